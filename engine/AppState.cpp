@@ -1,0 +1,4 @@
+#include "AppState.h"
+
+// Static storage: every field starts as zero.
+AppState appState;

@@ -1,0 +1,137 @@
+// Control program: drives, directories, searches and file operations.
+// Paths are platform paths: "X:" and a path with '\' or '/' separators
+// (see platform/PlatformDrives.h for how drives map onto the host).
+#pragma once
+
+#include "ErrorCodes.h"
+#include "PlatformTypes.h"
+
+// File attributes.
+constexpr ULONG FILE_NORMAL = 0x0000;
+constexpr ULONG FILE_READONLY = 0x0001;
+constexpr ULONG FILE_HIDDEN = 0x0002;
+constexpr ULONG FILE_SYSTEM = 0x0004;
+constexpr ULONG FILE_DIRECTORY = 0x0010;
+constexpr ULONG FILE_ARCHIVED = 0x0020;
+
+// Search attributes that an entry must have (in the second byte).
+constexpr ULONG MUST_HAVE_READONLY = FILE_READONLY << 8;
+constexpr ULONG MUST_HAVE_HIDDEN = FILE_HIDDEN << 8;
+constexpr ULONG MUST_HAVE_SYSTEM = FILE_SYSTEM << 8;
+constexpr ULONG MUST_HAVE_DIRECTORY = FILE_DIRECTORY << 8;
+constexpr ULONG MUST_HAVE_ARCHIVED = FILE_ARCHIVED << 8;
+
+// Search handles.
+constexpr HDIR HDIR_SYSTEM = 1;
+constexpr HDIR HDIR_CREATE = 0xFFFFFFFFu;
+
+// Information levels.
+constexpr ULONG FIL_STANDARD = 1;
+
+// DosCopy options.
+constexpr ULONG DCPY_EXISTING = 0x0001;
+
+// DosOpen: actions.
+constexpr ULONG OPEN_ACTION_FAIL_IF_EXISTS = 0x0000;
+constexpr ULONG OPEN_ACTION_OPEN_IF_EXISTS = 0x0001;
+constexpr ULONG OPEN_ACTION_REPLACE_IF_EXISTS = 0x0002;
+constexpr ULONG OPEN_ACTION_FAIL_IF_NEW = 0x0000;
+constexpr ULONG OPEN_ACTION_CREATE_IF_NEW = 0x0010;
+
+// DosOpen: access and sharing.
+constexpr ULONG OPEN_ACCESS_READONLY = 0x0000;
+constexpr ULONG OPEN_ACCESS_WRITEONLY = 0x0001;
+constexpr ULONG OPEN_ACCESS_READWRITE = 0x0002;
+constexpr ULONG OPEN_SHARE_DENYREADWRITE = 0x0010;
+constexpr ULONG OPEN_SHARE_DENYWRITE = 0x0020;
+constexpr ULONG OPEN_SHARE_DENYREAD = 0x0030;
+constexpr ULONG OPEN_SHARE_DENYNONE = 0x0040;
+
+// DosOpen: what was done.
+constexpr ULONG FILE_EXISTED = 0x0001;
+constexpr ULONG FILE_CREATED = 0x0002;
+constexpr ULONG FILE_TRUNCATED = 0x0003;
+
+#pragma pack(push, 2)
+
+// Date word: day 1-31, month 1-12, years counted from 1980.
+struct FDATE {
+    USHORT day : 5;
+    USHORT month : 4;
+    USHORT year : 7;
+};
+
+// Time word: seconds divided by two, minutes, hours.
+struct FTIME {
+    USHORT twosecs : 5;
+    USHORT minutes : 6;
+    USHORT hours : 5;
+};
+
+// Level-1 find record, one entry per search call.
+struct FILEFINDBUF3 {
+    ULONG oNextEntryOffset;
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    ULONG cbFile;
+    ULONG cbFileAlloc;
+    ULONG attrFile;
+    UCHAR cchName;
+    CHAR achName[256];
+};
+
+// Level-1 file information.
+struct FILESTATUS3 {
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    ULONG cbFile;
+    ULONG cbFileAlloc;
+    ULONG attrFile;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(FDATE) == 2 && sizeof(FTIME) == 2);
+static_assert(sizeof(FILEFINDBUF3) == 286);
+static_assert(sizeof(FILESTATUS3) == 24);
+
+using PFILEFINDBUF3 = FILEFINDBUF3*;
+using PFILESTATUS3 = FILESTATUS3*;
+
+// Drives: 1 is A, 3 is C.
+APIRET DosSetDefaultDisk(ULONG disknum);
+APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
+APIRET DosSetCurrentDir(PCSZ pszDir);
+// Writes the drive's current directory without drive or leading '\'
+// (empty at a root). disknum 0 is the current drive.
+APIRET DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf);
+
+// Searches. One entry comes back per call, in ascending byte order of names.
+APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf,
+                    ULONG cbBuf, PULONG pcFileNames, ULONG ulInfoLevel);
+APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames);
+APIRET DosFindClose(HDIR hDir);
+
+// Copy, move and delete.
+APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option);
+APIRET DosMove(PCSZ pszOld, PCSZ pszNew);
+APIRET DosDelete(PCSZ pszFile);
+APIRET DosDeleteDir(PCSZ pszDir);
+
+// Open files and their information.
+APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+               ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
+APIRET DosClose(HFILE hFile);
+APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf);
+APIRET DosSetFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf);
+APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf);
+APIRET DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf,
+                      ULONG flOptions);

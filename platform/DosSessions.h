@@ -1,0 +1,32 @@
+// Session manager: starting another program.
+#pragma once
+
+#include "ErrorCodes.h"
+#include "PlatformTypes.h"
+
+constexpr USHORT SSF_RELATED_INDEPENDENT = 0;
+constexpr USHORT SSF_RELATED_CHILD = 1;
+constexpr USHORT SSF_FGBG_FORE = 0;
+constexpr USHORT SSF_FGBG_BACK = 1;
+constexpr USHORT SSF_TRACEOPT_NONE = 0;
+
+// The fields up to the termination queue; Length is sizeof(STARTDATA).
+struct STARTDATA {
+    USHORT Length;
+    USHORT Related;
+    USHORT FgBg;
+    USHORT TraceOpt;
+    PSZ PgmTitle;
+    PSZ PgmName;
+    PBYTE PgmInputs;
+    PBYTE TermQ;
+};
+using PSTARTDATA = STARTDATA*;
+
+// Starts PgmName, found on PATH unless it names a path, with PgmInputs split
+// at blanks into its arguments. No shell sees the arguments; an argument
+// that is a path on a mapped drive ("C:\a\FOO.TXT") reaches the program as
+// the host path it names. The program runs detached and is never waited
+// for. 0 when it started; ERROR_FILE_NOT_FOUND when there is no such
+// program, another code when it could not be run.
+APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);

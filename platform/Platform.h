@@ -1,0 +1,11 @@
+// The platform services the program calls. The program includes this header
+// and nothing of the host system or of Qt.
+#pragma once
+
+#include "DosFiles.h"
+#include "DosSessions.h"
+#include "DosThreads.h"
+#include "ErrorCodes.h"
+#include "Gpi.h"
+#include "PlatformTypes.h"
+#include "Profile.h"

@@ -1,0 +1,18 @@
+// The layer's own drive table. Drive C: is the host root "/"; further
+// letters can be mapped onto host directories, at start from the
+// TANDREL_DRIVES setting ("D=/srv/data:E=/media/usb") or by these calls.
+#pragma once
+
+#include "PlatformTypes.h"
+
+// Maps a drive letter (A-Z, either case) onto an existing host directory.
+// A drive whose current directory no longer exists under the new root goes
+// back to its root.
+APIRET platformMapDrive(char letter, PCSZ hostDirectory);
+// Removes a letter from the table. C: stays mapped onto "/".
+APIRET platformUnmapDrive(char letter);
+// The host path a platform path names, as the layer resolves it.
+APIRET platformHostPath(PCSZ platformPath, char* hostPath, ULONG cbHostPath);
+// Back to the start state: only C: on "/", current drive C:, every
+// current directory at its root.
+void platformResetDrives();

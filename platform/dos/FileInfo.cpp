@@ -1,0 +1,196 @@
+// Opening files, and reading and writing their standard information.
+#include "../DosFiles.h"
+#include "DriveTable.h"
+#include "ErrorMapping.h"
+#include "FileStatus.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+using namespace dos;
+
+namespace {
+
+constexpr ULONG ACCESS_MASK = 0x0007;
+constexpr ULONG SHARE_MASK = 0x0070;
+
+std::string nameOf(const ResolvedPath& path) { return path.parts.empty() ? std::string() : path.parts.back(); }
+
+bool sameDateTime(FDATE a, FTIME at, FDATE b, FTIME bt)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 && std::memcmp(&at, &bt, sizeof at) == 0;
+}
+
+bool isZero(FDATE date, FTIME clock)
+{
+    FDATE zeroDate{};
+    FTIME zeroTime{};
+    return sameDateTime(date, clock, zeroDate, zeroTime);
+}
+
+// The host time to set for one date and time pair: left alone when it is
+// zero or equal to what the file has, so writing back what was read keeps
+// the file's exact time.
+APIRET timeToSet(FDATE wanted, FTIME wantedClock, const timespec& current, timespec& out)
+{
+    FDATE date;
+    FTIME clock;
+    toDateTime(current, date, clock);
+    if (isZero(wanted, wantedClock) || sameDateTime(wanted, wantedClock, date, clock)) {
+        out.tv_sec = 0;
+        out.tv_nsec = UTIME_OMIT;
+        return NO_ERROR;
+    }
+    return fromDateTime(wanted, wantedClock, out) ? NO_ERROR : ERROR_INVALID_PARAMETER;
+}
+
+mode_t modeWithReadOnly(mode_t mode, bool readOnly)
+{
+    mode &= 07777;
+    if (readOnly) return mode & ~static_cast<mode_t>(0222);
+    return (mode & 0222) ? mode : (mode | S_IWUSR);
+}
+
+// Writes dates and the read-only attribute; through `fd` when it is not -1,
+// else by `host` path.
+APIRET applyFileStatus(int fd, const std::string& host, const struct stat& st, const FILESTATUS3& wanted)
+{
+    timespec times[2];
+    APIRET rc = timeToSet(wanted.fdateLastAccess, wanted.ftimeLastAccess, st.st_atim, times[0]);
+    if (rc == NO_ERROR) rc = timeToSet(wanted.fdateLastWrite, wanted.ftimeLastWrite, st.st_mtim, times[1]);
+    if (rc != NO_ERROR) return rc;
+    if (times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT) {
+        int done = fd >= 0 ? futimens(fd, times) : utimensat(AT_FDCWD, host.c_str(), times, 0);
+        if (done != 0) return errorFromErrno(errno);
+    }
+    mode_t mode = modeWithReadOnly(st.st_mode, wanted.attrFile & FILE_READONLY);
+    if (mode != (st.st_mode & 07777)) {
+        int done = fd >= 0 ? fchmod(fd, mode) : chmod(host.c_str(), mode);
+        if (done != 0) return errorFromErrno(errno);
+    }
+    return NO_ERROR;
+}
+
+APIRET checkInfoArguments(ULONG level, PVOID buffer, ULONG size)
+{
+    if (level != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+    if (!buffer || size < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
+    return NO_ERROR;
+}
+
+}  // namespace
+
+APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG /*cbFile*/, ULONG ulAttribute,
+               ULONG fsOpenFlags, ULONG fsOpenMode, PVOID /*peaop2*/)
+{
+    if (!pHf || !pulAction) return ERROR_INVALID_PARAMETER;
+    ResolvedPath file;
+    APIRET rc = resolvePath(pszFileName, file);
+    if (rc != NO_ERROR) return rc;
+
+    ULONG access = fsOpenMode & ACCESS_MASK;
+    if (access > OPEN_ACCESS_READWRITE) return ERROR_INVALID_PARAMETER;
+    bool writing = access != OPEN_ACCESS_READONLY;
+    int flags = O_CLOEXEC | (access == OPEN_ACCESS_READONLY ? O_RDONLY
+                             : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY : O_RDWR);
+
+    struct stat st;
+    bool exists = stat(file.host.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return errorFromErrno(errno);
+    ULONG action;
+    if (exists) {
+        ULONG ifExists = fsOpenFlags & 0x000F;
+        if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_ACCESS_DENIED;
+        if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+        bool replacing = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;
+        if ((writing || replacing) && isReadOnly(st)) return ERROR_ACCESS_DENIED;
+        if (replacing) {
+            if (!writing) return ERROR_INVALID_PARAMETER;
+            flags |= O_TRUNC;
+        }
+        action = replacing ? FILE_TRUNCATED : FILE_EXISTED;
+    } else {
+        if ((fsOpenFlags & 0x00F0) != OPEN_ACTION_CREATE_IF_NEW) return ERROR_FILE_NOT_FOUND;
+        flags |= O_CREAT | O_EXCL;
+        action = FILE_CREATED;
+    }
+
+    mode_t createMode = (ulAttribute & FILE_READONLY) ? 0444 : 0666;
+    int fd = open(file.host.c_str(), flags, createMode);
+    if (fd < 0) return errorFromErrno(errno);
+    // Sharing: a denying open takes the file for itself; others only share it.
+    ULONG share = fsOpenMode & SHARE_MASK;
+    int lockKind = (share == OPEN_SHARE_DENYNONE || share == 0) ? LOCK_SH : LOCK_EX;
+    if (flock(fd, lockKind | LOCK_NB) != 0) {
+        int error = errno;
+        close(fd);
+        if (action == FILE_CREATED) unlink(file.host.c_str());
+        return error == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : errorFromErrno(error);
+    }
+    *pHf = static_cast<HFILE>(fd);
+    *pulAction = action;
+    return NO_ERROR;
+}
+
+APIRET DosClose(HFILE hFile)
+{
+    return close(static_cast<int>(hFile)) == 0 ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
+
+APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf)
+{
+    APIRET rc = checkInfoArguments(ulInfoLevel, pInfo, cbInfoBuf);
+    if (rc != NO_ERROR) return rc;
+    struct stat st;
+    if (fstat(static_cast<int>(hf), &st) != 0) return errorFromErrno(errno);
+    FILESTATUS3 status;
+    fillFileStatus(st, "", status);
+    std::memcpy(pInfo, &status, sizeof status);
+    return NO_ERROR;
+}
+
+APIRET DosSetFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf)
+{
+    APIRET rc = checkInfoArguments(ulInfoLevel, pInfoBuf, cbInfoBuf);
+    if (rc != NO_ERROR) return rc;
+    struct stat st;
+    if (fstat(static_cast<int>(hf), &st) != 0) return errorFromErrno(errno);
+    FILESTATUS3 wanted;
+    std::memcpy(&wanted, pInfoBuf, sizeof wanted);
+    return applyFileStatus(static_cast<int>(hf), std::string(), st, wanted);
+}
+
+APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf)
+{
+    APIRET rc = checkInfoArguments(ulInfoLevel, pInfoBuf, cbInfoBuf);
+    if (rc != NO_ERROR) return rc;
+    ResolvedPath file;
+    rc = resolvePath(pszPathName, file);
+    if (rc != NO_ERROR) return rc;
+    struct stat st;
+    if (stat(file.host.c_str(), &st) != 0) return errorFromErrno(errno);
+    FILESTATUS3 status;
+    fillFileStatus(st, nameOf(file).c_str(), status);
+    std::memcpy(pInfoBuf, &status, sizeof status);
+    return NO_ERROR;
+}
+
+APIRET DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf,
+                      ULONG /*flOptions*/)
+{
+    APIRET rc = checkInfoArguments(ulInfoLevel, pInfoBuf, cbInfoBuf);
+    if (rc != NO_ERROR) return rc;
+    ResolvedPath file;
+    rc = resolvePath(pszPathName, file);
+    if (rc != NO_ERROR) return rc;
+    struct stat st;
+    if (stat(file.host.c_str(), &st) != 0) return errorFromErrno(errno);
+    FILESTATUS3 wanted;
+    std::memcpy(&wanted, pInfoBuf, sizeof wanted);
+    return applyFileStatus(-1, file.host, st, wanted);
+}

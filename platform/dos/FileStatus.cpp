@@ -1,0 +1,88 @@
+#include "FileStatus.h"
+
+#include <cstring>
+#include <limits>
+
+namespace dos {
+
+namespace {
+
+ULONG clampSize(long long size)
+{
+    // Sizes past 4 GiB show as the largest size the 32-bit fields hold.
+    if (size < 0) return 0;
+    if (size > static_cast<long long>(std::numeric_limits<ULONG>::max()))
+        return std::numeric_limits<ULONG>::max();
+    return static_cast<ULONG>(size);
+}
+
+}  // namespace
+
+void toDateTime(const timespec& time, FDATE& date, FTIME& clock)
+{
+    struct tm local;
+    time_t seconds = time.tv_sec;
+    if (!localtime_r(&seconds, &local) || local.tm_year < 80) {
+        date = FDATE{1, 1, 0};
+        clock = FTIME{0, 0, 0};
+        return;
+    }
+    if (local.tm_year > 80 + 127) {
+        date = FDATE{31, 12, 127};
+        clock = FTIME{29, 59, 23};
+        return;
+    }
+    date.day = static_cast<USHORT>(local.tm_mday);
+    date.month = static_cast<USHORT>(local.tm_mon + 1);
+    date.year = static_cast<USHORT>(local.tm_year - 80);
+    clock.hours = static_cast<USHORT>(local.tm_hour);
+    clock.minutes = static_cast<USHORT>(local.tm_min);
+    clock.twosecs = static_cast<USHORT>((local.tm_sec > 59 ? 59 : local.tm_sec) / 2);
+}
+
+bool fromDateTime(FDATE date, FTIME clock, timespec& time)
+{
+    if (date.day < 1 || date.month < 1 || date.month > 12 || clock.hours > 23 ||
+        clock.minutes > 59 || clock.twosecs > 29)
+        return false;
+    struct tm local {};
+    local.tm_year = date.year + 80;
+    local.tm_mon = date.month - 1;
+    local.tm_mday = date.day;
+    local.tm_hour = clock.hours;
+    local.tm_min = clock.minutes;
+    local.tm_sec = clock.twosecs * 2;
+    local.tm_isdst = -1;
+    time_t seconds = mktime(&local);
+    if (seconds == static_cast<time_t>(-1)) return false;
+    time.tv_sec = seconds;
+    time.tv_nsec = 0;
+    return true;
+}
+
+ULONG attributesOf(const struct stat& st, const char* name)
+{
+    ULONG attributes = FILE_NORMAL;
+    if (isReadOnly(st)) attributes |= FILE_READONLY;
+    if (name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+        attributes |= FILE_HIDDEN;
+    if (S_ISDIR(st.st_mode))
+        attributes |= FILE_DIRECTORY;
+    else if (!S_ISREG(st.st_mode))
+        attributes |= FILE_SYSTEM;
+    return attributes;
+}
+
+void fillFileStatus(const struct stat& st, const char* name, FILESTATUS3& status)
+{
+    // The host keeps no creation time that every file system reports; the
+    // last change of the file's data stands in for it.
+    toDateTime(st.st_mtim, status.fdateCreation, status.ftimeCreation);
+    toDateTime(st.st_atim, status.fdateLastAccess, status.ftimeLastAccess);
+    toDateTime(st.st_mtim, status.fdateLastWrite, status.ftimeLastWrite);
+    status.cbFile = S_ISDIR(st.st_mode) ? 0 : clampSize(st.st_size);
+    status.cbFileAlloc = clampSize(static_cast<long long>(st.st_blocks) * 512);
+    status.attrFile = attributesOf(st, name);
+}
+
+}  // namespace dos

@@ -1,0 +1,168 @@
+#include "../DosSessions.h"
+#include "DriveTable.h"
+#include "ErrorMapping.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace dos;
+
+namespace {
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+bool isAbsolutePlatformPath(const std::string& text)
+{
+    return text.size() >= 3 && text[1] == ':' && (text[2] == '\\' || text[2] == '/') &&
+           ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+}
+
+// A platform path on a mapped drive becomes the host path; anything else is
+// passed as it stands.
+std::string hostArgument(const std::string& argument)
+{
+    if (!isAbsolutePlatformPath(argument)) return argument;
+    ResolvedPath resolved;
+    return resolvePath(argument.c_str(), resolved) == NO_ERROR ? resolved.host : argument;
+}
+
+// The program to run: a path as given (platform or host form), else the
+// first executable of that name on PATH. Empty when there is none.
+std::string findProgram(const std::string& name)
+{
+    if (name.empty()) return {};
+    if (isAbsolutePlatformPath(name) || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos) {
+        std::string path = hostArgument(name);
+        if (path.find('\\') != std::string::npos) {
+            ResolvedPath resolved;
+            if (resolvePath(name.c_str(), resolved) != NO_ERROR) return {};
+            path = resolved.host;
+        }
+        return isExecutableFile(path) ? path : std::string();
+    }
+    const char* searchPath = std::getenv("PATH");
+    std::string list = searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        std::string dir = list.substr(start, end - start);
+        start = end + 1;
+        if (dir.empty()) continue;  // never the working directory by accident
+        std::string candidate = dir + "/" + name;
+        if (isExecutableFile(candidate)) return candidate;
+    }
+    return {};
+}
+
+std::vector<std::string> splitAtBlanks(const char* inputs)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* p = inputs ? inputs : ""; *p; ++p) {
+        if (*p == ' ' || *p == '\t') {
+            if (!word.empty()) words.push_back(hostArgument(word));
+            word.clear();
+        } else {
+            word += *p;
+        }
+    }
+    if (!word.empty()) words.push_back(hostArgument(word));
+    return words;
+}
+
+bool readAll(int fd, void* data, size_t size)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        ssize_t n = read(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid)
+{
+    if (!psd || !psd->PgmName) return ERROR_INVALID_PARAMETER;
+    std::string program = findProgram(psd->PgmName);
+    if (program.empty()) return ERROR_FILE_NOT_FOUND;
+
+    // Everything the new process needs is built before the fork.
+    std::vector<std::string> words = splitAtBlanks(reinterpret_cast<const char*>(psd->PgmInputs));
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(psd->PgmName));
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return errorFromErrno(errno);
+
+    pid_t middle = fork();
+    if (middle < 0) {
+        int error = errno;
+        close(report[0]);
+        close(report[1]);
+        return errorFromErrno(error);
+    }
+    if (middle == 0) {
+        // The middle process starts the program and ends at once, so the
+        // program belongs to no one here and leaves no zombie behind.
+        setsid();
+        pid_t child = fork();
+        if (child < 0) {
+            int error = errno;
+            (void)!write(report[1], &error, sizeof error);
+            _exit(1);
+        }
+        if (child > 0) {
+            pid_t started = child;
+            (void)!write(report[1], &started, sizeof started);
+            _exit(0);
+        }
+        int devNull = open("/dev/null", O_RDONLY);
+        if (devNull >= 0) {
+            dup2(devNull, STDIN_FILENO);
+            if (devNull != STDIN_FILENO) close(devNull);
+        }
+        close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        execv(program.c_str(), argv.data());
+        int error = errno;
+        (void)!write(report[1], &error, sizeof error);
+        _exit(127);
+    }
+
+    close(report[1]);
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The middle process reports the program's process id; a failed exec
+    // reports its errno after that.
+    pid_t started = 0;
+    int execError = 0;
+    bool gotPid = readAll(report[0], &started, sizeof started);
+    bool execFailed = gotPid && readAll(report[0], &execError, sizeof execError);
+    close(report[0]);
+    if (!gotPid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return ERROR_GEN_FAILURE;
+    if (execFailed) return execError == ENOENT ? ERROR_FILE_NOT_FOUND : errorFromErrno(execError);
+    if (pidSession) *pidSession = 0;
+    if (ppid) *ppid = static_cast<PID>(started);
+    return NO_ERROR;
+}

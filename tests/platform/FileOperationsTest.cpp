@@ -1,0 +1,156 @@
+#include "platform/DosFiles.h"
+#include "platform/PlatformDrives.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace {
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+class FileOperations : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        platformResetDrives();
+        dir.writeFile("file.txt", "content");
+        dir.writeFile("other.txt", "other");
+        dir.writeFile("ro.txt", "protected", 0444);
+        dir.makeDir("sub");
+    }
+    std::string path(const std::string& name) { return dir.platform(name); }
+
+    TempDir dir;
+};
+
+TEST_F(FileOperations, MoveRenamesButNeverReplaces)
+{
+    ASSERT_EQ(DosMove(path("file.txt").c_str(), path("sub\\moved.txt").c_str()), NO_ERROR);
+    EXPECT_FALSE(exists(dir.host("file.txt")));
+    EXPECT_EQ(readFile(dir.host("sub/moved.txt")), "content");
+
+    EXPECT_EQ(DosMove(path("other.txt").c_str(), path("ro.txt").c_str()), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(readFile(dir.host("other.txt")), "other");
+    EXPECT_EQ(readFile(dir.host("ro.txt")), "protected");
+    EXPECT_EQ(DosMove(path("missing").c_str(), path("x").c_str()), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FileOperations, MoveAcrossFileSystemsIsRefusedAsAnotherDevice)
+{
+    struct stat here, shm;
+    if (stat("/dev/shm", &shm) != 0 || stat(dir.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no second file system to map a drive onto";
+    std::string other = "/dev/shm/tandrel-move-XXXXXX";
+    ASSERT_NE(mkdtemp(other.data()), nullptr);
+    ASSERT_EQ(platformMapDrive('M', other.c_str()), NO_ERROR);
+    EXPECT_EQ(DosMove(path("file.txt").c_str(), "M:\\file.txt"), ERROR_NOT_SAME_DEVICE);
+    EXPECT_EQ(readFile(dir.host("file.txt")), "content");
+    EXPECT_FALSE(exists(other + "/file.txt"));
+    // Copy and delete is the way across, as the move by copy does it.
+    EXPECT_EQ(DosCopy(path("file.txt").c_str(), "M:\\file.txt", DCPY_EXISTING), NO_ERROR);
+    EXPECT_EQ(readFile(other + "/file.txt"), "content");
+    unlink((other + "/file.txt").c_str());
+    rmdir(other.c_str());
+}
+
+TEST_F(FileOperations, DeleteRefusesReadOnlyFilesAndDirectoriesEvenForRoot)
+{
+    struct Case {
+        const char* name;
+        APIRET expected;
+        bool remains;
+    };
+    const Case cases[] = {
+        {"ro.txt", ERROR_ACCESS_DENIED, true},
+        {"sub", ERROR_ACCESS_DENIED, true},
+        {"missing", ERROR_FILE_NOT_FOUND, false},
+        {"file.txt", NO_ERROR, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DosDelete(path(c.name).c_str()), c.expected) << c.name;
+        EXPECT_EQ(exists(dir.host(c.name)), c.remains) << c.name;
+    }
+    dir.writeFile("sub/x", "");
+    EXPECT_NE(DosDeleteDir(path("sub").c_str()), NO_ERROR);
+    unlink(dir.host("sub/x").c_str());
+    EXPECT_EQ(DosDeleteDir(path("sub").c_str()), NO_ERROR);
+    EXPECT_FALSE(exists(dir.host("sub")));
+}
+
+TEST_F(FileOperations, OpenForWritingRefusesReadOnlyFilesAndDeniesSharing)
+{
+    const ULONG readWriteDenyBoth = OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_READWRITE;
+    const ULONG openExisting = OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS;
+    HFILE file = 0;
+    ULONG action = 0;
+    EXPECT_EQ(DosOpen(path("ro.txt").c_str(), &file, &action, 0, FILE_NORMAL, openExisting, readWriteDenyBoth,
+                      nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DosOpen(path("missing").c_str(), &file, &action, 0, FILE_NORMAL, openExisting, readWriteDenyBoth,
+                      nullptr),
+              ERROR_FILE_NOT_FOUND);
+
+    ASSERT_EQ(DosOpen(path("file.txt").c_str(), &file, &action, 0, FILE_NORMAL, openExisting, readWriteDenyBoth,
+                      nullptr),
+              NO_ERROR);
+    EXPECT_EQ(action, FILE_EXISTED);
+    HFILE second = 0;
+    EXPECT_EQ(DosOpen(path("file.txt").c_str(), &second, &action, 0, FILE_NORMAL, openExisting,
+                      OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr),
+              ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(DosClose(file), NO_ERROR);
+    ASSERT_EQ(DosOpen(path("file.txt").c_str(), &second, &action, 0, FILE_NORMAL, openExisting,
+                      OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr),
+              NO_ERROR);
+    DosClose(second);
+}
+
+TEST_F(FileOperations, ProtectThroughAHandleAndUnprotectByPathKeepTheLastWriteTime)
+{
+    const timespec before = mtimeOf(dir.host("file.txt"));
+    HFILE file = 0;
+    ULONG action = 0;
+    ASSERT_EQ(DosOpen(path("file.txt").c_str(), &file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                      OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_READWRITE, nullptr),
+              NO_ERROR);
+    FILESTATUS3 status;
+    ASSERT_EQ(DosQueryFileInfo(file, FIL_STANDARD, &status, sizeof status), NO_ERROR);
+    EXPECT_EQ(status.cbFile, 7u);
+    status.attrFile |= FILE_READONLY;
+    ASSERT_EQ(DosSetFileInfo(file, FIL_STANDARD, &status, sizeof status), NO_ERROR);
+    DosClose(file);
+    EXPECT_EQ(modeOf(dir.host("file.txt")) & 0222, 0u);
+    EXPECT_TRUE(sameTime(mtimeOf(dir.host("file.txt")), before));
+    EXPECT_EQ(DosDelete(path("file.txt").c_str()), ERROR_ACCESS_DENIED);
+
+    ASSERT_EQ(DosQueryPathInfo(path("file.txt").c_str(), FIL_STANDARD, &status, sizeof status), NO_ERROR);
+    EXPECT_EQ(status.attrFile, FILE_READONLY);
+    status.attrFile &= ~FILE_READONLY;
+    ASSERT_EQ(DosSetPathInfo(path("file.txt").c_str(), FIL_STANDARD, &status, sizeof status, 0), NO_ERROR);
+    EXPECT_NE(modeOf(dir.host("file.txt")) & 0200, 0u);
+    EXPECT_TRUE(sameTime(mtimeOf(dir.host("file.txt")), before));
+}
+
+TEST_F(FileOperations, WrittenDatesSetTheLastWriteTime)
+{
+    FILESTATUS3 status;
+    ASSERT_EQ(DosQueryPathInfo(path("file.txt").c_str(), FIL_STANDARD, &status, sizeof status), NO_ERROR);
+    status.fdateLastWrite = FDATE{15, 3, 1996 - 1980};
+    status.ftimeLastWrite = FTIME{29, 45, 13};
+    ASSERT_EQ(DosSetPathInfo(path("file.txt").c_str(), FIL_STANDARD, &status, sizeof status, 0), NO_ERROR);
+    time_t written = mtimeOf(dir.host("file.txt")).tv_sec;
+    struct tm local;
+    localtime_r(&written, &local);
+    EXPECT_EQ(local.tm_year, 96);
+    EXPECT_EQ(local.tm_mon, 2);
+    EXPECT_EQ(local.tm_mday, 15);
+    EXPECT_EQ(local.tm_hour, 13);
+    EXPECT_EQ(local.tm_min, 45);
+    EXPECT_EQ(local.tm_sec, 58);
+}
+
+}  // namespace

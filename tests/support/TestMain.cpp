@@ -1,0 +1,20 @@
+// Test entry point: Qt's offscreen platform unless a display is asked for,
+// a private user profile and the default drive table for every process.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    unsetenv("TANDREL_DRIVES");
+    std::string profileDir = "/tmp/tandrel-profile-XXXXXX";
+    if (mkdtemp(profileDir.data())) setenv("USER_INI", (profileDir + "/user.ini").c_str(), 1);
+    testing::InitGoogleTest(&argc, argv);
+    int result = RUN_ALL_TESTS();
+    std::string remove = "rm -rf '" + profileDir + "'";
+    (void)!std::system(remove.c_str());
+    return result;
+}
