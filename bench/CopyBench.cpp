@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     std::printf("%zu files, %.1f MiB\n", names.size(), totalBytes / 1048576.0);
 
     std::vector<double> dosTimes, cpTimes;
-    const int rounds = 3;
+    const int rounds = 5;
     for (int round = 0; round < rounds; ++round) {
         // Alternate which goes first, so neither always meets the other's dirty pages.
         if (round % 2 == 0) {
