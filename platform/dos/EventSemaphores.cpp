@@ -1,5 +1,7 @@
 #include "../DosThreads.h"
+#include "UiWaitHooks.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -17,6 +19,9 @@ struct EventSem {
 std::mutex tableMutex;
 std::map<HEV, std::shared_ptr<EventSem>> semaphores;
 HEV nextHandle = 1;
+
+std::atomic<dos::UiWaitHook> uiWaitHook{nullptr};
+std::atomic<dos::PostHook> postHook{nullptr};
 
 std::shared_ptr<EventSem> find(HEV hev)
 {
@@ -53,6 +58,7 @@ APIRET DosPostEventSem(HEV hev)
     bool wasPosted = sem->postCount > 0;
     ++sem->postCount;
     sem->posted.notify_all();
+    if (dos::PostHook wake = postHook.load()) wake();  // a waiting UI thread looks again
     return wasPosted ? ERROR_ALREADY_POSTED : NO_ERROR;
 }
 
@@ -69,6 +75,8 @@ APIRET DosResetEventSem(HEV hev, PULONG pulPostCt)
 
 APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout)
 {
+    APIRET hooked;
+    if (dos::UiWaitHook wait = uiWaitHook.load(); wait && wait(hev, ulTimeout, &hooked)) return hooked;
     std::shared_ptr<EventSem> sem = find(hev);
     if (!sem) return ERROR_INVALID_HANDLE;
     std::unique_lock<std::mutex> lock(sem->mutex);
@@ -80,3 +88,21 @@ APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout)
     return sem->posted.wait_for(lock, std::chrono::milliseconds(ulTimeout), isPosted) ? NO_ERROR
                                                                                        : ERROR_TIMEOUT;
 }
+
+namespace dos {
+
+void setUiWaitHooks(UiWaitHook wait, PostHook post)
+{
+    uiWaitHook = wait;
+    postHook = post;
+}
+
+APIRET tryWaitEventSem(HEV hev)
+{
+    std::shared_ptr<EventSem> sem = find(hev);
+    if (!sem) return ERROR_INVALID_HANDLE;
+    std::lock_guard<std::mutex> lock(sem->mutex);
+    return sem->postCount > 0 ? NO_ERROR : ERROR_TIMEOUT;
+}
+
+}  // namespace dos

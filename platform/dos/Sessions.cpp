@@ -1,12 +1,14 @@
 #include "../DosSessions.h"
 #include "DriveTable.h"
 #include "ErrorMapping.h"
+#include "UiWaitHooks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -99,19 +101,30 @@ bool readAll(int fd, void* data, size_t size)
 
 }  // namespace
 
-APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid)
+namespace dos {
+
+namespace {
+std::atomic<SessionHook> sessionHook{nullptr};
+}
+
+void setSessionHook(SessionHook hook) { sessionHook = hook; }
+
+APIRET startDetached(const std::string& programName, const std::vector<std::string>& arguments)
 {
-    if (!psd || !psd->PgmName) return ERROR_INVALID_PARAMETER;
-    std::string program = findProgram(psd->PgmName);
+    if (SessionHook hook = sessionHook.load()) {
+        APIRET result = NO_ERROR;
+        if (hook(programName, arguments, &result)) return result;
+    }
+    std::string program = findProgram(programName);
     if (program.empty()) return ERROR_FILE_NOT_FOUND;
 
     // Everything the new process needs is built before the fork.
-    std::vector<std::string> words = splitAtBlanks(reinterpret_cast<const char*>(psd->PgmInputs));
+    std::vector<std::string> words = arguments;
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(psd->PgmName));
+    std::string name = programName;
+    argv.push_back(name.data());
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return errorFromErrno(errno);
 
@@ -162,7 +175,18 @@ APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid)
     close(report[0]);
     if (!gotPid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return ERROR_GEN_FAILURE;
     if (execFailed) return execError == ENOENT ? ERROR_FILE_NOT_FOUND : errorFromErrno(execError);
-    if (pidSession) *pidSession = 0;
-    if (ppid) *ppid = static_cast<PID>(started);
     return NO_ERROR;
+}
+
+}  // namespace dos
+
+APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid)
+{
+    if (!psd || !psd->PgmName) return ERROR_INVALID_PARAMETER;
+    APIRET rc = dos::startDetached(psd->PgmName, splitAtBlanks(reinterpret_cast<const char*>(psd->PgmInputs)));
+    if (rc == NO_ERROR) {
+        if (pidSession) *pidSession = 0;
+        if (ppid) *ppid = 0;
+    }
+    return rc;
 }

@@ -1,0 +1,168 @@
+// Window services: the container control in details view.
+#pragma once
+
+#include "WinTypes.h"
+
+// Container styles.
+constexpr ULONG CCS_EXTENDSEL = 0x0001;
+constexpr ULONG CCS_MULTIPLESEL = 0x0002;
+constexpr ULONG CCS_SINGLESEL = 0x0004;
+constexpr ULONG CCS_AUTOPOSITION = 0x0008;
+constexpr ULONG CCS_READONLY = 0x0020;
+constexpr ULONG CCS_MINIRECORDCORE = 0x0040;
+
+// Record attributes (emphasis).
+constexpr ULONG CRA_SELECTED = 0x00000001;
+constexpr ULONG CRA_TARGET = 0x00000002;
+constexpr ULONG CRA_CURSORED = 0x00000004;
+constexpr ULONG CRA_INUSE = 0x00000008;
+
+// Views and attributes.
+constexpr ULONG CV_TEXT = 0x00000001;
+constexpr ULONG CV_NAME = 0x00000002;
+constexpr ULONG CV_ICON = 0x00000004;
+constexpr ULONG CV_DETAIL = 0x00000008;
+constexpr ULONG CA_OWNERDRAW = 0x00000200;
+constexpr ULONG CA_DETAILSVIEWTITLES = 0x00004000;
+
+// Field (column) attributes.
+constexpr ULONG CFA_LEFT = 0x00000001;
+constexpr ULONG CFA_RIGHT = 0x00000002;
+constexpr ULONG CFA_CENTER = 0x00000004;
+constexpr ULONG CFA_TOP = 0x00000008;
+constexpr ULONG CFA_VCENTER = 0x00000010;
+constexpr ULONG CFA_BOTTOM = 0x00000020;
+constexpr ULONG CFA_INVISIBLE = 0x00000040;
+constexpr ULONG CFA_BITMAPORICON = 0x00000100;
+constexpr ULONG CFA_SEPARATOR = 0x00000200;
+constexpr ULONG CFA_HORZSEPARATOR = 0x00000400;
+constexpr ULONG CFA_STRING = 0x00000800;
+constexpr ULONG CFA_OWNER = 0x00001000;
+constexpr ULONG CFA_DATE = 0x00002000;
+constexpr ULONG CFA_TIME = 0x00004000;
+constexpr ULONG CFA_FIREADONLY = 0x00008000;
+constexpr ULONG CFA_ULONG = 0x00020000;
+
+// Message attributes.
+constexpr USHORT CMA_FIRST = 0x0010;
+constexpr USHORT CMA_LAST = 0x0020;
+constexpr USHORT CMA_NEXT = 0x0100;
+constexpr USHORT CMA_PREV = 0x0200;
+constexpr USHORT CMA_FREE = 0x0001;
+constexpr USHORT CMA_INVALIDATE = 0x0004;
+constexpr USHORT CMA_ITEMORDER = 0x0001;
+constexpr USHORT CMA_TOP = 0x0001;
+constexpr USHORT CMA_BOTTOM = 0x0002;
+constexpr ULONG CMA_FLWINDOWATTR = 0x00000040;
+
+// Position "at the end" in RECORDINSERT and FIELDINFOINSERT (cast to the pointer).
+constexpr std::uintptr_t CMA_END = 0x0008;
+
+// Messages.
+constexpr ULONG CM_ALLOCDETAILFIELDINFO = 0x0330;
+constexpr ULONG CM_ALLOCRECORD = 0x0331;
+constexpr ULONG CM_FREERECORD = 0x0335;
+constexpr ULONG CM_INSERTDETAILFIELDINFO = 0x0336;
+constexpr ULONG CM_INSERTRECORD = 0x0337;
+constexpr ULONG CM_INVALIDATEDETAILFIELDINFO = 0x0338;
+constexpr ULONG CM_QUERYCNRINFO = 0x033c;
+constexpr ULONG CM_QUERYDETAILFIELDINFO = 0x033d;
+constexpr ULONG CM_QUERYRECORD = 0x033f;
+constexpr ULONG CM_QUERYRECORDEMPHASIS = 0x0340;
+constexpr ULONG CM_REMOVERECORD = 0x0343;
+constexpr ULONG CM_SETCNRINFO = 0x0344;
+constexpr ULONG CM_SETRECORDEMPHASIS = 0x0345;
+
+// Notifications (high half of the WM_CONTROL mp1).
+constexpr USHORT CN_EMPHASIS = 8;
+constexpr USHORT CN_ENTER = 6;
+
+struct MINIRECORDCORE {
+    ULONG cb;
+    ULONG flRecordAttr;
+    POINTL ptlIcon;
+    MINIRECORDCORE* preccNextRecord;
+    PSZ pszIcon;
+    HPOINTER hptrIcon;
+};
+using PMINIRECORDCORE = MINIRECORDCORE*;
+using PRECORDCORE = MINIRECORDCORE*;
+
+struct CDATE {
+    UCHAR day;
+    UCHAR month;
+    USHORT year;  // the full year
+};
+
+struct CTIME {
+    UCHAR hours;
+    UCHAR minutes;
+    UCHAR seconds;
+    UCHAR ucReserved;
+};
+
+struct FIELDINFO {
+    ULONG cb;
+    ULONG flData;
+    ULONG flTitle;
+    PVOID pTitleData;
+    ULONG offStruct;
+    PVOID pUserData;
+    FIELDINFO* pNextFieldInfo;
+    ULONG cxWidth;
+};
+using PFIELDINFO = FIELDINFO*;
+
+struct FIELDINFOINSERT {
+    ULONG cb;
+    PFIELDINFO pFieldInfoOrder;
+    ULONG fInvalidateFieldInfo;
+    ULONG cFieldInfoInsert;
+};
+
+struct RECORDINSERT {
+    ULONG cb;
+    PRECORDCORE pRecordOrder;
+    PRECORDCORE pRecordParent;
+    ULONG fInvalidateRecord;
+    ULONG zOrder;
+    ULONG cRecordsInsert;
+};
+
+struct CNRINFO {
+    ULONG cb;
+    PVOID pSortRecord;
+    PFIELDINFO pFieldInfoLast;
+    PFIELDINFO pFieldInfoObject;
+    PSZ pszCnrTitle;
+    ULONG flWindowAttr;
+    POINTL ptlOrigin;
+    ULONG cDelta;
+    ULONG cRecords;
+    ULONG cFields;
+};
+
+// mp2 of a CN_EMPHASIS notification.
+struct NOTIFYRECORDEMPHASIS {
+    HWND hwndCnr;
+    PRECORDCORE pRecord;
+    ULONG fEmphasisMask;
+};
+
+// What a WM_DRAWITEM from the container names in OWNERITEM.hItem.
+struct CNRDRAWITEMINFO {
+    PRECORDCORE pRecord;
+    PFIELDINFO pFieldInfo;
+};
+
+struct OWNERITEM {
+    HWND hwnd;
+    HPS hps;
+    ULONG fsState;
+    ULONG fsAttribute;
+    ULONG fsStateOld;
+    ULONG fsAttributeOld;
+    RECTL rclItem;
+    LONG idItem;
+    WINWORD hItem;
+};

@@ -1,0 +1,96 @@
+// The presentation of the window services on Qt. The window records are
+// the truth; these calls make the Qt widgets show them. Qt input comes back
+// to the window services through the calls in platform/win/Input.h.
+#pragma once
+
+#include "../WinTypes.h"
+
+#include <string>
+#include <vector>
+
+namespace win {
+struct WindowRecord;
+}
+
+namespace present {
+
+// The application object, on the UI thread.
+void startApplication();
+void stopApplication();
+// One pass over Qt's events; with `wait`, blocks until there is something
+// (an event, a timer, or wakeUp from any thread).
+void processEvents(bool wait);
+// Blocks at most `milliseconds` for events.
+void processEventsFor(int milliseconds);
+void wakeUp();
+// While set, user input reaches only message boxes of other threads.
+void blockInput(bool blocked);
+
+// Windows.
+void createWidget(win::WindowRecord& record);
+void destroyWidget(win::WindowRecord& record);
+void placeWidget(win::WindowRecord& record, int qtX, int qtY);
+void showVisible(win::WindowRecord& record);
+void showText(win::WindowRecord& record);
+void showEnabled(win::WindowRecord& record);
+void showPresParams(win::WindowRecord& record);
+void setFocus(win::WindowRecord& record);
+void setCursorShape(int pointerId);
+void setModal(win::WindowRecord& record, bool modal, bool applicationWide);
+void centreOver(win::WindowRecord& record, const win::WindowRecord* owner);
+void setWindowIcon(win::WindowRecord& record, const std::string& imagePath);
+// The text a user typed into an entry field.
+std::string entryText(win::WindowRecord& record);
+void entrySetLimit(win::WindowRecord& record, int limit);
+void entrySetSelection(win::WindowRecord& record, int start, int end);
+
+// Controls.
+void buttonShowCheck(win::WindowRecord& record, int checked);
+void buttonShowDefault(win::WindowRecord& record, bool isDefault);
+void listShowItems(win::WindowRecord& record, const std::vector<std::string>& items, int selected);
+void sliderShow(win::WindowRecord& record, int position, int increments);
+void containerRowsChanged(win::WindowRecord& record);  // the shown rows were republished
+void containerRowChanged(win::WindowRecord& record, int row);
+void containerColumnsChanged(win::WindowRecord& record);
+
+// The screen and fonts.
+int screenWidth();
+int screenHeight();
+int defaultFontHeight();
+int defaultFontAverageWidth();
+int dialogUnitX(int units);
+int dialogUnitY(int units);
+int styleFrameWidth();
+void beep(bool warning);
+
+// Message boxes: shows one and calls back with the answer (MBID_*).
+using AnswerCallback = void (*)(void* context, ULONG answer);
+void* showMessageBox(const std::string& caption, const std::string& text, ULONG style, bool modal,
+                     AnswerCallback callback, void* context);
+void closeMessageBox(void* box, ULONG answer);
+
+// Help windows.
+void showHelpWindow(win::WindowRecord& instance, const std::string& title, const std::string& panelTitle,
+                    const std::string& body);
+void destroyHelpWindow(win::WindowRecord& instance);
+
+// Fonts: "10.Helv" as a window's font, or empty for the default font.
+struct FontFacts {
+    std::string family;
+    int pointSize = 0;  // whole points
+    int height = 0, ascent = 0, descent = 0, averageWidth = 0, maxWidth = 0, xHeight = 0, leading = 0;
+    int weight = 400;
+    bool scalable = true;
+};
+FontFacts fontFacts(const std::string& fontNameSize);
+int logicalDpiX();
+int logicalDpiY();
+
+// The font chooser, shown over `owner` (or centred); calls back once with
+// whether a font was chosen, its family, point size and whether it scales.
+using FontCallback = void (*)(void* context, bool chosen, const std::string& family, double pointSize,
+                              bool scalable);
+void* showFontDialog(const std::string& title, const std::string& preview, const std::string& family,
+                     double pointSize, FontCallback callback, void* context);
+
+}  // namespace present

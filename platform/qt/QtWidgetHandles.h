@@ -1,0 +1,27 @@
+// Qt-side helpers shared by the presentation files.
+#pragma once
+
+#include "../WinTypes.h"
+
+#include <QFont>
+#include <QString>
+
+#include <string>
+
+class QWidget;
+
+namespace present {
+
+// The property that marks message boxes of other threads (they take input
+// while the UI thread waits on a semaphore).
+inline constexpr const char* FOREIGN_BOX_PROPERTY = "tandrelForeignBox";
+
+// The platform window a widget shows, or 0.
+HWND handleOf(const QWidget* widget);
+void setHandle(QWidget* widget, HWND hwnd);
+
+// "~Text" with the platform's mnemonic marker as Qt writes it ("&Text").
+QString withMnemonic(const std::string& text);
+QFont qtFontOf(const std::string& nameSize);
+
+}  // namespace present

@@ -1,0 +1,325 @@
+#include "ScriptedDesktop.h"
+
+#include "platform/dos/UiWaitHooks.h"
+#include "platform/win/TestHooks.h"
+#include "platform/win/WindowRecord.h"
+
+#include <QAbstractItemView>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QTableView>
+#include <QTest>
+#include <QWidget>
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <mutex>
+
+namespace desktop {
+
+namespace {
+
+std::mutex recordsMutex;
+std::map<ULONG, std::deque<std::function<void(HWND)>>> dialogResponders;
+std::deque<ULONG> boxAnswers;
+std::vector<MessageBoxSeen> boxesSeen;
+std::vector<ULONG> alarmsSeen;
+std::vector<std::string> objectsSeen;
+std::vector<ULONG> helpSeen;
+std::vector<SessionSeen> sessionsSeen;
+APIRET sessionResult = NO_ERROR;
+bool boxesOnScreen = false;
+ULONG onScreenAnswer = MBID_OK;
+
+ULONG cancellingAnswer(ULONG style)
+{
+    switch (style & 0x000f) {
+    case MB_OK:
+        return MBID_OK;
+    case MB_YESNO:
+        return MBID_NO;
+    default:
+        return MBID_CANCEL;
+    }
+}
+
+void modalLoopStarted(HWND dialog)
+{
+    win::WindowRecord* record = win::findWindow(dialog);
+    if (!record) return;
+    std::function<void(HWND)> respond;
+    {
+        std::lock_guard<std::mutex> lock(recordsMutex);
+        auto& waiting = dialogResponders[record->resourceId];
+        if (waiting.empty()) return;
+        respond = std::move(waiting.front());
+        waiting.pop_front();
+    }
+    respond(dialog);
+}
+
+bool messageBox(const std::string& caption, const std::string& text, ULONG style, ULONG* answer)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    boxesSeen.push_back({caption, text, style});
+    if (boxesOnScreen) return false;
+    if (!boxAnswers.empty()) {
+        *answer = boxAnswers.front();
+        boxAnswers.pop_front();
+    } else {
+        *answer = cancellingAnswer(style);
+    }
+    return true;
+}
+
+QMessageBox::StandardButton buttonFor(ULONG answer)
+{
+    switch (answer) {
+    case MBID_YES:
+        return QMessageBox::Yes;
+    case MBID_NO:
+        return QMessageBox::No;
+    case MBID_CANCEL:
+        return QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+void messageBoxShown(void* shown)
+{
+    auto* box = static_cast<QMessageBox*>(shown);
+    ULONG answer;
+    {
+        std::lock_guard<std::mutex> lock(recordsMutex);
+        answer = onScreenAnswer;
+    }
+    QPointer<QMessageBox> alive(box);
+    QTimer::singleShot(0, [alive, answer] {
+        if (!alive) return;
+        if (QAbstractButton* button = alive->button(buttonFor(answer))) QTest::mouseClick(static_cast<QWidget*>(button), Qt::LeftButton);
+    });
+}
+
+void alarm(ULONG type)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    alarmsSeen.push_back(type);
+}
+
+bool openObject(const std::string& hostPath)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    objectsSeen.push_back(hostPath);
+    return true;
+}
+
+void helpShown(ULONG panel)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    helpSeen.push_back(panel);
+}
+
+bool sessionStarted(const std::string& program, const std::vector<std::string>& arguments, APIRET* result)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    sessionsSeen.push_back({program, arguments});
+    *result = sessionResult;
+    return true;
+}
+
+QWidget* widgetOf(HWND hwnd)
+{
+    win::WindowRecord* record = win::findWindow(hwnd);
+    return record ? static_cast<QWidget*>(record->widget) : nullptr;
+}
+
+}  // namespace
+
+void start()
+{
+    WinInitialize(0);
+    WinCreateMsgQueue(1, 0);
+    testhooks::Hooks hooks;
+    hooks.modalLoopStarted = modalLoopStarted;
+    hooks.messageBox = messageBox;
+    hooks.messageBoxShown = messageBoxShown;
+    hooks.alarm = alarm;
+    hooks.openObject = openObject;
+    hooks.helpShown = helpShown;
+    testhooks::install(hooks);
+}
+
+void onDialog(ULONG resourceId, std::function<void(HWND dialog)> respond)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    dialogResponders[resourceId].push_back(std::move(respond));
+}
+
+void answerNextMessageBox(ULONG answer)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    boxAnswers.push_back(answer);
+}
+
+void answerOnScreen(ULONG answer)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    boxesOnScreen = true;
+    onScreenAnswer = answer;
+}
+
+void clickLater(HWND window)
+{
+    QTimer::singleShot(0, [window] { click(window); });
+}
+
+std::vector<MessageBoxSeen> messageBoxes()
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    return boxesSeen;
+}
+
+std::vector<ULONG> alarms()
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    return alarmsSeen;
+}
+
+std::vector<std::string> openedObjects()
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    return objectsSeen;
+}
+
+std::vector<ULONG> helpPanels()
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    return helpSeen;
+}
+
+void recordSessions(APIRET result)
+{
+    {
+        std::lock_guard<std::mutex> lock(recordsMutex);
+        sessionResult = result;
+    }
+    dos::setSessionHook(sessionStarted);
+}
+
+std::vector<SessionSeen> sessions()
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    return sessionsSeen;
+}
+
+bool pumpUntil(const std::function<bool()>& condition, int maxMilliseconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMilliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        win::pumpOnce(20);
+    }
+    return true;
+}
+
+void pumpPending()
+{
+    for (int i = 0; i < 10000 && win::pumpOnce(0); ++i) {
+    }
+    win::pumpOnce(0);
+}
+
+void click(HWND window)
+{
+    if (QWidget* widget = widgetOf(window)) QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void clickRow(HWND container, int row)
+{
+    auto* view = qobject_cast<QTableView*>(widgetOf(container));
+    if (!view) return;
+    QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+void doubleClickItem(HWND listBox, int index)
+{
+    auto* list = qobject_cast<QListWidget*>(widgetOf(listBox));
+    if (!list || index < 0 || index >= list->count()) return;
+    QRect area = list->visualItemRect(list->item(index));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, area.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, area.center());
+}
+
+void pressKey(HWND window, char character, bool control, bool alt)
+{
+    QWidget* widget = widgetOf(window);
+    if (!widget) return;
+    Qt::KeyboardModifiers modifiers;
+    if (control) modifiers |= Qt::ControlModifier;
+    if (alt) modifiers |= Qt::AltModifier;
+    char upper = (character >= 'a' && character <= 'z') ? static_cast<char>(character - 32) : character;
+    if (character >= 'A' && character <= 'Z') modifiers |= Qt::ShiftModifier;
+    QTest::keyClick(widget, static_cast<Qt::Key>(upper), modifiers);
+}
+
+void pressEnter(HWND window)
+{
+    if (QWidget* widget = widgetOf(window)) QTest::keyClick(widget, Qt::Key_Return);
+}
+
+void pressEscape(HWND window)
+{
+    if (QWidget* widget = widgetOf(window)) QTest::keyClick(widget, Qt::Key_Escape);
+}
+
+void typeText(HWND entryField, const std::string& text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(widgetOf(entryField));
+    if (!edit) return;
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(text));
+}
+
+void resizeFrame(HWND frame, int width, int height)
+{
+    if (QWidget* widget = widgetOf(frame)) widget->resize(width, height);
+}
+
+SWP positionOf(HWND window)
+{
+    SWP swp{};
+    WinQueryWindowPos(window, &swp);
+    return swp;
+}
+
+std::string cellText(HWND container, int row, int column)
+{
+    auto* view = qobject_cast<QTableView*>(widgetOf(container));
+    if (!view) return {};
+    return view->model()->data(view->model()->index(row, column), Qt::DisplayRole).toString().toStdString();
+}
+
+std::string headerText(HWND container, int column)
+{
+    auto* view = qobject_cast<QTableView*>(widgetOf(container));
+    if (!view) return {};
+    return view->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
+}
+
+int shownRowCount(HWND container)
+{
+    auto* view = qobject_cast<QTableView*>(widgetOf(container));
+    return view ? view->model()->rowCount() : 0;
+}
+
+}  // namespace desktop

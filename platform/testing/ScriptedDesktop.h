@@ -1,0 +1,73 @@
+// The scripted desktop for tests: responders that answer dialogs and
+// message boxes when they open, records of what the program asked of the
+// desktop, real input to the windows, and a bounded pump of the UI
+// thread's loop. Linked only into tests.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+// Starts the window services on this thread (the UI thread) with the hooks
+// of this desktop; every record starts empty.
+void start();
+
+// Runs `respond` when a dialog of that resource id has opened, inside its
+// modal loop. Several responders for one id run for successive openings.
+void onDialog(ULONG resourceId, std::function<void(HWND dialog)> respond);
+
+struct MessageBoxSeen {
+    std::string caption;
+    std::string text;
+    ULONG style;
+};
+// Answers the next message box with `answer`. A box that no answer waits
+// for gets the answer of its cancelling button (No, OK or Cancel).
+void answerNextMessageBox(ULONG answer);
+std::vector<MessageBoxSeen> messageBoxes();
+// From now on message boxes go on screen for real; each one that opens is
+// answered by a click on its `answer` button, made from the UI thread's
+// loop once the box is up.
+void answerOnScreen(ULONG answer);
+// Clicks a window from the UI thread's loop, after the current call.
+void clickLater(HWND window);
+std::vector<ULONG> alarms();
+std::vector<std::string> openedObjects();
+std::vector<ULONG> helpPanels();
+
+struct SessionSeen {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+// Started programs are recorded instead of run; `result` is reported.
+void recordSessions(APIRET result = NO_ERROR);
+std::vector<SessionSeen> sessions();
+
+// Runs the UI thread's loop until `condition` holds; false when it did not
+// within the bound.
+bool pumpUntil(const std::function<bool()>& condition, int maxMilliseconds = 10000);
+// Runs the loop until nothing is left to do now.
+void pumpPending();
+
+// Real input, through the widgets.
+void click(HWND window);
+void clickRow(HWND container, int row);
+void doubleClickItem(HWND listBox, int index);
+void pressKey(HWND window, char character, bool control, bool alt);
+void pressEnter(HWND window);
+void pressEscape(HWND window);
+void typeText(HWND entryField, const std::string& text);
+void resizeFrame(HWND frame, int width, int height);
+
+// Where a window stands in its parent, in the platform's coordinates.
+SWP positionOf(HWND window);
+// What a container shows in a cell: the text, or empty when its owner drew it.
+std::string cellText(HWND container, int row, int column);
+std::string headerText(HWND container, int column);
+int shownRowCount(HWND container);
+
+}  // namespace desktop

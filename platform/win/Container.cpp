@@ -1,0 +1,402 @@
+// The container control in details view: records it allocates, inserts,
+// walks, removes and frees; emphasis with one CN_EMPHASIS per changed row;
+// columns from FIELDINFO. Insertions that ask for no repaint are shown at
+// the next refresh (CM_INVALIDATEDETAILFIELDINFO).
+#include "Container.h"
+
+#include "../WinControls.h"
+#include "../qt/Presentation.h"
+#include "Input.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace win {
+
+namespace {
+
+PRECORDCORE allocateRecords(ContainerData& data, ULONG extraBytes, ULONG count)
+{
+    PRECORDCORE first = nullptr, previous = nullptr;
+    for (ULONG i = 0; i < count; ++i) {
+        size_t size = sizeof(RecordHeader) + sizeof(MINIRECORDCORE) + extraBytes;
+        void* memory = std::calloc(1, size);
+        if (!memory) break;
+        auto* header = static_cast<RecordHeader*>(memory);
+        header->container = &data;
+        auto* record = reinterpret_cast<PRECORDCORE>(header + 1);
+        record->cb = sizeof(MINIRECORDCORE);
+        if (previous)
+            previous->preccNextRecord = record;
+        else
+            first = record;
+        previous = record;
+    }
+    return first;
+}
+
+void freeRecord(PRECORDCORE record) { std::free(headerOf(record)); }
+
+bool ownedHere(ContainerData& data, PRECORDCORE record)
+{
+    return record && headerOf(record)->container == &data;
+}
+
+void renumber(ContainerData& data, size_t from)
+{
+    for (size_t i = from; i < data.rows.size(); ++i) headerOf(data.rows[i])->index = i;
+}
+
+void publish(WindowRecord& window, ContainerData& data)
+{
+    data.shown.assign(data.rows.begin() + static_cast<std::ptrdiff_t>(data.base), data.rows.end());
+    for (size_t i = 0; i < data.shown.size(); ++i) {
+        RecordHeader* header = headerOf(data.shown[i]);
+        header->shown = true;
+        header->shownIndex = i;
+    }
+    present::containerRowsChanged(window);
+}
+
+void compact(ContainerData& data)
+{
+    if (data.base == data.rows.size()) {
+        data.rows.clear();
+        data.base = 0;
+    } else if (data.base > 4096 && data.base > data.rows.size() / 2) {
+        data.rows.erase(data.rows.begin(), data.rows.begin() + static_cast<std::ptrdiff_t>(data.base));
+        data.base = 0;
+        renumber(data, 0);
+    }
+}
+
+bool insertRecords(WindowRecord& window, ContainerData& data, PRECORDCORE first, const RECORDINSERT& where)
+{
+    std::vector<PRECORDCORE> adding;
+    PRECORDCORE record = first;
+    for (ULONG i = 0; i < where.cRecordsInsert && record; ++i, record = record->preccNextRecord) {
+        if (!ownedHere(data, record) || headerOf(record)->inserted) return false;
+        adding.push_back(record);
+    }
+    if (adding.empty()) return false;
+    auto order = reinterpret_cast<std::uintptr_t>(where.pRecordOrder);
+    size_t at;
+    if (order == CMA_END) {
+        at = data.rows.size();
+    } else if (order == CMA_FIRST) {
+        at = data.base;
+    } else if (ownedHere(data, where.pRecordOrder) && headerOf(where.pRecordOrder)->inserted) {
+        at = headerOf(where.pRecordOrder)->index + 1;
+    } else {
+        return false;
+    }
+    if (at == data.base && data.base >= adding.size()) {
+        // Reuse the emptied slots at the top.
+        data.base -= adding.size();
+        std::copy(adding.begin(), adding.end(), data.rows.begin() + static_cast<std::ptrdiff_t>(data.base));
+        renumber(data, data.base);
+    } else {
+        data.rows.insert(data.rows.begin() + static_cast<std::ptrdiff_t>(at), adding.begin(), adding.end());
+        renumber(data, at);
+    }
+    for (PRECORDCORE added : adding) {
+        RecordHeader* header = headerOf(added);
+        header->inserted = true;
+        header->shown = false;
+        if (added->flRecordAttr & CRA_SELECTED) ++data.selected;
+    }
+    if (where.fInvalidateRecord) publish(window, data);
+    return true;
+}
+
+void takeOut(ContainerData& data, PRECORDCORE record)
+{
+    RecordHeader* header = headerOf(record);
+    if (header->index == data.base) {
+        data.rows[data.base++] = nullptr;
+    } else {
+        data.rows.erase(data.rows.begin() + static_cast<std::ptrdiff_t>(header->index));
+        renumber(data, header->index);
+    }
+    if (header->shown && header->shownIndex < data.shown.size() && data.shown[header->shownIndex] == record)
+        data.shown[header->shownIndex] = nullptr;
+    header->inserted = false;
+    header->shown = false;
+    if (record->flRecordAttr & CRA_SELECTED) --data.selected;
+    if (data.cursored == record) data.cursored = nullptr;
+    compact(data);
+}
+
+void notifyEmphasis(WindowRecord& window, PRECORDCORE record, ULONG changed)
+{
+    ContainerData* data = containerOf(window);
+    RecordHeader* header = headerOf(record);
+    if (data && header->shown) present::containerRowChanged(window, static_cast<int>(header->shownIndex));
+    NOTIFYRECORDEMPHASIS notify{window.hwnd, record, changed};
+    WinSendMsg(window.owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(window.id), CN_EMPHASIS), &notify);
+}
+
+// Sets or clears emphasis bits of one record and reports the change.
+void setEmphasis(HWND hwnd, PRECORDCORE record, bool on, ULONG attributes)
+{
+    WindowRecord* window = findWindow(hwnd);
+    ContainerData* data = window ? containerOf(*window) : nullptr;
+    if (!data || !ownedHere(*data, record) || !headerOf(record)->inserted) return;
+    ULONG changed = 0;
+    if ((attributes & CRA_CURSORED) && on && data->cursored != record) {
+        PRECORDCORE previous = data->cursored;
+        data->cursored = record;
+        if (previous) {
+            previous->flRecordAttr &= ~CRA_CURSORED;
+            notifyEmphasis(*window, previous, CRA_CURSORED);
+            window = findWindow(hwnd);
+            if (!window) return;
+        }
+    } else if ((attributes & CRA_CURSORED) && !on && data->cursored == record) {
+        data->cursored = nullptr;
+    }
+    for (ULONG bit : {CRA_SELECTED, CRA_CURSORED, CRA_TARGET, CRA_INUSE}) {
+        if (!(attributes & bit)) continue;
+        bool isOn = (record->flRecordAttr & bit) != 0;
+        if (isOn == on) continue;
+        if (on)
+            record->flRecordAttr |= bit;
+        else
+            record->flRecordAttr &= ~bit;
+        if (bit == CRA_SELECTED) on ? ++data->selected : --data->selected;
+        changed |= bit;
+    }
+    if (changed) notifyEmphasis(*window, record, changed);
+}
+
+bool isFirst(MPARAM mp) { return reinterpret_cast<std::uintptr_t>(mp) == CMA_FIRST; }
+
+PRECORDCORE queryRecord(ContainerData& data, PRECORDCORE from, USHORT command)
+{
+    if (data.liveCount() == 0) return nullptr;
+    switch (command) {
+    case CMA_FIRST:
+        return data.rows[data.base];
+    case CMA_LAST:
+        return data.rows.back();
+    case CMA_NEXT:
+        if (!ownedHere(data, from) || !headerOf(from)->inserted) return nullptr;
+        return headerOf(from)->index + 1 < data.rows.size() ? data.rows[headerOf(from)->index + 1] : nullptr;
+    case CMA_PREV:
+        if (!ownedHere(data, from) || !headerOf(from)->inserted) return nullptr;
+        return headerOf(from)->index > data.base ? data.rows[headerOf(from)->index - 1] : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+PRECORDCORE queryEmphasis(ContainerData& data, MPARAM after, ULONG attributes)
+{
+    if ((attributes & CRA_SELECTED) && data.selected == 0) return nullptr;
+    if (attributes == CRA_CURSORED) return data.cursored;
+    size_t start = data.base;
+    if (!isFirst(after)) {
+        auto* record = static_cast<PRECORDCORE>(after);
+        if (!ownedHere(data, record) || !headerOf(record)->inserted) return nullptr;
+        start = headerOf(record)->index + 1;
+    }
+    for (size_t i = start; i < data.rows.size(); ++i)
+        if ((data.rows[i]->flRecordAttr & attributes) == attributes) return data.rows[i];
+    return nullptr;
+}
+
+ULONG insertFields(WindowRecord& window, ContainerData& data, PFIELDINFO first, const FIELDINFOINSERT& where)
+{
+    std::vector<PFIELDINFO> adding;
+    PFIELDINFO field = first;
+    for (ULONG i = 0; i < where.cFieldInfoInsert && field; ++i, field = field->pNextFieldInfo) adding.push_back(field);
+    auto order = reinterpret_cast<std::uintptr_t>(where.pFieldInfoOrder);
+    size_t at = data.columns.size();
+    if (order == CMA_FIRST) {
+        at = 0;
+    } else if (order != CMA_END) {
+        for (size_t i = 0; i < data.columns.size(); ++i)
+            if (data.columns[i] == where.pFieldInfoOrder) at = i + 1;
+    }
+    data.columns.insert(data.columns.begin() + static_cast<std::ptrdiff_t>(at), adding.begin(), adding.end());
+    if (where.fInvalidateFieldInfo) present::containerColumnsChanged(window);
+    return static_cast<ULONG>(data.columns.size());
+}
+
+MRESULT containerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    WindowRecord* window = findWindow(hwnd);
+    ContainerData* data = window ? containerOf(*window) : nullptr;
+    if (!data) return nullptr;
+    switch (msg) {
+    case CM_ALLOCRECORD:
+        return allocateRecords(*data, LONGFROMMP(mp1), std::max<ULONG>(LONGFROMMP(mp2), 1));
+    case CM_FREERECORD: {
+        auto** records = static_cast<PRECORDCORE*>(mp1);
+        for (ULONG i = 0; records && i < SHORT1FROMMP(mp2); ++i)
+            if (ownedHere(*data, records[i]) && !headerOf(records[i])->inserted) freeRecord(records[i]);
+        return MRFROMLONG(TRUE);
+    }
+    case CM_INSERTRECORD: {
+        const auto* where = static_cast<const RECORDINSERT*>(mp2);
+        if (!where || !insertRecords(*window, *data, static_cast<PRECORDCORE>(mp1), *where)) return nullptr;
+        return MRFROMLONG(static_cast<ULONG>(data->liveCount()));
+    }
+    case CM_REMOVERECORD: {
+        auto** records = static_cast<PRECORDCORE*>(mp1);
+        USHORT count = SHORT1FROMMP(mp2), flags = SHORT2FROMMP(mp2);
+        std::vector<PRECORDCORE> removing;
+        if (count == 0) {
+            removing.assign(data->rows.begin() + static_cast<std::ptrdiff_t>(data->base), data->rows.end());
+        } else {
+            for (USHORT i = 0; records && i < count; ++i)
+                if (ownedHere(*data, records[i]) && headerOf(records[i])->inserted) removing.push_back(records[i]);
+        }
+        for (PRECORDCORE record : removing) {
+            takeOut(*data, record);
+            if (flags & CMA_FREE) freeRecord(record);
+        }
+        if (flags & CMA_INVALIDATE) publish(*window, *data);
+        return MRFROMLONG(static_cast<ULONG>(data->liveCount()));
+    }
+    case CM_QUERYRECORD:
+        return queryRecord(*data, static_cast<PRECORDCORE>(mp1), SHORT1FROMMP(mp2));
+    case CM_QUERYRECORDEMPHASIS:
+        return queryEmphasis(*data, mp1, SHORT1FROMMP(mp2));
+    case CM_SETRECORDEMPHASIS:
+        setEmphasis(hwnd, static_cast<PRECORDCORE>(mp1), SHORT1FROMMP(mp2) != 0, SHORT2FROMMP(mp2));
+        return MRFROMLONG(TRUE);
+    case CM_ALLOCDETAILFIELDINFO: {
+        PFIELDINFO first = nullptr, previous = nullptr;
+        for (ULONG i = 0; i < std::max<ULONG>(SHORT1FROMMP(mp1), 1); ++i) {
+            auto* field = static_cast<PFIELDINFO>(std::calloc(1, sizeof(FIELDINFO)));
+            if (!field) break;
+            field->cb = sizeof(FIELDINFO);
+            if (previous)
+                previous->pNextFieldInfo = field;
+            else
+                first = field;
+            previous = field;
+        }
+        return first;
+    }
+    case CM_INSERTDETAILFIELDINFO: {
+        const auto* where = static_cast<const FIELDINFOINSERT*>(mp2);
+        if (!where || !mp1) return nullptr;
+        return MRFROMLONG(insertFields(*window, *data, static_cast<PFIELDINFO>(mp1), *where));
+    }
+    case CM_INVALIDATEDETAILFIELDINFO:
+        publish(*window, *data);
+        present::containerColumnsChanged(*window);
+        return MRFROMLONG(TRUE);
+    case CM_SETCNRINFO: {
+        const auto* info = static_cast<const CNRINFO*>(mp1);
+        if (info && (LONGFROMMP(mp2) & CMA_FLWINDOWATTR)) data->flWindowAttr = info->flWindowAttr;
+        present::containerColumnsChanged(*window);
+        return MRFROMLONG(TRUE);
+    }
+    case CM_QUERYCNRINFO: {
+        auto* info = static_cast<CNRINFO*>(mp1);
+        if (!info) return nullptr;
+        CNRINFO filled{};
+        filled.cb = sizeof filled;
+        filled.flWindowAttr = data->flWindowAttr;
+        filled.cRecords = static_cast<ULONG>(data->liveCount());
+        filled.cFields = static_cast<ULONG>(data->columns.size());
+        size_t size = std::min<size_t>(sizeof filled, SHORT1FROMMP(mp2) ? SHORT1FROMMP(mp2) : sizeof filled);
+        std::memcpy(info, &filled, size);
+        return MRFROMLONG(static_cast<ULONG>(size));
+    }
+    case CM_QUERYDETAILFIELDINFO:
+        if (data->columns.empty()) return nullptr;
+        return SHORT1FROMMP(mp2) == CMA_LAST ? data->columns.back() : data->columns.front();
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+}  // namespace
+
+ContainerData::~ContainerData()
+{
+    for (size_t i = base; i < rows.size(); ++i)
+        if (rows[i]) freeRecord(rows[i]);
+    for (PFIELDINFO field : columns) std::free(field);
+}
+
+ContainerData* containerOf(WindowRecord& record)
+{
+    if (record.kind != Kind::Container) return nullptr;
+    if (!record.data) record.data = std::make_unique<ContainerData>();
+    return static_cast<ContainerData*>(record.data.get());
+}
+
+void registerContainerClass() { registerBuiltInClass(WC_CONTAINER, containerWndProc, Kind::Container); }
+
+}  // namespace win
+
+namespace win::input {
+
+namespace {
+
+PRECORDCORE shownRecord(HWND container, int row)
+{
+    WindowRecord* window = findWindow(container);
+    ContainerData* data = window ? containerOf(*window) : nullptr;
+    if (!data || row < 0 || static_cast<size_t>(row) >= data->shown.size()) return nullptr;
+    return data->shown[static_cast<size_t>(row)];
+}
+
+}  // namespace
+
+void containerRowClicked(HWND container, int shownRow)
+{
+    PRECORDCORE record = shownRecord(container, shownRow);
+    if (!record) return;
+    WindowRecord* window = findWindow(container);
+    ContainerData* data = containerOf(*window);
+    // The click moves the cursor here and toggles the row's selection: one report for the row.
+    if (data->cursored && data->cursored != record) setEmphasis(container, data->cursored, false, CRA_CURSORED);
+    bool select = !(record->flRecordAttr & CRA_SELECTED);
+    ULONG changed = 0;
+    if (!(record->flRecordAttr & CRA_CURSORED)) changed |= CRA_CURSORED;
+    record->flRecordAttr |= CRA_CURSORED;
+    data->cursored = record;
+    if (select) {
+        record->flRecordAttr |= CRA_SELECTED;
+        ++data->selected;
+    } else {
+        record->flRecordAttr &= ~CRA_SELECTED;
+        --data->selected;
+    }
+    changed |= CRA_SELECTED;
+    notifyEmphasis(*window, record, changed);
+}
+
+void containerCursorMoved(HWND container, int shownRow)
+{
+    if (PRECORDCORE record = shownRecord(container, shownRow)) setEmphasis(container, record, true, CRA_CURSORED);
+}
+
+void containerRowToggled(HWND container, int shownRow)
+{
+    PRECORDCORE record = shownRecord(container, shownRow);
+    if (record) setEmphasis(container, record, !(record->flRecordAttr & CRA_SELECTED), CRA_SELECTED);
+}
+
+bool containerOwnerDrawsCell(HWND container, int shownRow, int column)
+{
+    PRECORDCORE record = shownRecord(container, shownRow);
+    WindowRecord* window = findWindow(container);
+    ContainerData* data = window ? containerOf(*window) : nullptr;
+    if (!record || !data || column < 0 || static_cast<size_t>(column) >= data->columns.size()) return false;
+    CNRDRAWITEMINFO info{record, data->columns[static_cast<size_t>(column)]};
+    OWNERITEM item{};
+    item.hwnd = container;
+    item.idItem = static_cast<LONG>(column);
+    item.hItem = reinterpret_cast<WINWORD>(&info);
+    return WinSendMsg(window->owner, WM_DRAWITEM, MPFROMSHORT(static_cast<USHORT>(window->id)), &item) != nullptr;
+}
+
+}  // namespace win::input

@@ -1,0 +1,47 @@
+// The container's own data, shared by its window procedure and its view.
+#pragma once
+
+#include "../WinContainer.h"
+#include "WindowRecord.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace win {
+
+struct ContainerData;
+
+// Bookkeeping the container keeps in front of every record it allocates.
+struct alignas(16) RecordHeader {
+    ContainerData* container;
+    size_t index;      // place in `rows` while inserted
+    size_t shownIndex;  // place in `shown` while shown
+    bool inserted;
+    bool shown;
+};
+
+inline RecordHeader* headerOf(PRECORDCORE record)
+{
+    return reinterpret_cast<RecordHeader*>(reinterpret_cast<char*>(record) - sizeof(RecordHeader));
+}
+
+struct ContainerData : ControlData {
+    std::vector<PFIELDINFO> columns;  // inserted, left to right
+    // Inserted records in item order; the first `base` places are emptied
+    // slots, so that removing rows from the top costs nothing.
+    std::vector<PRECORDCORE> rows;
+    size_t base = 0;
+    // What the view shows: the rows as of the last refresh, with null where
+    // a row was removed since (it shows empty until the next refresh).
+    std::vector<PRECORDCORE> shown;
+    ULONG flWindowAttr = 0;
+    size_t selected = 0;
+    PRECORDCORE cursored = nullptr;
+
+    ~ContainerData() override;
+    size_t liveCount() const { return rows.size() - base; }
+};
+
+ContainerData* containerOf(WindowRecord& record);
+
+}  // namespace win

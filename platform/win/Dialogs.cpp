@@ -1,0 +1,185 @@
+// Dialogs from templates and their modal loops.
+#include "../WinControls.h"
+#include "../WinDialogs.h"
+#include "../qt/Presentation.h"
+#include "Input.h"
+#include "Resources.h"
+#include "WindowRecord.h"
+
+#include <cstring>
+
+namespace win {
+
+namespace {
+
+// A dialog frame is shown by its own window; its procedure is the dialog's.
+MRESULT dialogFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefDlgProc(hwnd, msg, mp1, mp2); }
+
+bool isPushButton(const WindowRecord& record)
+{
+    return record.kind == Kind::Button && (record.style & BS_PRIMARYSTYLES) == BS_PUSHBUTTON;
+}
+
+HWND defaultButton(const WindowRecord& dialog)
+{
+    for (HWND child : dialog.children)
+        if (WindowRecord* record = findWindow(child); record && isPushButton(*record) && (record->style & BS_DEFAULT))
+            return child;
+    return 0;
+}
+
+// The first control that takes the focus: a tab stop that is enabled.
+HWND firstTabStop(const WindowRecord& dialog)
+{
+    for (HWND child : dialog.children)
+        if (WindowRecord* record = findWindow(child);
+            record && (record->style & WS_TABSTOP) && record->enabled && record->visible)
+            return child;
+    return 0;
+}
+
+void createItem(HWND dialog, const DialogItem& item)
+{
+    SLDCDATA slider{sizeof(SLDCDATA), item.sliderIncrements, 0, 0, 0};
+    PVOID controlData = item.sliderIncrements ? &slider : nullptr;
+    HWND control = WinCreateWindow(dialog, item.className, item.text, item.style, present::dialogUnitX(item.x),
+                                   present::dialogUnitY(item.y), present::dialogUnitX(item.cx),
+                                   present::dialogUnitY(item.cy), dialog, HWND_TOP, item.id, controlData, nullptr);
+    if (!control) return;
+    if (item.fontNameSize)
+        WinSetPresParam(control, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(item.fontNameSize) + 1),
+                        const_cast<char*>(item.fontNameSize));
+    if (item.foregroundSet) {
+        ULONG colour = item.foregroundColor;
+        WinSetPresParam(control, PP_FOREGROUNDCOLOR, sizeof colour, &colour);
+    }
+}
+
+}  // namespace
+
+void registerDialogClass() { registerBuiltInClass("#32", dialogFrameProc, Kind::Dialog); }
+
+bool dialogKeyPressed(HWND dialog, HWND focus, input::Key key)
+{
+    WindowRecord* record = findWindow(dialog);
+    if (!record) return false;
+    if (key == input::Key::Escape) {
+        WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        return true;
+    }
+    if (key == input::Key::Enter) {
+        // Enter presses the push button that has the focus, else the default one.
+        WindowRecord* focused = findWindow(focus);
+        HWND button = focused && isPushButton(*focused) && focused->parent == dialog ? focus : defaultButton(*record);
+        if (WindowRecord* pressed = findWindow(button); pressed && pressed->enabled) {
+            input::buttonPressed(button);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace win
+
+using namespace win;
+
+ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE /*hmod*/, ULONG idDlg,
+                PVOID pCreateParams)
+{
+    return onUiThread<ULONG>([&]() -> ULONG {
+        const DialogTemplate* found = findDialogTemplate(idDlg);
+        if (!found || !pfnDlgProc) return DID_ERROR;
+        const DialogTemplate dialogTemplate = *found;
+        bool child = hwndParent != HWND_DESKTOP;
+
+        LONG cx = present::dialogUnitX(dialogTemplate.cx), cy = present::dialogUnitY(dialogTemplate.cy);
+        HWND dialog = WinCreateWindow(hwndParent, "#32", dialogTemplate.title, dialogTemplate.style & ~WS_VISIBLE,
+                                      present::dialogUnitX(dialogTemplate.x), present::dialogUnitY(dialogTemplate.y),
+                                      cx, cy, hwndOwner, HWND_TOP, idDlg, nullptr, nullptr);
+        WindowRecord* record = findWindow(dialog);
+        if (!record) return DID_ERROR;
+        record->resourceId = idDlg;
+        record->proc = pfnDlgProc;
+        if (!child) {
+            // A dialog of the desktop opens over its owner's window.
+            WindowRecord* owner = findWindow(hwndOwner);
+            while (owner && owner->parent != HWND_DESKTOP && owner->parent != 0) owner = findWindow(owner->parent);
+            present::centreOver(*record, owner);
+        }
+        for (const DialogItem& item : dialogTemplate.items) createItem(dialog, item);
+
+        MRESULT focusSet = WinSendMsg(dialog, WM_INITDLG, MPFROMHWND(firstTabStop(*findWindow(dialog))),
+                                      pCreateParams);
+        record = findWindow(dialog);
+        if (!record) return DID_ERROR;
+        if (!record->dismissed) {
+            record->visible = true;
+            present::showVisible(*record);
+            if (!child) present::setModal(*record, true, false);
+            if (!focusSet) {
+                HWND first = firstTabStop(*record);
+                if (!first) first = defaultButton(*record);
+                if (first) WinSetFocus(HWND_DESKTOP, first);
+            }
+            bool ended = runModalLoop(
+                [dialog]() {
+                    WindowRecord* open = findWindow(dialog);
+                    return !open || open->dismissed;
+                },
+                dialog);
+            if (!ended)
+                if (WindowRecord* open = findWindow(dialog); open && !open->dismissed) open->result = DID_CANCEL;
+        }
+        record = findWindow(dialog);
+        ULONG result = record ? record->result : DID_ERROR;
+        if (record) destroyTree(dialog);
+        if (WindowRecord* owner = findWindow(hwndOwner); owner && owner->visible) present::setFocus(*owner);
+        return result;
+    });
+}
+
+BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult)
+{
+    return onUiThread<BOOL>([&]() -> BOOL {
+        WindowRecord* record = findWindow(hwndDlg);
+        if (!record || record->kind != Kind::Dialog) return FALSE;
+        record->dismissed = true;
+        record->result = usResult;
+        record->visible = false;
+        present::setModal(*record, false, false);
+        present::showVisible(*record);
+        return TRUE;
+    });
+}
+
+MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG:
+        return MRFROMLONG(FALSE);
+    case WM_COMMAND:
+        WinDismissDlg(hwndDlg, SHORT1FROMMP(mp1));
+        return nullptr;
+    case WM_CLOSE:
+        WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        return nullptr;
+    default:
+        return WinDefWindowProc(hwndDlg, msg, mp1, mp2);
+    }
+}
+
+MRESULT WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    return WinSendMsg(WinWindowFromID(hwndDlg, idItem), msg, mp1, mp2);
+}
+
+BOOL WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText)
+{
+    return WinSetWindowText(WinWindowFromID(hwndDlg, idItem), pszText);
+}
+
+ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG cchBufferMax, PSZ pchBuffer)
+{
+    return static_cast<ULONG>(WinQueryWindowText(WinWindowFromID(hwndDlg, idItem), cchBufferMax, pchBuffer));
+}

@@ -1,0 +1,31 @@
+// What the presentation reports of the user's input; UI thread only.
+#pragma once
+
+#include "../WinTypes.h"
+
+namespace win::input {
+
+void buttonPressed(HWND button);
+void listItemSelected(HWND list, int index);
+void listItemEntered(HWND list, int index);
+void entryChanged(HWND entry);
+// A click on a shown row of a container: it becomes the cursored row and
+// its selection is toggled.
+void containerRowClicked(HWND container, int shownRow);
+// The keyboard moved the cursor to a shown row.
+void containerCursorMoved(HWND container, int shownRow);
+void containerRowToggled(HWND container, int shownRow);
+// True when the container's owner drew the cell itself (it stays empty).
+bool containerOwnerDrawsCell(HWND container, int shownRow, int column);
+// The user asked to close a frame or dialog.
+void closeRequested(HWND window);
+// A top-level window was resized by the user or the window manager.
+void resized(HWND window, LONG cx, LONG cy);
+void mouseMoved(HWND window);
+void focusEntered(HWND window);
+// A key in a top-level window, before any control sees it: true when it
+// was taken (an accelerator, Enter or Esc in a dialog, F1 for help).
+enum class Key { Other, Enter, Escape, F1 };
+bool keyPressed(HWND topLevel, HWND focus, Key key, USHORT character, bool control, bool alt, bool shift);
+
+}  // namespace win::input

@@ -1,0 +1,139 @@
+// List boxes with single selection.
+#include "../WinControls.h"
+#include "../qt/Presentation.h"
+#include "Input.h"
+#include "WindowRecord.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace win {
+
+namespace {
+
+struct ListData : ControlData {
+    std::vector<std::string> items;
+    int selected = LIT_NONE;
+};
+
+ListData& dataOf(WindowRecord& record)
+{
+    if (!record.data) record.data = std::make_unique<ListData>();
+    return static_cast<ListData&>(*record.data);
+}
+
+// Sorted insertion orders letters without regard to case.
+bool sortsBefore(const std::string& a, const std::string& b)
+{
+    auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return fold(x) < fold(y); });
+}
+
+void show(WindowRecord& record)
+{
+    ListData& data = dataOf(record);
+    present::listShowItems(record, data.items, data.selected);
+}
+
+MRESULT listWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    WindowRecord* record = findWindow(hwnd);
+    if (!record) return nullptr;
+    ListData& data = dataOf(*record);
+    int count = static_cast<int>(data.items.size());
+    switch (msg) {
+    case LM_INSERTITEM: {
+        std::string text = mp2 ? static_cast<const char*>(mp2) : "";
+        SHORT where = static_cast<SHORT>(SHORT1FROMMP(mp1));
+        int index;
+        if (where == LIT_SORTASCENDING)
+            index = static_cast<int>(std::upper_bound(data.items.begin(), data.items.end(), text, sortsBefore) -
+                                     data.items.begin());
+        else if (where == LIT_SORTDESCENDING)
+            index = 0;
+        else if (where == LIT_END || where < 0 || where > count)
+            index = count;
+        else
+            index = where;
+        data.items.insert(data.items.begin() + index, text);
+        if (data.selected >= index) ++data.selected;
+        show(*record);
+        return MRFROMLONG(static_cast<ULONG>(index));
+    }
+    case LM_DELETEITEM: {
+        int index = static_cast<SHORT>(SHORT1FROMMP(mp1));
+        if (index < 0 || index >= count) return MRFROMLONG(static_cast<ULONG>(count));
+        data.items.erase(data.items.begin() + index);
+        if (data.selected == index)
+            data.selected = LIT_NONE;
+        else if (data.selected > index)
+            --data.selected;
+        show(*record);
+        return MRFROMLONG(static_cast<ULONG>(count - 1));
+    }
+    case LM_DELETEALL:
+        data.items.clear();
+        data.selected = LIT_NONE;
+        show(*record);
+        return MRFROMLONG(TRUE);
+    case LM_QUERYITEMCOUNT:
+        return MRFROMLONG(static_cast<ULONG>(count));
+    case LM_SELECTITEM: {
+        int index = static_cast<SHORT>(SHORT1FROMMP(mp1));
+        if (index < LIT_NONE || index >= count) return MRFROMLONG(FALSE);
+        data.selected = SHORT1FROMMP(mp2) ? index : (data.selected == index ? LIT_NONE : data.selected);
+        show(*record);
+        return MRFROMLONG(TRUE);
+    }
+    case LM_QUERYSELECTION:
+        return MRFROMSHORT(static_cast<USHORT>(static_cast<SHORT>(data.selected)));
+    case LM_QUERYITEMTEXTLENGTH: {
+        int index = static_cast<SHORT>(SHORT1FROMMP(mp1));
+        if (index < 0 || index >= count) return MRFROMSHORT(static_cast<USHORT>(LIT_ERROR));
+        return MRFROMSHORT(static_cast<USHORT>(data.items[index].size()));
+    }
+    case LM_QUERYITEMTEXT: {
+        int index = static_cast<SHORT>(SHORT1FROMMP(mp1));
+        int size = SHORT2FROMMP(mp1);
+        auto* buffer = static_cast<char*>(mp2);
+        if (index < 0 || index >= count || !buffer || size <= 0) return MRFROMSHORT(0);
+        size_t length = std::min<size_t>(data.items[index].size(), static_cast<size_t>(size - 1));
+        std::memcpy(buffer, data.items[index].data(), length);
+        buffer[length] = '\0';
+        return MRFROMSHORT(static_cast<USHORT>(length));
+    }
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+}  // namespace
+
+void registerListBoxClass() { registerBuiltInClass(WC_LISTBOX, listWndProc, Kind::ListBox); }
+
+}  // namespace win
+
+namespace win::input {
+
+void listItemSelected(HWND list, int index)
+{
+    WindowRecord* record = findWindow(list);
+    if (!record) return;
+    dataOf(*record).selected = index;
+    WinSendMsg(record->owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(record->id), LN_SELECT),
+               MPFROMHWND(list));
+}
+
+void listItemEntered(HWND list, int index)
+{
+    WindowRecord* record = findWindow(list);
+    if (!record) return;
+    dataOf(*record).selected = index;
+    WinSendMsg(record->owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(record->id), LN_ENTER),
+               MPFROMHWND(list));
+}
+
+}  // namespace win::input

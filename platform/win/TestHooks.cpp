@@ -1,0 +1,60 @@
+#include "TestHooks.h"
+
+#include "../qt/Presentation.h"
+
+#include <mutex>
+
+namespace testhooks {
+
+namespace {
+
+std::mutex hooksMutex;
+Hooks installed;
+
+Hooks current()
+{
+    std::lock_guard<std::mutex> lock(hooksMutex);
+    return installed;
+}
+
+}  // namespace
+
+void install(const Hooks& hooks)
+{
+    std::lock_guard<std::mutex> lock(hooksMutex);
+    installed = hooks;
+}
+
+void modalLoopStarted(HWND dialog)
+{
+    if (auto hook = current().modalLoopStarted) hook(dialog);
+}
+
+bool messageBox(const std::string& caption, const std::string& text, ULONG style, ULONG* answer)
+{
+    auto hook = current().messageBox;
+    return hook && hook(caption, text, style, answer);
+}
+
+void messageBoxShown(void* box)
+{
+    if (auto hook = current().messageBoxShown) hook(box);
+}
+
+void alarm(ULONG type)
+{
+    if (auto hook = current().alarm) hook(type);
+}
+
+bool openObject(const std::string& hostPath)
+{
+    auto hook = current().openObject;
+    return hook && hook(hostPath);
+}
+
+void helpShown(ULONG panel)
+{
+    if (auto hook = current().helpShown) hook(panel);
+}
+
+}  // namespace testhooks

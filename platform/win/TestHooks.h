@@ -1,0 +1,37 @@
+// Where the test desktop (platform/testing) looks in. Without it installed
+// every hook does nothing and the window services behave as for a user.
+#pragma once
+
+#include "../WinTypes.h"
+
+#include <string>
+
+namespace testhooks {
+
+struct Hooks {
+    // A dialog's modal loop has started (the dialog is on screen).
+    void (*modalLoopStarted)(HWND dialog) = nullptr;
+    // A message box is asked for, from any thread: true with an answer
+    // when the test answers it, so that none is shown.
+    bool (*messageBox)(const std::string& caption, const std::string& text, ULONG style, ULONG* answer) = nullptr;
+    // A message box is on screen (UI thread): the Qt widget that shows it.
+    void (*messageBoxShown)(void* box) = nullptr;
+    void (*alarm)(ULONG type) = nullptr;
+    // A file is to be opened with its default application: true when the
+    // test takes it.
+    bool (*openObject)(const std::string& hostPath) = nullptr;
+    void (*helpShown)(ULONG panel) = nullptr;
+};
+
+void install(const Hooks& hooks);
+
+void modalLoopStarted(HWND dialog);
+bool messageBox(const std::string& caption, const std::string& text, ULONG style, ULONG* answer);
+void messageBoxShown(void* box);
+void alarm(ULONG type);
+bool openObject(const std::string& hostPath);
+void helpShown(ULONG panel);
+// The message loop has ended: message boxes of other threads are answered.
+void messageLoopEnded();
+
+}  // namespace testhooks

@@ -1,0 +1,130 @@
+#include "tests/support/WindowFixture.h"
+
+#include <thread>
+
+namespace {
+
+class WindowMessages : public WindowTest {};
+
+TEST_F(WindowMessages, AWorkerSendIsServedByTheMainLoopOnTheUiThread)
+{
+    HWND client = 0;
+    createFrame(&client);
+    MRESULT answer = nullptr;
+    std::thread worker([&] {
+        HMQ queue = WinCreateMsgQueue(WinInitialize(0), 0);
+        answer = WinSendMsg(client, WM_ECHO, MPFROMLONG(41), nullptr);
+        WinPostMsg(client, WM_CLOSE, nullptr, nullptr);  // its default ends the loop
+        WinDestroyMsgQueue(queue);
+    });
+    QMSG message;
+    while (WinGetMsg(1, &message, 0, 0, 0)) WinDispatchMsg(1, &message);
+    worker.join();
+    EXPECT_EQ(LONGFROMMR(answer), 42u);
+    auto echoes = received(WM_ECHO);
+    ASSERT_EQ(echoes.size(), 1u);
+    EXPECT_TRUE(echoes[0].onUiThread);
+
+    // The loop has ended: a send from another thread returns 0 at once.
+    MRESULT late = MRFROMLONG(99);
+    std::thread lateWorker([&] { late = WinSendMsg(client, WM_ECHO, MPFROMLONG(1), nullptr); });
+    lateWorker.join();
+    EXPECT_EQ(late, nullptr);
+    EXPECT_EQ(received(WM_ECHO).size(), 1u);
+}
+
+TEST_F(WindowMessages, ASendToADestroyedWindowReturnsZero)
+{
+    HWND client = 0;
+    HWND frame = createFrame(&client);
+    ASSERT_TRUE(WinDestroyWindow(frame));
+    EXPECT_EQ(WinSendMsg(client, WM_ECHO, MPFROMLONG(1), nullptr), nullptr);
+    MRESULT fromWorker = MRFROMLONG(99);
+    std::thread worker([&] { fromWorker = WinSendMsg(client, WM_ECHO, MPFROMLONG(1), nullptr); });
+    worker.join();
+    EXPECT_EQ(fromWorker, nullptr);
+    EXPECT_FALSE(WinPostMsg(client, WM_ECHO, nullptr, nullptr));
+    EXPECT_TRUE(received(WM_ECHO).empty());
+}
+
+constexpr ULONG DLG_TEST = 900;
+
+MRESULT dialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefDlgProc(hwnd, msg, mp1, mp2); }
+
+void registerTestDialog()
+{
+    WinRegisterDialogTemplate({DLG_TEST, "Test", 0, FCF_TITLEBAR | FCF_DLGBORDER, 10, 10, 120, 60,
+                               {{WC_BUTTON, "OK", DID_OK, BS_PUSHBUTTON | BS_DEFAULT | WS_VISIBLE | WS_TABSTOP, 4, 4, 40, 14},
+                                {WC_BUTTON, "Cancel", DID_CANCEL, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 50, 4, 40, 14}}});
+}
+
+TEST_F(WindowMessages, ADialogsLoopServesSendsAndDispatchesPosts)
+{
+    HWND client = 0;
+    createFrame(&client);
+    registerTestDialog();
+    MRESULT answer = nullptr;
+    std::thread worker;
+    desktop::onDialog(DLG_TEST, [&](HWND dialog) {
+        WinPostMsg(client, WM_ECHO + 1, MPFROMLONG(5), nullptr);  // posted while the dialog runs
+        worker = std::thread([&, dialog] {
+            answer = WinSendMsg(client, WM_ECHO, MPFROMLONG(6), nullptr);
+            WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_OK), nullptr);
+        });
+    });
+    ULONG result = WinDlgBox(HWND_DESKTOP, client, dialogProc, 0, DLG_TEST, nullptr);
+    worker.join();
+    EXPECT_EQ(result, DID_OK);
+    EXPECT_EQ(LONGFROMMR(answer), 7u);
+    EXPECT_EQ(received(WM_ECHO + 1).size(), 1u) << "the post was dispatched by the dialog's loop";
+}
+
+TEST_F(WindowMessages, AMessageBoxLoopServesSends)
+{
+    HWND client = 0;
+    createFrame(&client);
+    desktop::answerOnScreen(MBID_YES);
+    // The box is answered on screen only after a worker's send went through
+    // inside the box's own loop.
+    std::atomic<bool> sent{false};
+    MRESULT answer = nullptr;
+    std::thread worker([&] {
+        answer = WinSendMsg(client, WM_ECHO, MPFROMLONG(9), nullptr);
+        sent = true;
+    });
+    ULONG reply = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Go on?", "Tandrel", 0, MB_YESNO | MB_ICONQUESTION);
+    worker.join();
+    EXPECT_EQ(reply, MBID_YES);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(LONGFROMMR(answer), 10u);
+}
+
+HEV answered;
+std::atomic<ULONG> workerAnswer{0};
+
+void askFromWorker(ULONG)
+{
+    WinCreateMsgQueue(WinInitialize(0), 0);
+    workerAnswer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Continue with remaining files ?", "Tandrel", 0,
+                                 MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE);
+    DosPostEventSem(answered);
+}
+
+TEST_F(WindowMessages, AWorkersMessageBoxIsAnsweredWhileTheUiThreadWaitsOnASemaphore)
+{
+    HWND client = 0;
+    createFrame(&client);
+    HWND button = WinCreateWindow(client, WC_BUTTON, "Own", WS_VISIBLE, 0, 0, 60, 20, client, HWND_TOP, 77, nullptr,
+                                  nullptr);
+    ASSERT_EQ(DosCreateEventSem(nullptr, &answered, 0, FALSE), NO_ERROR);
+    desktop::answerOnScreen(MBID_YES);
+    // A click on the UI thread's own window during the wait is held back.
+    desktop::clickLater(button);
+    ASSERT_EQ(DosCreateThread(nullptr, askFromWorker, 0, 0, 2048000), NO_ERROR);
+    ASSERT_EQ(DosWaitEventSem(answered, SEM_INDEFINITE_WAIT), NO_ERROR);
+    EXPECT_EQ(workerAnswer.load(), MBID_YES);
+    desktop::pumpPending();
+    EXPECT_TRUE(received(WM_COMMAND).empty()) << "the UI thread's windows took input during the wait";
+}
+
+}  // namespace

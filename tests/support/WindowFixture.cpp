@@ -1,0 +1,58 @@
+#include "WindowFixture.h"
+
+#include <thread>
+
+namespace {
+
+std::mutex receivedMutex;
+std::vector<RecordedMessage> messages;
+std::thread::id uiThread;
+
+MRESULT recorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    {
+        std::lock_guard<std::mutex> lock(receivedMutex);
+        messages.push_back({hwnd, msg, mp1, mp2, std::this_thread::get_id() == uiThread});
+    }
+    if (msg == WindowTest::WM_ECHO) return MRFROMLONG(LONGFROMMP(mp1) + 1);
+    if (msg == WM_DRAWITEM) return MRFROMLONG(WindowTest::drawItemAnswer ? TRUE : FALSE);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+std::atomic<bool> WindowTest::drawItemAnswer{false};
+
+void WindowTest::SetUp()
+{
+    uiThread = std::this_thread::get_id();
+    desktop::start();
+    WinRegisterClass(1, "Recorder", recorderProc, CS_SIZEREDRAW, 4);
+    clearReceived();
+}
+
+void WindowTest::TearDown() { desktop::pumpPending(); }
+
+HWND WindowTest::createFrame(HWND* client, ULONG flags)
+{
+    ULONG createFlags = flags;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &createFlags, "Recorder", "Test frame", 0, 0, 256,
+                                    client);
+    desktop::pumpPending();
+    return frame;
+}
+
+std::vector<RecordedMessage> WindowTest::received(ULONG msg)
+{
+    std::lock_guard<std::mutex> lock(receivedMutex);
+    std::vector<RecordedMessage> matching;
+    for (const RecordedMessage& m : messages)
+        if (m.msg == msg) matching.push_back(m);
+    return matching;
+}
+
+void WindowTest::clearReceived()
+{
+    std::lock_guard<std::mutex> lock(receivedMutex);
+    messages.clear();
+}

@@ -1,0 +1,49 @@
+#include "TitleStatus.h"
+
+#include "ContainerOperations.h"
+#include "engine/AppState.h"
+#include "resources/TandrelRes.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char* screeningLabel(USHORT screenMode)
+{
+    switch (screenMode) {
+    case SCREEN_COMMON_MISMATCHES:
+        return "All common mismatches";
+    case SCREEN_MISMATCHES:
+        return "All mismatches";
+    default:
+        return "All files";
+    }
+}
+
+}  // namespace
+
+void updateTitleStatus(HWND hwnd, BOOL title)
+{
+    if (title) {
+        char text[80];
+        std::snprintf(text, sizeof text, "%s - %d selected", "Tandrel",
+                      static_cast<int>(cnrSelectedCount(appState.hwndContainer)));
+        WinSetWindowText(appState.hwndFrame, text);
+        return;
+    }
+    const char* label = screeningLabel(appState.screenMode);
+    auto* text = static_cast<char*>(std::malloc(340));
+    if (!text) return;  // this one update is skipped
+    std::snprintf(text, 340, "%s\n%s\n%d differences", appState.fileMask ? appState.fileMask : "", label,
+                  static_cast<int>(appState.differences));
+    WinSetDlgItemText(hwnd, ID_STATUS_TEXT, text);
+    std::free(text);
+}
+
+BOOL enableSelectionButtons(BOOL enable)
+{
+    const ULONG buttons[] = {CMD_COPY_TO_TARGET, CMD_SOURCE_FUNCTIONS, CMD_COPY_TO_SOURCE, CMD_TARGET_FUNCTIONS};
+    for (ULONG id : buttons) WinEnableWindow(WinWindowFromID(appState.hwndClient, id), enable);
+    return enable;
+}

@@ -1,0 +1,64 @@
+// Resource, window and command ids of the program.
+#pragma once
+
+// Windows and resources of the main window.
+#define ID_MAIN_WINDOW 256
+#define ID_PAIR_VIEW 257
+#define ID_HELP_TABLE 258
+#define ID_HELP_SUBTABLE 256
+#define ID_HELP_PANEL 256
+
+// Child windows of the main client.
+#define ID_STATUS_TEXT 2004
+#define ID_SOURCE_SUMMARY 2010
+#define ID_TARGET_SUMMARY 2020
+
+// Commands (also the ids of the buttons that issue them).
+#define CMD_DIRECTORIES 2001
+#define CMD_SELECT 2002
+#define CMD_COMPARE 2003
+#define CMD_HELP 2005
+#define CMD_COPY_TO_TARGET 2100
+#define CMD_COPY_TO_SOURCE 2101
+#define CMD_FUNCTIONS 2130
+#define CMD_SOURCE_FUNCTIONS 2131
+#define CMD_SOURCE_OPEN 2132
+#define CMD_SOURCE_EDIT 2133
+#define CMD_SOURCE_MOVE 2134
+#define CMD_SOURCE_DELETE 2135
+#define CMD_SOURCE_PROTECT 2136
+#define CMD_SOURCE_UNPROTECT 2137
+#define CMD_TARGET_FUNCTIONS 2141
+#define CMD_TARGET_OPEN 2142
+#define CMD_TARGET_EDIT 2143
+#define CMD_TARGET_MOVE 2144
+#define CMD_TARGET_DELETE 2145
+#define CMD_TARGET_PROTECT 2146
+#define CMD_TARGET_UNPROTECT 2147
+#define CMD_ABOUT 3000
+#define CMD_CONFIGURE 4000
+
+// Screening modes (the radio button ids of the Select Directories dialog).
+#define SCREEN_COMMON_MISMATCHES 1008
+#define SCREEN_MISMATCHES 1009
+#define SCREEN_ALL 1010
+
+// Selection rules (the radio button ids of the Select dialog).
+#define SELECT_NONE 1101
+#define SELECT_EQUAL 1102
+#define SELECT_SOURCE_NEWER 1103
+#define SELECT_TARGET_NEWER 1104
+#define SELECT_SOURCE_ONLY 1105
+#define SELECT_TARGET_ONLY 1106
+#define SELECT_ALL_SOURCE 1107
+#define SELECT_ALL_TARGET 1108
+
+// Dialogs.
+#define DLG_DIRECTORIES 1000
+#define DLG_SELECT 1100
+#define DLG_PROGRESS 1200
+#define DLG_FILE_FUNCTIONS 1300
+#define DLG_MAIN_FUNCTIONS 1390
+#define DLG_ABOUT 1400
+#define DLG_CONFIGURE 1500
+#define DLG_CREATE_SUBDIR 1600
