@@ -1,6 +1,7 @@
 #include "ScriptedDesktop.h"
 
 #include "platform/dos/UiWaitHooks.h"
+#include "platform/qt/Presentation.h"
 #include "platform/win/TestHooks.h"
 #include "platform/win/WindowRecord.h"
 
@@ -239,7 +240,12 @@ void pumpPending()
 
 void click(HWND window)
 {
-    if (QWidget* widget = widgetOf(window)) QTest::mouseClick(widget, Qt::LeftButton);
+    QWidget* widget = widgetOf(window);
+    if (!widget) return;
+    // A radio button or check box takes clicks on its indicator and text, at its left.
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    QPoint where = button && button->isCheckable() ? QPoint(6, widget->height() / 2) : widget->rect().center();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, where);
 }
 
 void clickRow(HWND container, int row)
@@ -300,6 +306,23 @@ SWP positionOf(HWND window)
     SWP swp{};
     WinQueryWindowPos(window, &swp);
     return swp;
+}
+
+ShownRect shownRect(HWND window)
+{
+    QWidget* widget = widgetOf(window);
+    if (!widget) return {0, 0, 0, 0, false};
+    QRect area = widget->geometry();
+    return {area.x(), area.y(), area.width(), area.height(), widget->isVisible()};
+}
+
+int dialogUnitsX(int units) { return present::dialogUnitX(units); }
+int dialogUnitsY(int units) { return present::dialogUnitY(units); }
+
+bool isModal(HWND window)
+{
+    QWidget* widget = widgetOf(window);
+    return widget && widget->isWindow() && widget->windowModality() != Qt::NonModal;
 }
 
 std::string cellText(HWND container, int row, int column)

@@ -65,6 +65,18 @@ void resizeFrame(HWND frame, int width, int height);
 
 // Where a window stands in its parent, in the platform's coordinates.
 SWP positionOf(HWND window);
+// Where its widget stands on screen within its parent widget: Qt's
+// coordinates, y counted down from the top.
+struct ShownRect {
+    int x, y, width, height;
+    bool visible;
+};
+ShownRect shownRect(HWND window);
+// Pixels of dialog units, as dialogs from templates take them.
+int dialogUnitsX(int units);
+int dialogUnitsY(int units);
+// Whether a top-level window holds input away from the window it stands over.
+bool isModal(HWND window);
 // What a container shows in a cell: the text, or empty when its owner drew it.
 std::string cellText(HWND container, int row, int column);
 std::string headerText(HWND container, int column);

@@ -10,9 +10,16 @@ std::thread::id uiThread;
 
 MRESULT recorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
+    RecordedMessage seen{hwnd, msg, mp1, mp2, std::this_thread::get_id() == uiThread, {}, {}, {}};
+    if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == CN_EMPHASIS && mp2)
+        seen.emphasis = *static_cast<NOTIFYRECORDEMPHASIS*>(mp2);
+    if (msg == WM_DRAWITEM && mp2) {
+        seen.ownerItem = *static_cast<OWNERITEM*>(mp2);
+        if (seen.ownerItem.hItem) seen.drawItem = *reinterpret_cast<CNRDRAWITEMINFO*>(seen.ownerItem.hItem);
+    }
     {
         std::lock_guard<std::mutex> lock(receivedMutex);
-        messages.push_back({hwnd, msg, mp1, mp2, std::this_thread::get_id() == uiThread});
+        messages.push_back(seen);
     }
     if (msg == WindowTest::WM_ECHO) return MRFROMLONG(LONGFROMMP(mp1) + 1);
     if (msg == WM_DRAWITEM) return MRFROMLONG(WindowTest::drawItemAnswer ? TRUE : FALSE);

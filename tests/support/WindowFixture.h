@@ -18,6 +18,10 @@ struct RecordedMessage {
     MPARAM mp1;
     MPARAM mp2;
     bool onUiThread;
+    // Copies of what mp2 pointed at, taken while the message was handled.
+    NOTIFYRECORDEMPHASIS emphasis;
+    OWNERITEM ownerItem;
+    CNRDRAWITEMINFO drawItem;
 };
 
 class WindowTest : public testing::Test {

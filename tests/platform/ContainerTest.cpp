@@ -1,0 +1,204 @@
+#include "tests/support/WindowFixture.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Row {
+    MINIRECORDCORE core;
+    PSZ name;
+    ULONG size;
+    CDATE date;
+    CTIME time;
+};
+
+constexpr ULONG ID_VIEW = 257;
+
+class Container : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        frame = createFrame(&client);
+        WinSetWindowPos(frame, HWND_TOP, 0, 0, 600, 400, SWP_SIZE);
+        view = WinCreateWindow(client, WC_CONTAINER, nullptr, CCS_MULTIPLESEL | CCS_MINIRECORDCORE | WS_VISIBLE, 0, 0,
+                               600, 400, client, HWND_TOP, ID_VIEW, nullptr, nullptr);
+        CNRINFO info{};
+        info.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES;
+        WinSendMsg(view, CM_SETCNRINFO, &info, MPFROMLONG(CMA_FLWINDOWATTR));
+        addColumn("Name", CFA_STRING | CFA_LEFT, offsetof(Row, name));
+        addColumn("Size", CFA_ULONG | CFA_RIGHT, offsetof(Row, size));
+        addColumn("Date", CFA_DATE | CFA_RIGHT, offsetof(Row, date));
+        addColumn("Time", CFA_TIME | CFA_RIGHT, offsetof(Row, time));
+    }
+
+    void addColumn(const char* title, ULONG flags, ULONG offset)
+    {
+        auto* field = static_cast<PFIELDINFO>(WinSendMsg(view, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(1), nullptr));
+        field->flData = flags;
+        field->flTitle = CFA_CENTER;
+        field->pTitleData = const_cast<char*>(title);
+        field->offStruct = offset;
+        FIELDINFOINSERT insert{sizeof(FIELDINFOINSERT), reinterpret_cast<PFIELDINFO>(CMA_END), FALSE, 1};
+        WinSendMsg(view, CM_INSERTDETAILFIELDINFO, field, &insert);
+    }
+
+    Row* insertRow(const char* name, ULONG size)
+    {
+        auto* row = static_cast<Row*>(
+            WinSendMsg(view, CM_ALLOCRECORD, MPFROMLONG(sizeof(Row) - sizeof(MINIRECORDCORE)), MPFROMLONG(1)));
+        row->name = const_cast<char*>(name);
+        row->size = size;
+        row->date = CDATE{15, 3, 2026};
+        row->time = CTIME{13, 45, 58, 0};
+        RECORDINSERT insert{sizeof(RECORDINSERT), reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, FALSE, CMA_TOP, 1};
+        EXPECT_NE(WinSendMsg(view, CM_INSERTRECORD, row, &insert), nullptr);
+        return row;
+    }
+
+    void insertFive()
+    {
+        for (int i = 0; i < 5; ++i) rows[i] = insertRow(names[i], 100 * (i + 1));
+        WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+        desktop::pumpPending();
+    }
+
+    // CN_EMPHASIS reports for one record whose mask holds `bit`.
+    int reports(Row* row, ULONG bit)
+    {
+        int count = 0;
+        for (const RecordedMessage& m : received(WM_CONTROL)) {
+            if (SHORT2FROMMP(m.mp1) != CN_EMPHASIS || SHORT1FROMMP(m.mp1) != ID_VIEW) continue;
+            if (m.emphasis.pRecord == &row->core && (m.emphasis.fEmphasisMask & bit)) ++count;
+        }
+        return count;
+    }
+
+    HWND frame = 0, client = 0, view = 0;
+    Row* rows[5] = {};
+    const char* names[5] = {"alpha", "beta", "gamma", "delta", "epsilon"};
+};
+
+TEST_F(Container, RowsInsertedWithoutRepaintShowAtTheRefreshWithTitlesAndCells)
+{
+    for (int i = 0; i < 5; ++i) rows[i] = insertRow(names[i], 100 * (i + 1));
+    EXPECT_EQ(desktop::shownRowCount(view), 0) << "shown before the refresh";
+    WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    EXPECT_EQ(desktop::shownRowCount(view), 5);
+    EXPECT_EQ(desktop::headerText(view, 0), "Name");
+    EXPECT_EQ(desktop::headerText(view, 3), "Time");
+    EXPECT_EQ(desktop::cellText(view, 1, 0), "beta");
+    EXPECT_EQ(desktop::cellText(view, 1, 1), "200");
+    EXPECT_NE(desktop::cellText(view, 1, 2).find("2026"), std::string::npos) << desktop::cellText(view, 1, 2);
+    EXPECT_EQ(desktop::cellText(view, 1, 3), "13:45:58");
+
+    // Walking in item order.
+    PRECORDCORE walked = static_cast<PRECORDCORE>(
+        WinSendMsg(view, CM_QUERYRECORD, nullptr, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER)));
+    int count = 0;
+    while (walked) {
+        EXPECT_EQ(walked, &rows[count]->core);
+        ++count;
+        walked = static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORD, walked, MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER)));
+    }
+    EXPECT_EQ(count, 5);
+}
+
+TEST_F(Container, EveryCellAsksTheOwnerFirstAndADrawnCellStaysEmpty)
+{
+    insertFive();
+    clearReceived();
+    drawItemAnswer = false;
+    EXPECT_EQ(desktop::cellText(view, 2, 0), "gamma");
+    auto asked = received(WM_DRAWITEM);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(SHORT1FROMMP(asked[0].mp1), ID_VIEW);
+    EXPECT_EQ(asked[0].ownerItem.hwnd, view);
+    // The item names the row and the column's field.
+    EXPECT_EQ(asked[0].drawItem.pRecord, &rows[2]->core);
+    ASSERT_NE(asked[0].drawItem.pFieldInfo, nullptr);
+    EXPECT_EQ(asked[0].drawItem.pFieldInfo->offStruct, offsetof(Row, name));
+
+    drawItemAnswer = true;
+    EXPECT_EQ(desktop::cellText(view, 2, 1), "");
+    EXPECT_EQ(desktop::cellText(view, 2, 0), "");
+    drawItemAnswer = false;
+    EXPECT_EQ(desktop::cellText(view, 2, 1), "300");
+}
+
+TEST_F(Container, EachSelectionChangeIsOneEmphasisReportPerRow)
+{
+    insertFive();
+    clearReceived();
+    desktop::clickRow(view, 1);
+    desktop::clickRow(view, 3);
+    EXPECT_EQ(reports(rows[1], CRA_SELECTED), 1);
+    EXPECT_EQ(reports(rows[3], CRA_SELECTED), 1);
+    EXPECT_TRUE(rows[1]->core.flRecordAttr & CRA_SELECTED);
+    // The cursor left row 1: reported, but not as a selection change.
+    EXPECT_EQ(reports(rows[1], CRA_CURSORED), 2);
+
+    WinSendMsg(view, CM_SETRECORDEMPHASIS, rows[4], MPFROM2SHORT(TRUE, CRA_SELECTED));
+    WinSendMsg(view, CM_SETRECORDEMPHASIS, rows[4], MPFROM2SHORT(TRUE, CRA_SELECTED));  // no change: no report
+    EXPECT_EQ(reports(rows[4], CRA_SELECTED), 1);
+
+    // The selected rows, in order.
+    std::vector<PRECORDCORE> selected;
+    MPARAM after = MPFROMLONG(CMA_FIRST);
+    while (auto* next = static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORDEMPHASIS, after, MPFROMSHORT(CRA_SELECTED)))) {
+        selected.push_back(next);
+        after = next;
+    }
+    EXPECT_EQ(selected, (std::vector<PRECORDCORE>{&rows[1]->core, &rows[3]->core, &rows[4]->core}));
+
+    desktop::clickRow(view, 3);  // a click toggles
+    EXPECT_FALSE(rows[3]->core.flRecordAttr & CRA_SELECTED);
+    EXPECT_EQ(reports(rows[3], CRA_SELECTED), 2);
+}
+
+TEST_F(Container, RemovedRowsLeaveTheViewAtOnceAndTheWalkGoesOn)
+{
+    insertFive();
+    for (int i = 0; i < 2; ++i) {
+        PRECORDCORE first = &rows[i]->core;
+        WinSendMsg(view, CM_REMOVERECORD, &first, MPFROM2SHORT(1, CMA_FREE));
+    }
+    // Until the next refresh the removed rows show empty, never freed memory.
+    EXPECT_EQ(desktop::cellText(view, 0, 0), "");
+    EXPECT_EQ(desktop::cellText(view, 2, 0), "gamma");
+    auto* first = static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORD, nullptr, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER)));
+    EXPECT_EQ(first, &rows[2]->core);
+    WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    EXPECT_EQ(desktop::shownRowCount(view), 3);
+    EXPECT_EQ(desktop::cellText(view, 0, 0), "gamma");
+}
+
+TEST_F(Container, AcceleratorsWorkInBothLetterCasesWhileTheViewHasTheFocus)
+{
+    WinRegisterAccelTable({256, 437, {{AF_CHAR | AF_CONTROL, 'c', 2101}, {AF_CHAR | AF_ALT, 'c', 2100},
+                                      {AF_CHAR | AF_CONTROL, 'C', 2101}, {AF_CHAR | AF_ALT, 'C', 2100}}});
+    ULONG flags = FCF_TITLEBAR | FCF_ACCELTABLE;
+    HWND accelClient = 0;
+    HWND accelFrame = createFrame(&accelClient, flags);
+    HWND focusView = WinCreateWindow(accelClient, WC_CONTAINER, nullptr, CCS_MULTIPLESEL | WS_VISIBLE, 0, 0, 200, 100,
+                                     accelClient, HWND_TOP, ID_VIEW, nullptr, nullptr);
+    (void)accelFrame;
+    WinSetFocus(HWND_DESKTOP, focusView);
+    clearReceived();
+    desktop::pressKey(focusView, 'c', true, false);
+    desktop::pressKey(focusView, 'C', true, false);
+    desktop::pressKey(focusView, 'c', false, true);
+    desktop::pressKey(focusView, 'x', true, false);  // not in the table
+    desktop::pumpPending();
+    std::vector<USHORT> commands;
+    for (const RecordedMessage& m : received(WM_COMMAND)) {
+        EXPECT_EQ(m.hwnd, accelClient);
+        EXPECT_EQ(SHORT1FROMMP(m.mp2), CMDSRC_ACCELERATOR);
+        commands.push_back(SHORT1FROMMP(m.mp1));
+    }
+    EXPECT_EQ(commands, (std::vector<USHORT>{2101, 2101, 2100}));
+}
+
+}  // namespace

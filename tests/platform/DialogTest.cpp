@@ -1,0 +1,166 @@
+#include "tests/support/WindowFixture.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr ULONG DLG_FORM = 901;
+constexpr ULONG ID_ENTRY = 10, ID_LIST = 11, ID_RADIO_A = 12, ID_RADIO_B = 13, ID_CHECK = 14, ID_TEXT = 15;
+
+std::vector<std::pair<ULONG, ULONG>> dialogEvents;  // (message, id or notification)
+
+MRESULT formProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_COMMAND) dialogEvents.push_back({msg, SHORT1FROMMP(mp1)});
+    if (msg == WM_CONTROL) dialogEvents.push_back({msg, (ULONG(SHORT1FROMMP(mp1)) << 16) | SHORT2FROMMP(mp1)});
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+class Dialogs : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        dialogEvents.clear();
+        WinRegisterDialogTemplate(
+            {DLG_FORM, "Form", 0, FCF_TITLEBAR | FCF_DLGBORDER, 20, 20, 200, 120,
+             {{WC_BUTTON, "OK", DID_OK, BS_PUSHBUTTON | BS_DEFAULT | WS_VISIBLE | WS_TABSTOP, 3, 3, 40, 14},
+              {WC_BUTTON, "Cancel", DID_CANCEL, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 48, 3, 40, 14},
+              {WC_ENTRYFIELD, "", ID_ENTRY, ES_MARGIN | WS_VISIBLE | WS_TABSTOP, 6, 100, 100, 8},
+              {WC_LISTBOX, "", ID_LIST, WS_VISIBLE | WS_TABSTOP, 6, 24, 90, 60},
+              {WC_BUTTON, "~Alpha", ID_RADIO_A, BS_AUTORADIOBUTTON | WS_VISIBLE, 110, 70, 80, 10},
+              {WC_BUTTON, "~Beta", ID_RADIO_B, BS_AUTORADIOBUTTON | WS_VISIBLE, 110, 60, 80, 10},
+              {WC_BUTTON, "Check", ID_CHECK, BS_AUTOCHECKBOX | WS_VISIBLE, 110, 48, 80, 10},
+              {WC_STATIC, "Text", ID_TEXT, SS_TEXT | DT_LEFT | WS_VISIBLE, 110, 30, 80, 8}}});
+    }
+
+    ULONG run(std::function<void(HWND)> respond, HWND owner = 0)
+    {
+        HWND client = 0;
+        if (!owner) createFrame(&client);
+        desktop::onDialog(DLG_FORM, std::move(respond));
+        return WinDlgBox(HWND_DESKTOP, owner ? owner : client, formProc, 0, DLG_FORM, nullptr);
+    }
+};
+
+TEST_F(Dialogs, ControlsStandWhereTheTemplatePutsThemCountingUpFromTheBottom)
+{
+    run([](HWND dialog) {
+        SWP box = desktop::positionOf(dialog);
+        EXPECT_EQ(box.cx, desktop::dialogUnitsX(200));
+        struct Expected {
+            ULONG id;
+            int x, y, cx, cy;
+        };
+        for (Expected e : {Expected{DID_OK, 3, 3, 40, 14}, Expected{ID_ENTRY, 6, 100, 100, 8},
+                           Expected{ID_RADIO_A, 110, 70, 80, 10}}) {
+            HWND control = WinWindowFromID(dialog, e.id);
+            SWP swp = desktop::positionOf(control);
+            EXPECT_EQ(swp.x, desktop::dialogUnitsX(e.x)) << e.id;
+            EXPECT_EQ(swp.y, desktop::dialogUnitsY(e.y)) << e.id;
+            EXPECT_EQ(swp.cx, desktop::dialogUnitsX(e.cx)) << e.id;
+            // On screen, y counts from the top: the template's bottom row stands lowest.
+            desktop::ShownRect shown = desktop::shownRect(control);
+            EXPECT_EQ(shown.y, box.cy - (swp.y + swp.cy)) << e.id;
+            EXPECT_TRUE(shown.visible) << e.id;
+        }
+        EXPECT_GT(desktop::shownRect(WinWindowFromID(dialog, DID_OK)).y,
+                  desktop::shownRect(WinWindowFromID(dialog, ID_ENTRY)).y);
+        EXPECT_TRUE(desktop::isModal(dialog));
+        WinDismissDlg(dialog, 5);
+    });
+}
+
+TEST_F(Dialogs, EnterPressesTheDefaultButtonAndEscapeCancels)
+{
+    ULONG result = run([](HWND dialog) {
+        HWND entry = WinWindowFromID(dialog, ID_ENTRY);
+        WinSetFocus(HWND_DESKTOP, entry);
+        desktop::pressEnter(entry);
+    });
+    EXPECT_EQ(result, DID_OK);
+    ASSERT_FALSE(dialogEvents.empty());
+    EXPECT_EQ(dialogEvents.back(), (std::pair<ULONG, ULONG>{WM_COMMAND, DID_OK}));
+
+    result = run([](HWND dialog) { desktop::pressEscape(WinWindowFromID(dialog, ID_ENTRY)); });
+    EXPECT_EQ(result, DID_CANCEL);
+    EXPECT_EQ(dialogEvents.back(), (std::pair<ULONG, ULONG>{WM_COMMAND, DID_CANCEL}));
+}
+
+TEST_F(Dialogs, AListBoxReportsEnterOnDoubleClickAndOnTheEnterKey)
+{
+    ULONG result = run([](HWND dialog) {
+        HWND list = WinWindowFromID(dialog, ID_LIST);
+        for (const char* item : {"gamma", "Alpha", "beta"})
+            WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_SORTASCENDING)), MPFROMP(item));
+        char text[16] = "";
+        WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(1, sizeof text), text);
+        EXPECT_STREQ(text, "beta");
+        desktop::doubleClickItem(list, 2);
+        desktop::pumpPending();
+        EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), nullptr)), 2);
+        WinSetFocus(HWND_DESKTOP, list);
+        desktop::pressEnter(list);
+        desktop::pumpPending();
+        WinDismissDlg(dialog, 1);
+    });
+    EXPECT_EQ(result, 1u);
+    int enters = 0;
+    for (auto [msg, what] : dialogEvents)
+        if (msg == WM_CONTROL && what == ((ID_LIST << 16) | LN_ENTER)) ++enters;
+    EXPECT_EQ(enters, 2);
+    for (auto [msg, what] : dialogEvents) EXPECT_NE(msg, WM_COMMAND) << "Enter in the list pressed a button";
+}
+
+TEST_F(Dialogs, AutomaticRadioButtonsKeepOneOnAndCheckBoxesToggle)
+{
+    run([](HWND dialog) {
+        HWND alpha = WinWindowFromID(dialog, ID_RADIO_A), beta = WinWindowFromID(dialog, ID_RADIO_B);
+        HWND check = WinWindowFromID(dialog, ID_CHECK);
+        WinSendMsg(alpha, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+        desktop::click(beta);
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(alpha, BM_QUERYCHECK, nullptr, nullptr)), 0u);
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(beta, BM_QUERYCHECK, nullptr, nullptr)), 1u);
+        desktop::click(beta);  // clicking the one that is on keeps it on
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(beta, BM_QUERYCHECK, nullptr, nullptr)), 1u);
+        desktop::click(check);
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(check, BM_QUERYCHECK, nullptr, nullptr)), 1u);
+        desktop::click(check);
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(check, BM_QUERYCHECK, nullptr, nullptr)), 0u);
+
+        HWND entry = WinWindowFromID(dialog, ID_ENTRY);
+        WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(5), nullptr);
+        desktop::typeText(entry, "abcdefgh");
+        char text[32];
+        WinQueryWindowText(entry, sizeof text, text);
+        EXPECT_STREQ(text, "abcde");
+        WinDismissDlg(dialog, 1);
+    });
+}
+
+constexpr ULONG DLG_POPUP = 902;
+
+TEST_F(Dialogs, APopUpWhoseParentIsItsOwnerLeavesTheOwnerWorking)
+{
+    HWND client = 0;
+    createFrame(&client);
+    WinSetWindowPos(WinQueryWindow(client, QW_PARENT), HWND_TOP, 0, 0, 400, 300, SWP_SIZE);
+    HWND ownerButton = WinCreateWindow(client, WC_BUTTON, "Owner's", WS_VISIBLE, 300, 10, 80, 24, client, HWND_TOP,
+                                       4242, nullptr, nullptr);
+    WinRegisterDialogTemplate({DLG_POPUP, "Functions", WS_CLIPSIBLINGS | WS_SAVEBITS, 0, 0, 0, 50, 40,
+                               {{WC_BUTTON, "~Select", 2002, BS_PUSHBUTTON | BS_DEFAULT | WS_VISIBLE | WS_TABSTOP, 0, 0, 50, 14}}});
+    desktop::onDialog(DLG_POPUP, [&](HWND popup) {
+        EXPECT_EQ(WinQueryWindow(popup, QW_PARENT), client);
+        EXPECT_FALSE(desktop::isModal(popup));
+        desktop::click(ownerButton);
+        EXPECT_TRUE(desktop::pumpUntil([] { return !WindowTest::received(WM_COMMAND).empty(); }));
+        WinDismissDlg(popup, FALSE);
+    });
+    WinDlgBox(client, client, formProc, 0, DLG_POPUP, nullptr);
+    auto commands = received(WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(SHORT1FROMMP(commands[0].mp1), 4242);
+}
+
+}  // namespace
