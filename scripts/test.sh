@@ -7,4 +7,5 @@ build="${TANDREL_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# The real-window checks under Xvfb are optional: ctest -L xvfb.
+ctest --output-on-failure -j "$(nproc)" -LE xvfb "$@"

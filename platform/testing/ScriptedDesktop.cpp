@@ -10,7 +10,12 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QGuiApplication>
+#include <QImage>
 #include <QListWidget>
+#include <QPixmap>
+#include <QScreen>
+#include <QSet>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -299,6 +304,18 @@ void typeText(HWND entryField, const std::string& text)
 void resizeFrame(HWND frame, int width, int height)
 {
     if (QWidget* widget = widgetOf(frame)) widget->resize(width, height);
+}
+
+int grabScreen(const std::string& pngPath)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return 0;
+    QImage image = screen->grabWindow(0).toImage();
+    if (image.isNull() || !image.save(QString::fromStdString(pngPath))) return 0;
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
 }
 
 SWP positionOf(HWND window)

@@ -63,6 +63,10 @@ void pressEscape(HWND window);
 void typeText(HWND entryField, const std::string& text);
 void resizeFrame(HWND frame, int width, int height);
 
+// Saves what the screen shows as a PNG; the number of distinct colours in
+// it (0 when it could not be taken).
+int grabScreen(const std::string& pngPath);
+
 // Where a window stands in its parent, in the platform's coordinates.
 SWP positionOf(HWND window);
 // Where its widget stands on screen within its parent widget: Qt's
