@@ -3,6 +3,7 @@
 #include "../Gpi.h"
 #include "../WinWindows.h"
 #include "../qt/Presentation.h"
+#include "../win/TestHooks.h"
 #include "../win/WindowRecord.h"
 
 #include <algorithm>
@@ -149,9 +150,13 @@ HWND WinFontDlg(HWND /*hwndParent*/, HWND hwndOwner, PFONTDLG pfntd)
                                                                    : "";
         double size = dialog.fxPointSize / 65536.0;
         FontChoice choice;
-        present::showFontDialog(dialog.pszTitle ? dialog.pszTitle : "Font", dialog.pszPreview ? dialog.pszPreview : "",
-                                family, size, fontChosen, &choice);
-        win::runModalLoop([&]() { return choice.done; });
+        if (testhooks::fontDialog(&choice.chosen, &choice.family, &choice.pointSize)) {
+            choice.scalable = true;
+        } else {
+            present::showFontDialog(dialog.pszTitle ? dialog.pszTitle : "Font",
+                                    dialog.pszPreview ? dialog.pszPreview : "", family, size, fontChosen, &choice);
+            win::runModalLoop([&]() { return choice.done; });
+        }
         (void)hwndOwner;
         if (!choice.chosen) {
             dialog.lReturn = DID_CANCEL;

@@ -42,6 +42,7 @@ std::vector<ULONG> helpSeen;
 std::vector<SessionSeen> sessionsSeen;
 APIRET sessionResult = NO_ERROR;
 bool boxesOnScreen = false;
+std::deque<std::pair<std::string, double>> fontAnswers;
 ULONG onScreenAnswer = MBID_OK;
 
 ULONG cancellingAnswer(ULONG style)
@@ -127,6 +128,21 @@ bool openObject(const std::string& hostPath)
     return true;
 }
 
+bool fontDialog(bool* chosen, std::string* family, double* pointSize)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    if (fontAnswers.empty()) {
+        *chosen = false;
+        return true;
+    }
+    auto [answerFamily, answerSize] = fontAnswers.front();
+    fontAnswers.pop_front();
+    *chosen = !answerFamily.empty();
+    *family = answerFamily;
+    *pointSize = answerSize;
+    return true;
+}
+
 void helpShown(ULONG panel)
 {
     std::lock_guard<std::mutex> lock(recordsMutex);
@@ -160,6 +176,7 @@ void start()
     hooks.alarm = alarm;
     hooks.openObject = openObject;
     hooks.helpShown = helpShown;
+    hooks.fontDialog = fontDialog;
     testhooks::install(hooks);
 }
 
@@ -167,6 +184,12 @@ void onDialog(ULONG resourceId, std::function<void(HWND dialog)> respond)
 {
     std::lock_guard<std::mutex> lock(recordsMutex);
     dialogResponders[resourceId].push_back(std::move(respond));
+}
+
+void answerFontDialog(const std::string& family, double pointSize)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    fontAnswers.push_back({family, pointSize});
 }
 
 void answerNextMessageBox(ULONG answer)

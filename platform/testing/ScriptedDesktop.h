@@ -38,6 +38,9 @@ void clickLater(HWND window);
 std::vector<ULONG> alarms();
 std::vector<std::string> openedObjects();
 std::vector<ULONG> helpPanels();
+// Answers the next font chooser: chosen with that family and size, or
+// cancelled when `family` is empty.
+void answerFontDialog(const std::string& family, double pointSize);
 
 struct SessionSeen {
     std::string program;

@@ -57,4 +57,10 @@ void helpShown(ULONG panel)
     if (auto hook = current().helpShown) hook(panel);
 }
 
+bool fontDialog(bool* chosen, std::string* family, double* pointSize)
+{
+    auto hook = current().fontDialog;
+    return hook && hook(chosen, family, pointSize);
+}
+
 }  // namespace testhooks

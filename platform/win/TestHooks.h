@@ -21,6 +21,9 @@ struct Hooks {
     // test takes it.
     bool (*openObject)(const std::string& hostPath) = nullptr;
     void (*helpShown)(ULONG panel) = nullptr;
+    // The font chooser is asked for: true when the test answers it, with
+    // whether a font was chosen, its family and point size.
+    bool (*fontDialog)(bool* chosen, std::string* family, double* pointSize) = nullptr;
 };
 
 void install(const Hooks& hooks);
@@ -31,6 +34,7 @@ void messageBoxShown(void* box);
 void alarm(ULONG type);
 bool openObject(const std::string& hostPath);
 void helpShown(ULONG panel);
+bool fontDialog(bool* chosen, std::string* family, double* pointSize);
 // The message loop has ended: message boxes of other threads are answered.
 void messageLoopEnded();
 
