@@ -6,6 +6,9 @@
 struct FileEntry {
     FileEntry* next;
     FILEFINDBUF3 find;  // as the search returned it, the last-write year counted from 1900
+    // The last-write year counted from 1900, whole: the date's 7-bit year
+    // field holds only its low bits from 2028 on.
+    USHORT lastWriteYear;
 };
 
 // A sorted singly linked list of entries behind a head entry; the head's

@@ -1,0 +1,107 @@
+#include "CompareRun.h"
+
+#include "AppState.h"
+#include "DirectoryListing.h"
+#include "PairList.h"
+#include "ui/TitleStatus.h"
+#include "ui/resources/TandrelRes.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Written on the window thread only; the run itself reports its end by message.
+std::atomic<bool> runActive{false};
+bool runPending = false;
+// Posted by each run's thread as its last act with the shared state.
+HEV runFinished = 0;
+
+void setSummary(ULONG id, PCSZ directory, ULONG count, ULONGLONG bytes, char* text)
+{
+    if (!text) return;
+    std::snprintf(text, 340, "%s\n%d files\n%llu bytes", directory, static_cast<int>(count),
+                  static_cast<unsigned long long>(bytes));
+    WinSetDlgItemText(appState.hwndClient, id, text);
+}
+
+void startRun()
+{
+    if (!runFinished) DosCreateEventSem(nullptr, &runFinished, 0, TRUE);
+    ULONG posts;
+    DosResetEventSem(runFinished, &posts);
+    runActive = true;
+    if (DosCreateThread(nullptr, CompareThread, 0, 0, 2048000) != NO_ERROR) {
+        runActive = false;
+        DosPostEventSem(runFinished);
+    }
+}
+
+}  // namespace
+
+void CompareThread(ULONG)
+{
+    HMQ queue = WinCreateMsgQueue(WinQueryAnchorBlock(appState.hwndFrame), 0);
+    appState.ptrCurrent = appState.ptrWait;
+    auto* text = static_cast<char*>(std::malloc(340));
+
+    WinSetDlgItemText(appState.hwndClient, ID_SOURCE_SUMMARY, " ");
+    WinSetDlgItemText(appState.hwndClient, ID_STATUS_TEXT, " ");
+    WinSetDlgItemText(appState.hwndClient, ID_TARGET_SUMMARY, " ");
+    for (ULONG id : {CMD_FUNCTIONS, CMD_DIRECTORIES, ID_STATUS_TEXT, CMD_COPY_TO_TARGET, CMD_SOURCE_FUNCTIONS,
+                     ID_SOURCE_SUMMARY, CMD_COPY_TO_SOURCE, CMD_TARGET_FUNCTIONS, ID_TARGET_SUMMARY})
+        WinEnableWindow(WinWindowFromID(appState.hwndClient, id), FALSE);
+    appState.buttonsEnabled = 0;
+
+    ULONG count;
+    ULONGLONG bytes;
+    ScanDirectory(&appState.sourceList, appState.sourceDir, &count, &bytes);
+    setSummary(ID_SOURCE_SUMMARY, appState.sourceDir, count, bytes, text);
+    ScanDirectory(&appState.targetList, appState.targetDir, &count, &bytes);
+    setSummary(ID_TARGET_SUMMARY, appState.targetDir, count, bytes, text);
+
+    appState.differences = BuildPairList();
+
+    updateTitleStatus(appState.hwndClient, TRUE);
+    updateTitleStatus(appState.hwndClient, FALSE);
+    for (ULONG id : {CMD_FUNCTIONS, CMD_DIRECTORIES, ID_STATUS_TEXT, ID_SOURCE_SUMMARY, ID_TARGET_SUMMARY})
+        WinEnableWindow(WinWindowFromID(appState.hwndClient, id), TRUE);
+    appState.ptrCurrent = appState.ptrArrow;
+
+    DosEnterCritSec();
+    std::free(text);
+    WinDestroyMsgQueue(queue);
+    DosExitCritSec();
+    // The run is done with the shared state: the end of the program need
+    // wait no longer, and the window thread may start the next run.
+    DosPostEventSem(runFinished);
+    WinPostMsg(appState.hwndClient, UM_COMPARE_ENDED, nullptr, nullptr);
+    DosExit(EXIT_THREAD, 0);
+}
+
+void requestCompareRun()
+{
+    if (runActive) {
+        runPending = true;
+        return;
+    }
+    startRun();
+}
+
+void compareRunEnded()
+{
+    runActive = false;
+    if (runPending) {
+        runPending = false;
+        startRun();
+    }
+}
+
+bool compareRunActive() { return runActive; }
+
+void waitForCompareRuns()
+{
+    runPending = false;
+    if (runFinished) DosWaitEventSem(runFinished, SEM_INDEFINITE_WAIT);
+}

@@ -1,0 +1,24 @@
+// The compare run: both directories listed, the pair view rebuilt, the
+// summaries, title and status refreshed, on a thread of its own.
+#pragma once
+
+#include "platform/Platform.h"
+
+// Posted to the main client by a run as its last act, so that the window
+// thread can start a run that was asked for meanwhile.
+constexpr ULONG UM_COMPARE_ENDED = WM_USER + 20;
+
+// The thread of one run.
+void CompareThread(ULONG);
+
+// Asks for a run, on the window thread: starts one at once, or, while one
+// is under way, as soon as it has ended (one waits; a later request takes
+// its place). Never touches the lists, the view or the current directory
+// of a run under way.
+void requestCompareRun();
+// The main window's answer to UM_COMPARE_ENDED.
+void compareRunEnded();
+// Whether a run is under way.
+bool compareRunActive();
+// Waits until no run is under way (at the end of the program).
+void waitForCompareRuns();

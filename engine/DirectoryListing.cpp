@@ -1,0 +1,118 @@
+#include "DirectoryListing.h"
+
+#include "AppState.h"
+#include "MessageHelpers.h"
+#include "ui/resources/TandrelRes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+
+// Links the entries, in the order the search gave them, into a list in
+// name order: the same list, equal names in the same order, that inserting
+// them one by one would give, without the quadratic walk.
+void linkSorted(FileList* list, std::vector<FileEntry*>& entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const FileEntry* a, const FileEntry* b) {
+        return compareNames(a->find.achName, b->find.achName) < 0;
+    });
+    FileEntry* previous = list;
+    for (FileEntry* entry : entries) {
+        previous->next = entry;
+        previous = entry;
+    }
+    previous->next = nullptr;
+}
+
+}  // namespace
+
+int compareNames(PCSZ a, PCSZ b)
+{
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    for (;; ++x, ++y) {
+        int difference = fold(*x) - fold(*y);
+        if (difference != 0 || *x == 0) return difference;
+    }
+}
+
+ULONG InsertSorted(FileList* list, FileEntry* entry)
+{
+    FileEntry* prev = list;
+    FileEntry* cur = list->next;
+    while (cur) {
+        if (compareNames(entry->find.achName, cur->find.achName) < 0) {
+            entry->next = cur;
+            prev->next = entry;
+            return 1;
+        }
+        prev = cur;
+        cur = cur->next;
+    }
+    entry->next = nullptr;
+    prev->next = entry;
+    return 1;
+}
+
+ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* bytes)
+{
+    auto* text = static_cast<char*>(std::malloc(340));
+    ULONG ok = 1;
+    std::memset(list, 0, sizeof *list);
+    *count = 0;
+    *bytes = 0;
+
+    char letter = directory[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    ULONG drive = static_cast<ULONG>(static_cast<unsigned char>(letter)) - 64;
+    APIRET rc = DosSetDefaultDisk(drive);
+    if (rc == NO_ERROR) rc = DosSetCurrentDir(directory);
+    if (rc != NO_ERROR && rc != ERROR_NOT_DOS_DISK) {
+        ok = 0;
+        if (text) {
+            std::snprintf(text, 340, "Couldn't get to %s directory.", directory);
+            showWarning(HWND_DESKTOP, "Tandrel", text);
+        }
+    }
+
+    std::vector<FileEntry*> entries;
+    if (ok) {
+        HDIR handle = HDIR_SYSTEM;
+        FILEFINDBUF3 found;
+        ULONG searchCount = 1;
+        rc = DosFindFirst(appState.fileMask, &handle, FILE_NORMAL, &found, sizeof found, &searchCount, FIL_STANDARD);
+        bool opened = rc == NO_ERROR;
+        while (ok && rc == NO_ERROR) {
+            *count += 1;
+            *bytes += found.cbFile;
+            auto* entry = static_cast<FileEntry*>(std::malloc(sizeof(FileEntry)));
+            if (!entry) {
+                showWarning(HWND_DESKTOP, "Tandrel", "Memory allocation failed.");
+                ok = 0;
+                break;
+            }
+            entry->next = nullptr;
+            std::memcpy(&entry->find, &found, sizeof found);
+            // Years count from 1900 from here on; the date word keeps the low 7 bits.
+            entry->lastWriteYear = static_cast<USHORT>(found.fdateLastWrite.year + 80);
+            entry->find.fdateLastWrite.year = static_cast<USHORT>((found.fdateLastWrite.year + 80) & 0x7f);
+            entries.push_back(entry);
+            searchCount = 1;
+            rc = DosFindNext(handle, &found, sizeof found, &searchCount);
+        }
+        if (opened) DosFindClose(handle);
+    }
+    // The entries are linked in name order in one pass at the end, so the
+    // listing costs n log n; the list is what inserting each would give.
+    linkSorted(list, entries);
+    std::free(text);
+
+    if (!ok) WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_DIRECTORIES), nullptr);
+    return ok;
+}

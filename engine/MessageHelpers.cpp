@@ -1,0 +1,25 @@
+#include "MessageHelpers.h"
+
+namespace {
+
+// The box shows the arrow pointer; the pointer from before comes back after it.
+ULONG showBox(HWND owner, PCSZ caption, PCSZ text, ULONG style)
+{
+    HPOINTER previous = WinQueryPointer(HWND_DESKTOP);
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+    ULONG answer = WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, style);
+    WinSetPointer(HWND_DESKTOP, previous);
+    return answer;
+}
+
+}  // namespace
+
+bool askYesNo(HWND owner, PCSZ caption, PCSZ text)
+{
+    return showBox(owner, caption, text, MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE) == MBID_YES;
+}
+
+void showWarning(HWND owner, PCSZ caption, PCSZ text)
+{
+    showBox(owner, caption, text, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
+}

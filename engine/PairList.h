@@ -1,0 +1,33 @@
+// The rows of the pair view: two sorted listings merged by name, marked by
+// which side is newer (or larger), screened, and counted.
+#pragma once
+
+#include "FileEntry.h"
+#include "platform/Platform.h"
+
+struct PairRecord {
+    MINIRECORDCORE core;
+    PSZ sourceName;  // heap copy, or none when the row has no source file
+    ULONG sourceSize;
+    CDATE sourceDate;  // the full year
+    CTIME sourceTime;
+    PSZ mark;  // ">>", "<<" or two blanks
+    PSZ targetName;
+    ULONG targetSize;
+    CDATE targetDate;
+    CTIME targetTime;
+};
+
+// Bytes of a row after the container's record head.
+constexpr ULONG PAIR_RECORD_EXTRA = sizeof(PairRecord) - sizeof(MINIRECORDCORE);
+
+// -1 when stamp A is earlier, +1 when later, 0 when equal: year field,
+// month, day, hours, minutes, two-second count.
+SHORT CompareDateTime(FDATE dateA, FTIME timeA, FDATE dateB, FTIME timeB);
+
+// Rebuilds the pair view from the two listings, which it empties; the
+// number of differences, in 16 bits.
+USHORT BuildPairList();
+
+// Frees every row's strings and removes every row; 1.
+ULONG ClearPairView(HWND container);

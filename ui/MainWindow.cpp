@@ -1,0 +1,140 @@
+#include "MainWindow.h"
+
+#include "ContainerOperations.h"
+#include "PairView.h"
+#include "SettingsStore.h"
+#include "TitleStatus.h"
+#include "engine/AppState.h"
+#include "engine/CompareRun.h"
+#include "engine/PairList.h"
+#include "resources/TandrelRes.h"
+
+#include <cstddef>
+
+namespace {
+
+void dismissPopup()
+{
+    if (appState.hwndPopup != 0) {
+        WinDismissDlg(appState.hwndPopup, FALSE);
+        appState.hwndPopup = 0;
+    }
+}
+
+// A dialog that ran to its end with OK. A dialog that could not be run at
+// all (its resource is missing) counts as cancelled.
+bool confirmed(ULONG result) { return result != 0 && result != DID_ERROR; }
+
+void showHelp()
+{
+    if (appState.hwndHelp) WinSendMsg(appState.hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT(ID_HELP_PANEL), MPFROMSHORT(HM_RESOURCEID));
+}
+
+void runCommand(HWND hwnd, USHORT command)
+{
+    switch (command) {
+    case CMD_DIRECTORIES:
+        if (confirmed(WinDlgBox(HWND_DESKTOP, hwnd, WinDefDlgProc, 0, DLG_DIRECTORIES, nullptr))) requestCompareRun();
+        break;
+    case CMD_HELP:
+        showHelp();
+        break;
+    case CMD_ABOUT:
+        WinDlgBox(HWND_DESKTOP, hwnd, aboutDlgProc, 0, DLG_ABOUT, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void trackSelection(HWND hwnd, MPARAM mp1, MPARAM mp2)
+{
+    dismissPopup();
+    if (!cnrCountEmphasis(appState.hwndContainer, mp1, mp2)) return;
+    if (cnrNextSelected(appState.hwndContainer, nullptr)) {
+        if (appState.buttonsEnabled == 0) appState.buttonsEnabled = enableSelectionButtons(TRUE);
+    } else {
+        if (appState.buttonsEnabled != 0) appState.buttonsEnabled = enableSelectionButtons(FALSE);
+    }
+    if (cnrCounterActive(appState.hwndContainer)) updateTitleStatus(hwnd, TRUE);
+}
+
+// The cells of a missing file stay empty: TRUE tells the view they are drawn.
+BOOL blankCell(const OWNERITEM* item)
+{
+    if (!item || !item->hItem) return FALSE;
+    const auto* info = reinterpret_cast<const CNRDRAWITEMINFO*>(item->hItem);
+    const auto* row = reinterpret_cast<const PairRecord*>(info->pRecord);
+    if (!row || !info->pFieldInfo) return FALSE;
+    switch (info->pFieldInfo->offStruct) {
+    case offsetof(PairRecord, sourceName):
+    case offsetof(PairRecord, sourceSize):
+    case offsetof(PairRecord, sourceDate):
+    case offsetof(PairRecord, sourceTime):
+        return row->sourceName == nullptr;
+    case offsetof(PairRecord, targetName):
+    case offsetof(PairRecord, targetSize):
+    case offsetof(PairRecord, targetDate):
+    case offsetof(PairRecord, targetTime):
+        return row->targetName == nullptr;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_CREATE:
+        if (loadSettings(hwnd) == 0) WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(CMD_ABOUT), nullptr);
+        createPairView(hwnd);
+        return nullptr;
+    case WM_DESTROY:
+        return nullptr;
+    case WM_SIZE:
+        dismissPopup();
+        layoutMainWindow(hwnd, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+        return nullptr;
+    case WM_CALCVALIDRECTS:
+        return MRFROMLONG(3);
+    case WM_COMMAND:
+        dismissPopup();
+        appState.currentCommand = SHORT1FROMMP(mp1);
+        runCommand(hwnd, appState.currentCommand);
+        return nullptr;
+    case WM_HELP:
+        showHelp();
+        return nullptr;
+    case WM_CONTROL:
+        if (SHORT1FROMMP(mp1) == ID_PAIR_VIEW) trackSelection(hwnd, mp1, mp2);
+        return nullptr;
+    case WM_DRAWITEM:
+        return MRFROMLONG(blankCell(static_cast<const OWNERITEM*>(mp2)));
+    case WM_ERASEBACKGROUND:
+        return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE:
+        WinSetPointer(HWND_DESKTOP, appState.ptrCurrent);
+        return nullptr;
+    case UM_COMPARE_ENDED:
+        compareRunEnded();
+        return nullptr;
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+MRESULT aboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG:
+        return MRFROMLONG(FALSE);
+    case WM_COMMAND:
+        // Only OK closes it; Esc and the system menu's Close leave it open.
+        if (SHORT1FROMMP(mp1) == DID_OK) WinDismissDlg(hwnd, TRUE);
+        return nullptr;
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}

@@ -1,0 +1,8 @@
+// The main window's client procedure and its command table, and the
+// Product Information dialog.
+#pragma once
+
+#include "platform/Platform.h"
+
+MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT aboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -1,0 +1,10 @@
+// The main client's buttons, summary texts and the nine-column pair view,
+// and their layout.
+#pragma once
+
+#include "platform/Platform.h"
+
+void createPairView(HWND client);
+void layoutMainWindow(HWND client, LONG width, LONG height);
+// Sets a window's font to "points.face", the points the integer part of `pointSize`.
+BOOL applyListFont(HWND window, FIXED pointSize, const FATTRS& font);

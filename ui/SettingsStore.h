@@ -1,0 +1,11 @@
+// The four settings in the user profile: editor, compare program, the list
+// font and its point size.
+#pragma once
+
+#include "platform/Platform.h"
+
+// Reads the settings, seeding and writing back any that are missing or
+// unreadable; 1 when all four were read, 0 on a first run.
+ULONG loadSettings(HWND window);
+// Writes all four; 1.
+ULONG saveSettings();

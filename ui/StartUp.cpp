@@ -1,0 +1,169 @@
+#include "StartUp.h"
+
+#include "MainWindow.h"
+#include "engine/AppState.h"
+#include "engine/CompareRun.h"
+#include "engine/DirectoryListing.h"
+#include "engine/MessageHelpers.h"
+#include "resources/Resources.h"
+#include "resources/TandrelRes.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr ULONG BUFFER = 261;
+constexpr ULONG FRAME_FLAGS = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
+                              FCF_SHELLPOSITION | FCF_TASKLIST | FCF_NOBYTEALIGN | FCF_ICON | FCF_ACCELTABLE;
+
+HAB anchor = 0;
+HMQ queue = 0;
+
+char* buffer(const char* text)
+{
+    auto* allocated = static_cast<char*>(std::calloc(BUFFER, 1));
+    if (allocated && text) std::strncpy(allocated, text, BUFFER - 1);
+    return allocated;
+}
+
+// A directory from the command line, with "C:" before it when it has no
+// drive; false when it does not fit the 260 characters of a path.
+bool takeDirectory(char* target, const char* argument)
+{
+    bool hasDrive = argument[0] && argument[1] == ':';
+    int written = std::snprintf(target, BUFFER, "%s%s", hasDrive ? "" : "C:", argument);
+    if (written < 0 || written >= static_cast<int>(BUFFER)) {
+        target[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void initialiseState()
+{
+    DosError(FERR_ENABLEHARDERR);
+    anchor = WinInitialize(0);
+    queue = WinCreateMsgQueue(anchor, 0);
+    registerResources();
+
+    appState.sourceDir = buffer(nullptr);
+    appState.targetDir = buffer(nullptr);
+    appState.pickedSourcePath = buffer(nullptr);
+    appState.pickedTargetPath = buffer(nullptr);
+    appState.fileMask = buffer("*");
+    appState.editorProgram = buffer("E.EXE");
+    appState.compareProgram = buffer("Kerlwise.EXE");
+    appState.selectRule = SELECT_SOURCE_NEWER;
+    appState.screenMode = SCREEN_ALL;
+
+    std::memset(&appState.batch, 0, sizeof appState.batch);
+    appState.operationActive = 0;
+    appState.buttonsEnabled = 0;
+
+    DosCreateEventSem(nullptr, &appState.hevResume, 0, FALSE);
+    DosCreateEventSem(nullptr, &appState.hevFinished, 0, FALSE);
+
+    appState.ptrArrow = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
+    appState.ptrWait = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
+    appState.ptrCurrent = appState.ptrArrow;
+    appState.hwndPopup = 0;
+
+    appState.lineHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYMENU);
+    appState.buttonHeight = 2 * WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME) + WinQuerySysValue(HWND_DESKTOP, SV_CYMENU);
+    appState.headerHeight = 3 * appState.lineHeight + 2 * appState.buttonHeight;
+}
+
+void createMainWindow()
+{
+    WinRegisterClass(anchor, "Tandrel", mainWindowProc, CS_SIZEREDRAW, 4);
+    ULONG flags = FRAME_FLAGS;
+    HWND client = 0;
+    appState.hwndFrame =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "Tandrel", "Tandrel", 0, 0, ID_MAIN_WINDOW, &client);
+    appState.hwndClient = client;
+    WinShowWindow(appState.hwndFrame, TRUE);
+}
+
+void attachHelp()
+{
+    HELPINIT init{};
+    init.cb = sizeof init;
+    init.ulReturnCode = 0;
+    init.pszTutorialName = nullptr;
+    init.phtHelpTable = reinterpret_cast<PVOID>(static_cast<std::uintptr_t>(0xFFFF0000u | ID_HELP_TABLE));
+    init.hmodHelpTableModule = 0;
+    init.hmodAccelActionBarModule = 0;
+    init.idAccelTable = 0;
+    init.idActionBar = 0;
+    init.pszHelpWindowTitle = const_cast<char*>("Tandrel Help");
+    init.fShowPanelId = 0;
+    init.pszHelpLibraryName = const_cast<char*>("Tandrel.hlp");
+    appState.hwndHelp = WinCreateHelpInstance(anchor, &init);
+    if (appState.hwndHelp) {
+        WinAssociateHelpInstance(appState.hwndHelp, appState.hwndFrame);
+    } else {
+        WinAlarm(HWND_DESKTOP, WA_NOTE);
+        showWarning(HWND_DESKTOP, "Tandrel", "Could not initialize help sytem.");
+    }
+}
+
+void handleCommandLine(int argc, char** argv)
+{
+    if (argc == 2) {
+        if (compareNames(argv[1], "REMOVE_TANDREL_NOW") == 0 && askYesNo(HWND_DESKTOP, "Tandrel", "Remove Tandrel Settings ?")) {
+            PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", nullptr, nullptr, 0);
+            DosExit(EXIT_PROCESS, 0);
+        }
+        return;  // any other single argument: the program runs on
+    }
+    if (argc == 3) {
+        bool fits = takeDirectory(appState.sourceDir, argv[1]);
+        fits = takeDirectory(appState.targetDir, argv[2]) && fits;
+        if (fits) {
+            requestCompareRun();
+            return;
+        }
+        // A directory longer than a path can be is refused, not cut.
+        showWarning(HWND_DESKTOP, "Tandrel", "A directory on the command line is longer than 260 characters.");
+    }
+    WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_DIRECTORIES), nullptr);
+}
+
+void runMessageLoop()
+{
+    QMSG message;
+    while (WinGetMsg(anchor, &message, 0, 0, 0)) WinDispatchMsg(anchor, &message);
+}
+
+void releaseState()
+{
+    // A compare run still under way is done with the shared state first.
+    waitForCompareRuns();
+    for (PSZ* text : {&appState.sourceDir, &appState.targetDir, &appState.pickedSourcePath, &appState.pickedTargetPath,
+                      &appState.fileMask, &appState.editorProgram, &appState.compareProgram}) {
+        std::free(*text);
+        *text = nullptr;
+    }
+    DosCloseEventSem(appState.hevResume);
+    DosCloseEventSem(appState.hevFinished);
+    WinDestroyHelpInstance(appState.hwndHelp);
+    WinDestroyWindow(appState.hwndFrame);
+    WinDestroyMsgQueue(queue);
+    WinTerminate(anchor);
+}
+
+int tandrelMain(int argc, char** argv)
+{
+    initialiseState();
+    createMainWindow();
+    attachHelp();
+    handleCommandLine(argc, argv);
+    WinSetFocus(HWND_DESKTOP, appState.hwndContainer);
+    runMessageLoop();
+    releaseState();
+    return 0;
+}
