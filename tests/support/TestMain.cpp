@@ -10,11 +10,20 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     unsetenv("TANDREL_DRIVES");
-    std::string profileDir = "/tmp/tandrel-profile-XXXXXX";
-    if (mkdtemp(profileDir.data())) setenv("USER_INI", (profileDir + "/user.ini").c_str(), 1);
+    // A private profile for this process; a death test's child process keeps its parent's.
+    std::string profileDir;
+    if (!std::getenv("TANDREL_TEST_PROFILE")) {
+        profileDir = "/tmp/tandrel-profile-XXXXXX";
+        if (mkdtemp(profileDir.data())) {
+            setenv("USER_INI", (profileDir + "/user.ini").c_str(), 1);
+            setenv("TANDREL_TEST_PROFILE", "1", 1);
+        }
+    }
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
-    std::string remove = "rm -rf '" + profileDir + "'";
-    (void)!std::system(remove.c_str());
+    if (!profileDir.empty()) {
+        std::string remove = "rm -rf '" + profileDir + "'";
+        (void)!std::system(remove.c_str());
+    }
     return result;
 }

@@ -1,0 +1,191 @@
+#include "engine/AppState.h"
+#include "engine/DirectoryListing.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WindowFixture.h"
+#include "ui/resources/TandrelRes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> namesOf(const FileList& list)
+{
+    std::vector<std::string> names;
+    for (const FileEntry* e = list.next; e; e = e->next) names.push_back(e->find.achName);
+    return names;
+}
+
+void freeList(FileList& list)
+{
+    for (FileEntry* e = list.next; e;) {
+        FileEntry* next = e->next;
+        std::free(e);
+        e = next;
+    }
+    list.next = nullptr;
+}
+
+TEST(NameComparison, FoldsOnlyAsciiLettersAndComparesUnsignedBytes)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;  // sign
+    };
+    const Case cases[] = {
+        {"[x", "ax", -1},          // '[' (91) before 'a' (97)
+        {"a_b", "ab", -1},         // '_' (95) before 'b' (98)
+        {"abc", "abcd", -1},       // a prefix first
+        {"README.TXT", "readme.txt", 0},
+        {"Zeta", "alpha", 1},      // folded: 'z' after 'a'
+        {"a\xc8", "az", 1},        // 200 after 'z', never folded
+        {"\xc9", "\xe9", -1},      // accented letters are not folded
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        int result = compareNames(c.a, c.b);
+        EXPECT_EQ((result > 0) - (result < 0), c.expected) << c.a << " / " << c.b;
+        int reverse = compareNames(c.b, c.a);
+        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.expected) << c.b << " / " << c.a;
+    }
+}
+
+TEST(NameComparison, TheListingsOrderIsWhatInsertingOneByOneGives)
+{
+    // Names with many ties in letter case, in a shuffled search order.
+    std::vector<std::string> names;
+    for (const char* stem : {"a", "A", "b", "B", "ab", "AB", "a_b", "[", "\xc8", "readme", "README"})
+        for (int i = 0; i < 3; ++i) names.push_back(std::string(stem) + (i ? std::string(1, char('0' + i)) : ""));
+    std::mt19937 random(7);
+    std::shuffle(names.begin(), names.end(), random);
+
+    FileList inserted{};
+    std::vector<FileEntry*> entries;
+    for (const std::string& name : names) {
+        auto* entry = static_cast<FileEntry*>(std::calloc(1, sizeof(FileEntry)));
+        std::strcpy(entry->find.achName, name.c_str());
+        entry->find.cchName = static_cast<UCHAR>(name.size());
+        InsertSorted(&inserted, entry);
+        entries.push_back(entry);
+    }
+    // Equal names stay in the order they came.
+    std::vector<std::string> expected = names;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& a, const std::string& b) { return compareNames(a.c_str(), b.c_str()) < 0; });
+    EXPECT_EQ(namesOf(inserted), expected);
+    freeList(inserted);
+}
+
+class DirectoryListing : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        createFrame(&client);
+        appState.hwndClient = client;
+        static char mask[261];
+        std::strcpy(mask, "*");
+        appState.fileMask = mask;
+        dir.writeFile("b.c", "bb");
+        dir.writeFile("A.C", "a");
+        dir.writeFile("readme.txt", "12345");
+        dir.writeFile("README.TXT", "123");
+        dir.writeFile("ro.h", "x", 0444);
+        dir.writeFile(".hidden", "hidden");
+        dir.makeDir("sub");
+        mkfifo(dir.host("pipe").c_str(), 0644);
+        setLocalMtime(dir.host("b.c"), 1996, 3, 15, 13, 45, 58);
+    }
+    void TearDown() override
+    {
+        freeList(appState.sourceList);
+        WindowTest::TearDown();
+    }
+
+    ULONG scan(const std::string& directory, ULONG& count, ULONGLONG& bytes)
+    {
+        return ScanDirectory(&appState.sourceList, directory.c_str(), &count, &bytes);
+    }
+
+    HWND client = 0;
+    TempDir dir;
+};
+
+TEST_F(DirectoryListing, ListsPlainAndReadOnlyFilesInNameOrderWithCountAndBytes)
+{
+    ULONG count = 0;
+    ULONGLONG bytes = 0;
+    EXPECT_EQ(scan(dir.platform(), count, bytes), 1u);
+    // README.TXT and readme.txt compare equal and keep the search's order.
+    EXPECT_EQ(namesOf(appState.sourceList), (std::vector<std::string>{"A.C", "b.c", "README.TXT", "readme.txt", "ro.h"}));
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(bytes, 12u);
+    EXPECT_TRUE(desktop::messageBoxes().empty());
+
+    std::strcpy(appState.fileMask, "*.C");
+    EXPECT_EQ(scan(dir.platform(), count, bytes), 1u);
+    EXPECT_EQ(namesOf(appState.sourceList), (std::vector<std::string>{"A.C", "b.c"}));
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(bytes, 3u);
+
+    std::strcpy(appState.fileMask, "*.none");
+    EXPECT_EQ(scan(dir.platform(), count, bytes), 1u);
+    EXPECT_EQ(appState.sourceList.next, nullptr);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(bytes, 0u);
+    EXPECT_TRUE(desktop::messageBoxes().empty());
+}
+
+TEST_F(DirectoryListing, RebasesTheLastWriteYearToCountFrom1900)
+{
+    dir.writeFile("future.txt", "f");
+    setLocalMtime(dir.host("future.txt"), 2030, 7, 1, 0, 0, 0);
+    ULONG count;
+    ULONGLONG bytes;
+    scan(dir.platform(), count, bytes);
+    for (const FileEntry* e = appState.sourceList.next; e; e = e->next) {
+        if (std::string(e->find.achName) == "b.c") {
+            EXPECT_EQ(e->find.fdateLastWrite.year, 96);
+            EXPECT_EQ(e->find.fdateLastWrite.month, 3);
+            EXPECT_EQ(e->find.fdateLastWrite.day, 15);
+            EXPECT_EQ(e->lastWriteYear, 96);
+            EXPECT_EQ(e->find.ftimeLastWrite.twosecs, 29);
+        }
+        if (std::string(e->find.achName) == "future.txt") {
+            EXPECT_EQ(e->lastWriteYear, 130);
+            EXPECT_EQ(e->find.fdateLastWrite.year, 130 & 0x7f);
+        }
+    }
+}
+
+TEST_F(DirectoryListing, AnUnreachableDirectoryIsReportedAndAsksForOtherDirectories)
+{
+    for (std::string directory : {dir.platform("missing"), std::string("\\no\\drive\\letter")}) {
+        clearReceived();
+        size_t boxesBefore = desktop::messageBoxes().size();
+        ULONG count = 7;
+        ULONGLONG bytes = 7;
+        EXPECT_EQ(scan(directory, count, bytes), 0u);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(bytes, 0u);
+        EXPECT_EQ(appState.sourceList.next, nullptr);
+        auto boxes = desktop::messageBoxes();
+        ASSERT_EQ(boxes.size(), boxesBefore + 1);
+        EXPECT_EQ(boxes.back().text, "Couldn't get to " + directory + " directory.");
+        EXPECT_EQ(boxes.back().caption, "Tandrel");
+        EXPECT_EQ(boxes.back().style, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
+        desktop::pumpPending();
+        auto commands = received(WM_COMMAND);
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(SHORT1FROMMP(commands[0].mp1), CMD_DIRECTORIES);
+    }
+}
+
+}  // namespace

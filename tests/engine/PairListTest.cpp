@@ -1,0 +1,195 @@
+#include "engine/AppState.h"
+#include "engine/DirectoryListing.h"
+#include "engine/PairList.h"
+#include "tests/support/WindowFixture.h"
+#include "ui/ContainerOperations.h"
+#include "ui/PairView.h"
+#include "ui/resources/TandrelRes.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Stamp {
+    int year, month, day, hours, minutes, seconds;
+};
+
+constexpr Stamp OLD{2024, 1, 1, 10, 0, 0};
+constexpr Stamp NEW{2026, 3, 15, 13, 45, 58};
+
+FileEntry* entry(const char* name, ULONG size = 10, Stamp when = OLD)
+{
+    auto* e = static_cast<FileEntry*>(std::calloc(1, sizeof(FileEntry)));
+    std::strcpy(e->find.achName, name);
+    e->find.cchName = static_cast<UCHAR>(std::strlen(name));
+    e->find.cbFile = size;
+    e->lastWriteYear = static_cast<USHORT>(when.year - 1900);
+    e->find.fdateLastWrite = FDATE{static_cast<USHORT>(when.day), static_cast<USHORT>(when.month),
+                                   static_cast<USHORT>((when.year - 1900) & 0x7f)};
+    e->find.ftimeLastWrite = FTIME{static_cast<USHORT>(when.seconds / 2), static_cast<USHORT>(when.minutes),
+                                   static_cast<USHORT>(when.hours)};
+    return e;
+}
+
+void fill(FileList& list, std::initializer_list<FileEntry*> entries)
+{
+    std::memset(&list, 0, sizeof list);
+    for (FileEntry* e : entries) InsertSorted(&list, e);
+}
+
+struct ShownRow {
+    std::string source, mark, target;
+};
+
+class PairList : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        appState.hwndFrame = createFrame(&client);
+        appState.hwndClient = client;
+        createPairView(client);
+        appState.screenMode = SCREEN_ALL;
+        appState.compareBySize = 0;
+    }
+
+    std::vector<ShownRow> rows()
+    {
+        std::vector<ShownRow> shown;
+        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r; r = cnrNextRecord(appState.hwndContainer, r)) {
+            auto* row = reinterpret_cast<PairRecord*>(r);
+            shown.push_back({row->sourceName ? row->sourceName : "-", row->mark, row->targetName ? row->targetName : "-"});
+        }
+        return shown;
+    }
+
+    PairRecord* firstRow() { return reinterpret_cast<PairRecord*>(cnrNextRecord(appState.hwndContainer, nullptr)); }
+
+    USHORT build(std::initializer_list<FileEntry*> source, std::initializer_list<FileEntry*> target, USHORT mode = SCREEN_ALL)
+    {
+        fill(appState.sourceList, source);
+        fill(appState.targetList, target);
+        appState.screenMode = mode;
+        return BuildPairList();
+    }
+
+    HWND client = 0;
+};
+
+bool operator==(const ShownRow& a, const ShownRow& b) { return a.source == b.source && a.mark == b.mark && a.target == b.target; }
+std::ostream& operator<<(std::ostream& out, const ShownRow& r) { return out << r.source << "|" << r.mark << "|" << r.target; }
+
+TEST_F(PairList, EachScreeningModeShowsItsRowsAndCountsItsDifferences)
+{
+    struct Case {
+        USHORT mode;
+        std::vector<ShownRow> rows;
+        USHORT differences;
+    };
+    const Case cases[] = {
+        {SCREEN_ALL, {{"a", "  ", "-"}, {"b", ">>", "b"}, {"c", "  ", "c"}, {"-", "  ", "d"}, {"e", "<<", "e"}}, 4},
+        {SCREEN_MISMATCHES, {{"a", "  ", "-"}, {"b", ">>", "b"}, {"-", "  ", "d"}, {"e", "<<", "e"}}, 4},
+        {SCREEN_COMMON_MISMATCHES, {{"b", ">>", "b"}, {"e", "<<", "e"}}, 2},
+    };
+    for (const Case& c : cases) {
+        USHORT differences = build({entry("a"), entry("b", 10, NEW), entry("c"), entry("e")},
+                                   {entry("b"), entry("c"), entry("d"), entry("e", 10, NEW)}, c.mode);
+        EXPECT_EQ(differences, c.differences) << c.mode;
+        EXPECT_EQ(appState.differences.load(), c.differences) << c.mode;
+        EXPECT_EQ(rows(), c.rows) << c.mode;
+        EXPECT_EQ(appState.sourceList.next, nullptr);
+        EXPECT_EQ(appState.targetList.next, nullptr);
+    }
+}
+
+TEST_F(PairList, MarksFollowTheStampToTheTwoSecondsAndTheSizeUnsigned)
+{
+    struct Case {
+        const char* what;
+        ULONG bySize;
+        ULONG sourceSize, targetSize;
+        Stamp source, target;
+        const char* mark;
+        USHORT differences;
+    };
+    const Case cases[] = {
+        {"two seconds later", 0, 1, 1, {2026, 3, 15, 13, 45, 58}, {2026, 3, 15, 13, 45, 56}, ">>", 1},
+        {"one second apart is the same two-second count", 0, 1, 1, {2026, 3, 15, 13, 45, 59}, {2026, 3, 15, 13, 45, 58}, "  ", 0},
+        {"a year from 2028 on is later", 0, 1, 1, {2030, 1, 1, 0, 0, 0}, {2027, 12, 31, 23, 59, 58}, ">>", 1},
+        {"the target newer", 0, 1, 1, {1996, 3, 15, 0, 0, 0}, {2026, 1, 1, 0, 0, 0}, "<<", 1},
+        {"larger, unsigned", 1, 3000000000u, 1, OLD, OLD, ">>", 1},
+        {"smaller", 1, 1, 2, NEW, OLD, "<<", 1},
+        {"equal size, other dates", 1, 5, 5, NEW, OLD, "  ", 0},
+    };
+    for (const Case& c : cases) {
+        appState.compareBySize = c.bySize;
+        USHORT differences = build({entry("f", c.sourceSize, c.source)}, {entry("f", c.targetSize, c.target)});
+        ASSERT_EQ(rows().size(), 1u) << c.what;
+        EXPECT_EQ(rows()[0].mark, c.mark) << c.what;
+        EXPECT_EQ(differences, c.differences) << c.what;
+    }
+    // Equal sizes with other dates are not a mismatch.
+    appState.compareBySize = 1;
+    build({entry("f", 5, NEW)}, {entry("f", 5, OLD)}, SCREEN_MISMATCHES);
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(PairList, ARowCarriesBothHalvesWithTheFullYearAndSeconds)
+{
+    build({entry("Makefile", 7, NEW)}, {entry("MAKEFILE", 9, OLD)});
+    PairRecord* row = firstRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->sourceName, "Makefile");
+    EXPECT_STREQ(row->targetName, "MAKEFILE");
+    EXPECT_EQ(row->sourceSize, 7u);
+    EXPECT_EQ(row->sourceDate.year, 2026);
+    EXPECT_EQ(row->sourceDate.month, 3);
+    EXPECT_EQ(row->sourceDate.day, 15);
+    EXPECT_EQ(row->sourceTime.hours, 13);
+    EXPECT_EQ(row->sourceTime.minutes, 45);
+    EXPECT_EQ(row->sourceTime.seconds, 58);
+    EXPECT_EQ(row->targetDate.year, 2024);
+    EXPECT_STREQ(row->mark, ">>");
+
+    // A one-sided row: no name, no size, no date on the other half.
+    build({}, {entry("only", 3, NEW)});
+    row = firstRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->sourceName, nullptr);
+    EXPECT_EQ(row->sourceSize, 0u);
+    EXPECT_EQ(row->sourceDate.year, 0);
+    EXPECT_STREQ(row->mark, "  ");
+}
+
+TEST_F(PairList, NamesThatDifferOnlyInCasePairInListOrder)
+{
+    build({entry("README.TXT"), entry("readme.txt")}, {entry("readme.txt")});
+    EXPECT_EQ(rows(), (std::vector<ShownRow>{{"README.TXT", "  ", "readme.txt"}, {"readme.txt", "  ", "-"}}));
+}
+
+TEST_F(PairList, EmptyListsGiveNoRowsAndOneSidedListsCountUnderTheModes)
+{
+    EXPECT_EQ(build({}, {}), 0);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(build({}, {entry("x"), entry("y"), entry("z")}, SCREEN_ALL), 3);
+    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_EQ(build({}, {entry("x"), entry("y"), entry("z")}, SCREEN_MISMATCHES), 3);
+    EXPECT_EQ(build({}, {entry("x"), entry("y"), entry("z")}, SCREEN_COMMON_MISMATCHES), 0);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(desktop::messageBoxes().empty());
+}
+
+TEST_F(PairList, ClearingTheViewLeavesItEmptyAndTheTitleAtZero)
+{
+    build({entry("a"), entry("b")}, {entry("b")});
+    EXPECT_EQ(ClearPairView(appState.hwndContainer), 1u);
+    EXPECT_EQ(cnrNextRecord(appState.hwndContainer, nullptr), nullptr);
+    char title[80];
+    WinQueryWindowText(appState.hwndFrame, sizeof title, title);
+    EXPECT_STREQ(title, "Tandrel - 0 selected");
+}
+
+}  // namespace

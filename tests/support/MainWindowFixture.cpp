@@ -1,0 +1,50 @@
+#include "MainWindowFixture.h"
+
+#include "engine/AppState.h"
+#include "engine/CompareRun.h"
+#include "ui/StartUp.h"
+#include "ui/resources/TandrelRes.h"
+
+#include <cstring>
+
+int MainWindowTest::aboutShown = 0;
+
+void MainWindowTest::SetUp()
+{
+    WindowTest::SetUp();
+    aboutShown = 0;
+    desktop::onDialog(DLG_ABOUT, [](HWND about) {
+        ++aboutShown;
+        desktop::pressEnter(WinWindowFromID(about, DID_OK));
+    });
+    initialiseState();
+    createMainWindow();
+    desktop::pumpPending();
+}
+
+void MainWindowTest::TearDown()
+{
+    waitForCompareRuns();
+    desktop::pumpPending();
+    WindowTest::TearDown();
+}
+
+void MainWindowTest::compare(const std::string& source, const std::string& target)
+{
+    std::strcpy(appState.sourceDir, source.c_str());
+    std::strcpy(appState.targetDir, target.c_str());
+    requestCompareRun();
+    EXPECT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+    desktop::pumpPending();
+}
+
+std::string MainWindowTest::textOf(HWND window)
+{
+    char text[341] = "";
+    WinQueryWindowText(window, sizeof text, text);
+    return text;
+}
+
+std::string MainWindowTest::itemText(ULONG id) { return textOf(WinWindowFromID(appState.hwndClient, id)); }
+
+bool MainWindowTest::enabled(ULONG id) { return WinIsWindowEnabled(WinWindowFromID(appState.hwndClient, id)); }

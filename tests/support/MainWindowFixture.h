@@ -1,0 +1,23 @@
+// The program's state, resources and main window, started as the main
+// routine starts them, on the scripted desktop. The Product Information
+// dialog of a first run is answered with OK.
+#pragma once
+
+#include "WindowFixture.h"
+
+#include <string>
+
+class MainWindowTest : public WindowTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs a comparison of the two directories and waits for its end.
+    void compare(const std::string& source, const std::string& target);
+    std::string textOf(HWND window);
+    std::string itemText(ULONG id);
+    bool enabled(ULONG id);
+
+    // How many times the Product Information dialog opened.
+    static int aboutShown;
+};

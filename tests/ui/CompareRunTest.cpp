@@ -1,0 +1,133 @@
+#include "engine/AppState.h"
+#include "engine/CompareRun.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/TempDir.h"
+#include "ui/ContainerOperations.h"
+#include "ui/StartUp.h"
+#include "ui/resources/TandrelRes.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class CompareRun : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        source.writeFile("a.txt", "aaaa");
+        source.writeFile("both.c", "source");
+        target.writeFile("both.c", "target!");
+        target.writeFile("z.h", "zz");
+        setLocalMtime(source.host("both.c"), 2026, 3, 15, 13, 45, 58);
+        setLocalMtime(target.host("both.c"), 2026, 3, 15, 13, 45, 56);
+    }
+
+    TempDir source, target;
+};
+
+TEST_F(CompareRun, FillsThePairViewSummariesTitleAndStatus)
+{
+    compare(source.platform(), target.platform());
+    EXPECT_EQ(itemText(ID_SOURCE_SUMMARY), source.platform() + "\n2 files\n10 bytes");
+    EXPECT_EQ(itemText(ID_TARGET_SUMMARY), target.platform() + "\n2 files\n9 bytes");
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n3 differences");
+    EXPECT_EQ(textOf(appState.hwndFrame), "Tandrel - 0 selected");
+    ASSERT_EQ(desktop::shownRowCount(appState.hwndContainer), 3);
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 1, 0), "both.c");
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 1, 4), ">>");
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 1, 3), "13:45:58");
+    EXPECT_NE(desktop::cellText(appState.hwndContainer, 1, 2).find("2026"), std::string::npos);
+    // The missing halves stay empty: no size 0, no zero date.
+    for (int column : {5, 6, 7, 8}) EXPECT_EQ(desktop::cellText(appState.hwndContainer, 0, column), "") << column;
+    for (int column : {0, 1, 2, 3}) EXPECT_EQ(desktop::cellText(appState.hwndContainer, 2, column), "") << column;
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 2, 5), "z.h");
+    EXPECT_EQ(appState.ptrCurrent.load(), appState.ptrArrow);
+}
+
+TEST_F(CompareRun, LeavesTheSelectionButtonsOffUntilARowIsSelected)
+{
+    for (ULONG id : {CMD_COPY_TO_TARGET, CMD_SOURCE_FUNCTIONS, CMD_COPY_TO_SOURCE, CMD_TARGET_FUNCTIONS})
+        EXPECT_TRUE(enabled(id)) << "created enabled: " << id;
+    compare(source.platform(), target.platform());
+    for (ULONG id : {CMD_FUNCTIONS, CMD_DIRECTORIES, ID_STATUS_TEXT, ID_SOURCE_SUMMARY, ID_TARGET_SUMMARY})
+        EXPECT_TRUE(enabled(id)) << id;
+    for (ULONG id : {CMD_COPY_TO_TARGET, CMD_SOURCE_FUNCTIONS, CMD_COPY_TO_SOURCE, CMD_TARGET_FUNCTIONS})
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_EQ(appState.buttonsEnabled.load(), 0u);
+
+    desktop::clickRow(appState.hwndContainer, 1);
+    for (ULONG id : {CMD_COPY_TO_TARGET, CMD_SOURCE_FUNCTIONS, CMD_COPY_TO_SOURCE, CMD_TARGET_FUNCTIONS})
+        EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_EQ(appState.buttonsEnabled.load(), 1u);
+    EXPECT_EQ(textOf(appState.hwndFrame), "Tandrel - 1 selected");
+    desktop::clickRow(appState.hwndContainer, 2);
+    EXPECT_EQ(textOf(appState.hwndFrame), "Tandrel - 2 selected");
+    desktop::clickRow(appState.hwndContainer, 1);
+    desktop::clickRow(appState.hwndContainer, 2);
+    EXPECT_EQ(textOf(appState.hwndFrame), "Tandrel - 0 selected");
+    EXPECT_FALSE(enabled(CMD_COPY_TO_TARGET));
+
+    // After a rescan the first selection enables them again.
+    desktop::clickRow(appState.hwndContainer, 0);
+    compare(source.platform(), target.platform());
+    EXPECT_EQ(textOf(appState.hwndFrame), "Tandrel - 0 selected");
+    EXPECT_FALSE(enabled(CMD_COPY_TO_SOURCE));
+    desktop::clickRow(appState.hwndContainer, 0);
+    EXPECT_TRUE(enabled(CMD_COPY_TO_SOURCE));
+}
+
+TEST_F(CompareRun, AnUnreachableSourceIsReportedAndEveryTargetFileStands)
+{
+    std::string missing = source.platform("missing");
+    compare(missing, target.platform());
+    auto boxes = desktop::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Couldn't get to " + missing + " directory.");
+    EXPECT_EQ(itemText(ID_SOURCE_SUMMARY), missing + "\n0 files\n0 bytes");
+    EXPECT_EQ(desktop::shownRowCount(appState.hwndContainer), 2);
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 0, 5), "both.c");
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 0, 0), "");
+    EXPECT_EQ(appState.currentCommand, CMD_DIRECTORIES) << "the failed scan asked for other directories";
+}
+
+TEST_F(CompareRun, TheSameDirectoryOnBothSidesHasNoDifferences)
+{
+    compare(source.platform(), source.platform());
+    EXPECT_EQ(appState.differences.load(), 0u);
+    EXPECT_EQ(desktop::shownRowCount(appState.hwndContainer), 2);
+    appState.screenMode = SCREEN_MISMATCHES;
+    compare(source.platform(), source.platform());
+    EXPECT_EQ(desktop::shownRowCount(appState.hwndContainer), 0);
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll mismatches\n0 differences");
+}
+
+TEST_F(CompareRun, RequestsDuringARunMakeOneMoreRunAfterIt)
+{
+    std::string missing = source.platform("missing");
+    std::strcpy(appState.sourceDir, missing.c_str());
+    std::strcpy(appState.targetDir, target.platform().c_str());
+    // Each run of an unreachable source reports it once: three requests, two runs.
+    requestCompareRun();
+    requestCompareRun();
+    requestCompareRun();
+    EXPECT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+    EXPECT_EQ(desktop::messageBoxes().size(), 2u);
+}
+
+TEST_F(CompareRun, EndingTheProgramDuringARunNeitherHangsNorCrashes)
+{
+    for (int i = 0; i < 3000; ++i) source.writeFile("file" + std::to_string(i), "x");
+    std::strcpy(appState.sourceDir, source.platform().c_str());
+    std::strcpy(appState.targetDir, target.platform().c_str());
+    requestCompareRun();
+    WinPostMsg(appState.hwndClient, WM_CLOSE, nullptr, nullptr);
+    QMSG message;
+    while (WinGetMsg(1, &message, 0, 0, 0)) WinDispatchMsg(1, &message);
+    // The clean-up of the main routine waits for the run, then releases the state.
+    releaseState();
+    EXPECT_EQ(appState.sourceDir, nullptr);
+}
+
+}  // namespace

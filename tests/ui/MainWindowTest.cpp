@@ -1,0 +1,137 @@
+#include "engine/AppState.h"
+#include "engine/PairList.h"
+#include "tests/support/MainWindowFixture.h"
+#include "ui/PairView.h"
+#include "ui/resources/TandrelRes.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+class MainWindow : public MainWindowTest {};
+
+TEST_F(MainWindow, ThePairViewHasNineCentredColumnsAndTheListFont)
+{
+    const char* titles[] = {"File", "Size", "Date", "Time", ">>", "File", "Size", "Date", "Time"};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(desktop::headerText(appState.hwndContainer, i), titles[i]) << i;
+    char font[64] = "";
+    WinQueryPresParam(appState.hwndContainer, PP_FONTNAMESIZE, sizeof font, font);
+    EXPECT_EQ(std::string(font), std::to_string(appState.listFontSize) + "." + appState.listFont.szFacename);
+
+    FATTRS helv{};
+    std::strcpy(helv.szFacename, "Helv");
+    applyListFont(appState.hwndContainer, 10 << 16, helv);
+    WinQueryPresParam(appState.hwndContainer, PP_FONTNAMESIZE, sizeof font, font);
+    EXPECT_STREQ(font, "10.Helv");
+}
+
+TEST_F(MainWindow, TheLayoutPutsThreeColumnsOverThePairView)
+{
+    WinSetWindowPos(appState.hwndFrame, HWND_TOP, 0, 0, 301, 500, SWP_SIZE);
+    desktop::pumpPending();
+    EXPECT_EQ(appState.columnWidth, 100);
+    const LONG b = appState.buttonHeight, l = appState.lineHeight, h = 500;
+    struct Place {
+        ULONG id;
+        LONG x, y, cx, cy;
+    };
+    for (Place p : {Place{CMD_DIRECTORIES, 100, h - b, 100, b}, Place{CMD_FUNCTIONS, 100, h - 2 * b, 100, b},
+                    Place{ID_STATUS_TEXT, 100, h - 2 * b - 3 * l, 100, 3 * l}, Place{CMD_COPY_TO_TARGET, 0, h - b, 100, b},
+                    Place{ID_SOURCE_SUMMARY, 0, h - 2 * b - 3 * l, 100, 3 * l},
+                    Place{CMD_TARGET_FUNCTIONS, 200, h - 2 * b, 100, b}}) {
+        SWP swp = desktop::positionOf(WinWindowFromID(appState.hwndClient, p.id));
+        EXPECT_EQ(swp.x, p.x) << p.id;
+        EXPECT_EQ(swp.y, p.y) << p.id;
+        EXPECT_EQ(swp.cx, p.cx) << p.id;
+        EXPECT_EQ(swp.cy, p.cy) << p.id;
+    }
+    SWP view = desktop::positionOf(appState.hwndContainer);
+    EXPECT_EQ(view.y, 0);
+    EXPECT_EQ(view.cx, 301);
+    EXPECT_EQ(view.cy, h - appState.headerHeight);
+    EXPECT_EQ(appState.headerHeight, 2 * b + 3 * l);
+    // The buttons the layout never places are never seen.
+    for (ULONG id : {CMD_SELECT, CMD_COMPARE, CMD_SOURCE_MOVE, CMD_TARGET_MOVE}) {
+        SWP swp = desktop::positionOf(WinWindowFromID(appState.hwndClient, id));
+        EXPECT_EQ(swp.cx, 0) << id;
+        EXPECT_EQ(swp.cy, 0) << id;
+    }
+    // A client lower than the band leaves the view no height.
+    WinSetWindowPos(appState.hwndFrame, HWND_TOP, 0, 0, 301, 20, SWP_SIZE);
+    EXPECT_EQ(desktop::positionOf(appState.hwndContainer).cy, 0);
+}
+
+TEST_F(MainWindow, CellsOfAMissingFileAreAnsweredAsDrawn)
+{
+    PairRecord row{};
+    char name[] = "only.txt", mark[] = "  ";
+    row.targetName = name;
+    row.mark = mark;
+    struct Case {
+        size_t offset;
+        BOOL drawn;
+    };
+    for (Case c : {Case{offsetof(PairRecord, sourceName), TRUE}, Case{offsetof(PairRecord, sourceSize), TRUE},
+                   Case{offsetof(PairRecord, sourceDate), TRUE}, Case{offsetof(PairRecord, sourceTime), TRUE},
+                   Case{offsetof(PairRecord, mark), FALSE}, Case{offsetof(PairRecord, targetName), FALSE},
+                   Case{offsetof(PairRecord, targetSize), FALSE}, Case{offsetof(PairRecord, targetTime), FALSE}}) {
+        FIELDINFO field{};
+        field.offStruct = static_cast<ULONG>(c.offset);
+        CNRDRAWITEMINFO info{&row.core, &field};
+        OWNERITEM item{};
+        item.hItem = reinterpret_cast<WINWORD>(&info);
+        MRESULT answer = WinSendMsg(appState.hwndClient, WM_DRAWITEM, MPFROMSHORT(ID_PAIR_VIEW), &item);
+        EXPECT_EQ(LONGFROMMR(answer), c.drawn) << c.offset;
+    }
+}
+
+TEST_F(MainWindow, AcceleratorsReachTheCommandTableInBothLetterCases)
+{
+    WinSetFocus(HWND_DESKTOP, appState.hwndContainer);
+    struct Case {
+        char key;
+        bool control, alt;
+        USHORT command;
+    };
+    for (Case c : {Case{'c', true, false, CMD_COPY_TO_SOURCE}, Case{'C', true, false, CMD_COPY_TO_SOURCE},
+                   Case{'c', false, true, CMD_COPY_TO_TARGET}, Case{'F', false, true, CMD_SOURCE_FUNCTIONS},
+                   Case{'f', true, false, CMD_TARGET_FUNCTIONS}, Case{'M', true, false, CMD_FUNCTIONS},
+                   Case{'s', true, false, CMD_SELECT}, Case{'D', true, false, CMD_DIRECTORIES}}) {
+        appState.currentCommand = 0;
+        desktop::pressKey(appState.hwndContainer, c.key, c.control, c.alt);
+        desktop::pumpPending();
+        EXPECT_EQ(appState.currentCommand, c.command) << c.key;
+    }
+}
+
+TEST_F(MainWindow, TheProductInformationDialogClosesOnlyThroughOk)
+{
+    int escapes = 0;
+    desktop::onDialog(DLG_ABOUT, [&](HWND about) {
+        desktop::pressEscape(WinWindowFromID(about, DID_OK));
+        desktop::pumpPending();
+        if (WinIsWindowVisible(about)) ++escapes;
+        EXPECT_EQ(desktop::shownRect(WinWindowFromID(about, 1409)).visible, true);
+        desktop::pressEnter(WinWindowFromID(about, DID_OK));
+    });
+    WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_ABOUT), nullptr);
+    EXPECT_EQ(escapes, 1) << "Esc closed the dialog";
+    EXPECT_EQ(appState.currentCommand, CMD_ABOUT);
+}
+
+TEST_F(MainWindow, HelpShowsPanel256)
+{
+
+    HELPINIT init{};
+    init.cb = sizeof init;
+    init.pszHelpWindowTitle = const_cast<char*>("Tandrel Help");
+    init.pszHelpLibraryName = const_cast<char*>("Tandrel.hlp");
+    appState.hwndHelp = WinCreateHelpInstance(1, &init);
+    ASSERT_NE(appState.hwndHelp, 0u) << "Tandrel.hlp stands beside the program";
+    WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_HELP), nullptr);
+    WinSendMsg(appState.hwndClient, WM_HELP, nullptr, nullptr);
+    EXPECT_EQ(desktop::helpPanels(), (std::vector<ULONG>{256, 256}));
+}
+
+}  // namespace
