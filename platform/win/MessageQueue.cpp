@@ -20,20 +20,50 @@ namespace win {
 
 namespace {
 
+// A send waiting for the UI thread: a message for a window, or any call.
 struct PendingCall {
-    const std::function<MRESULT()>* call;
+    HWND hwnd = 0;
+    ULONG msg = 0;
+    MPARAM mp1 = nullptr;
+    MPARAM mp2 = nullptr;
+    const std::function<MRESULT()>* call = nullptr;
     MRESULT result = nullptr;
     std::atomic<int> done{0};
+};
+
+// The queues are held for a few instructions at a time by two threads on
+// two cores: spinning costs less than putting either thread to sleep.
+class SpinLock {
+public:
+    void lock()
+    {
+        while (flag_.test_and_set(std::memory_order_acquire))
+            while (flag_.test(std::memory_order_relaxed)) relax();
+    }
+    void unlock() { flag_.clear(std::memory_order_release); }
+
+private:
+    static void relax()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
 };
 
 std::atomic<bool> uiThreadSet{false};
 std::thread::id uiThreadId;
 std::atomic<bool> loopEnded{false};
 
-std::mutex queueMutex;
+SpinLock queueMutex;
 std::deque<QMSG> posted;
 std::deque<PendingCall*> sends;
 std::atomic<int> sendsWaiting{0};
+std::atomic<int> postsWaiting{0};
+// Set while the UI thread sleeps in Qt's event wait: only then does a new
+// message need to wake it.
+std::atomic<bool> uiSleeping{false};
 
 std::atomic<HMQ> nextQueue{1};
 thread_local HMQ threadQueue = 0;
@@ -53,7 +83,7 @@ constexpr auto SPIN = std::chrono::microseconds(60);
 
 void answerEverySendWithZero()
 {
-    std::lock_guard<std::mutex> lock(queueMutex);
+    std::lock_guard<SpinLock> lock(queueMutex);
     while (!sends.empty()) {
         PendingCall* call = sends.front();
         sends.pop_front();
@@ -66,17 +96,40 @@ void answerEverySendWithZero()
 
 bool popPosted(QMSG& message)
 {
-    std::lock_guard<std::mutex> lock(queueMutex);
+    if (postsWaiting.load(std::memory_order_acquire) == 0) return false;
+    std::lock_guard<SpinLock> lock(queueMutex);
     if (posted.empty()) return false;
     message = posted.front();
     posted.pop_front();
+    postsWaiting.fetch_sub(1, std::memory_order_relaxed);
     return true;
 }
 
 void requeueFront(const QMSG& message)
 {
-    std::lock_guard<std::mutex> lock(queueMutex);
+    std::lock_guard<SpinLock> lock(queueMutex);
     posted.push_front(message);
+    postsWaiting.fetch_add(1, std::memory_order_release);
+}
+
+// Wakes the UI thread when it sleeps; the message was queued before.
+void wakeUi()
+{
+    if (uiSleeping.load(std::memory_order_seq_cst)) present::wakeUp();
+}
+
+// Sleeps in Qt's event wait, at most `milliseconds` when not negative,
+// unless a message came in meanwhile.
+void waitForEvents(int milliseconds = -1)
+{
+    uiSleeping.store(true, std::memory_order_seq_cst);
+    if (sendsWaiting.load(std::memory_order_seq_cst) != 0 || postsWaiting.load(std::memory_order_seq_cst) != 0)
+        present::processEvents(false);
+    else if (milliseconds < 0)
+        present::processEvents(true);
+    else
+        present::processEventsFor(milliseconds);
+    uiSleeping.store(false, std::memory_order_seq_cst);
 }
 
 // A semaphore wait on the UI thread keeps the screen alive: it paints and
@@ -95,7 +148,7 @@ bool uiSemaphoreWait(HEV hev, ULONG timeout, APIRET* result)
         }
         serveSends();
         if (timeout == SEM_INDEFINITE_WAIT) {
-            present::processEvents(true);
+            waitForEvents();
             continue;
         }
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -103,7 +156,7 @@ bool uiSemaphoreWait(HEV hev, ULONG timeout, APIRET* result)
             *result = ERROR_TIMEOUT;
             break;
         }
-        present::processEventsFor(static_cast<int>(timeout - elapsed));
+        waitForEvents(static_cast<int>(timeout - elapsed));
     }
     present::blockInput(false);
     return true;
@@ -114,19 +167,18 @@ bool uiSemaphoreWait(HEV hev, ULONG timeout, APIRET* result)
 bool isUiThread() { return uiThreadSet.load(std::memory_order_acquire) && std::this_thread::get_id() == uiThreadId; }
 bool hasUiThread() { return uiThreadSet.load(std::memory_order_acquire); }
 
-MRESULT callOnUiThread(const std::function<MRESULT()>& call)
+namespace {
+
+MRESULT handToUiThread(PendingCall& pending)
 {
-    if (isUiThread()) return call();
     if (!hasUiThread() || loopEnded) return nullptr;
-    PendingCall pending;
-    pending.call = &call;
     {
-        std::lock_guard<std::mutex> lock(queueMutex);
+        std::lock_guard<SpinLock> lock(queueMutex);
         if (loopEnded) return nullptr;
         sends.push_back(&pending);
-        sendsWaiting.fetch_add(1, std::memory_order_release);
+        sendsWaiting.fetch_add(1, std::memory_order_seq_cst);
     }
-    present::wakeUp();
+    wakeUi();
     auto start = Clock::now();
     for (int i = 0; !pending.done.load(std::memory_order_acquire); ++i) {
         if ((i & 63) == 0 && Clock::now() - start > SPIN) {
@@ -138,12 +190,32 @@ MRESULT callOnUiThread(const std::function<MRESULT()>& call)
     return pending.result;
 }
 
+}  // namespace
+
+MRESULT callOnUiThread(const std::function<MRESULT()>& call)
+{
+    if (isUiThread()) return call();
+    PendingCall pending;
+    pending.call = &call;
+    return handToUiThread(pending);
+}
+
+MRESULT sendFromOtherThread(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    PendingCall pending;
+    pending.hwnd = hwnd;
+    pending.msg = msg;
+    pending.mp1 = mp1;
+    pending.mp2 = mp2;
+    return handToUiThread(pending);
+}
+
 void serveSends()
 {
     for (;;) {
         PendingCall* call = nullptr;
         {
-            std::lock_guard<std::mutex> lock(queueMutex);
+            std::lock_guard<SpinLock> lock(queueMutex);
             if (!sends.empty()) {
                 call = sends.front();
                 sends.pop_front();
@@ -165,7 +237,12 @@ void serveSends()
             if (!more) return;
             continue;
         }
-        call->result = loopEnded ? nullptr : (*call->call)();
+        if (loopEnded)
+            call->result = nullptr;
+        else if (call->call)
+            call->result = (*call->call)();
+        else
+            call->result = sendOnUi(call->hwnd, call->msg, call->mp1, call->mp2);
         call->done.store(1, std::memory_order_release);
         call->done.notify_one();
     }
@@ -174,10 +251,11 @@ void serveSends()
 bool postToUi(const QMSG& message)
 {
     {
-        std::lock_guard<std::mutex> lock(queueMutex);
+        std::lock_guard<SpinLock> lock(queueMutex);
         posted.push_back(message);
+        postsWaiting.fetch_add(1, std::memory_order_seq_cst);
     }
-    present::wakeUp();
+    wakeUi();
     return true;
 }
 
@@ -208,7 +286,7 @@ bool runModalLoop(const std::function<bool()>& done, HWND modalWindow)
             testhooks::modalLoopStarted(modalWindow);
             continue;
         }
-        present::processEvents(true);
+        waitForEvents();
     }
     return true;
 }
@@ -220,13 +298,13 @@ bool pumpOnce(int waitMilliseconds)
     if (popPosted(message)) {
         if (message.msg == WM_QUIT) {
             requeueFront(message);
-            present::processEventsFor(waitMilliseconds);
+            waitForEvents(waitMilliseconds);
             return false;
         }
         sendOnUi(message.hwnd, message.msg, message.mp1, message.mp2);
         return true;
     }
-    present::processEventsFor(waitMilliseconds);
+    waitForEvents(waitMilliseconds);
     return false;
 }
 
@@ -268,7 +346,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (isUiThread()) return sendOnUi(hwnd, msg, mp1, mp2);
     if (!isLiveWindow(hwnd)) return nullptr;
-    return callOnUiThread([=]() { return sendOnUi(hwnd, msg, mp1, mp2); });
+    return sendFromOtherThread(hwnd, msg, mp1, mp2);
 }
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -290,7 +368,7 @@ BOOL WinGetMsg(HAB /*hab*/, PQMSG pqmsg, HWND /*hwndFilter*/, ULONG /*msgFirst*/
             testhooks::messageLoopEnded();
             return FALSE;
         }
-        present::processEvents(true);
+        waitForEvents();
     }
 }
 
