@@ -4,6 +4,7 @@
 // and microseconds per cross-thread send.
 //   container_bench [rows]
 #include "platform/Platform.h"
+#include "ui/ContainerOperations.h"
 
 #include <chrono>
 #include <cstddef>
@@ -75,22 +76,8 @@ int main(int argc, char** argv)
     CNRINFO info{};
     info.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES;
     WinSendMsg(view, CM_SETCNRINFO, &info, MPFROMLONG(CMA_FLWINDOWATTR));
-    struct Column {
-        const char* title;
-        ULONG flags;
-        size_t offset;
-    };
-    for (Column column : {Column{"File", CFA_STRING | CFA_LEFT, offsetof(Row, name)},
-                          Column{"Size", CFA_ULONG | CFA_RIGHT, offsetof(Row, size)}}) {
-        auto [title, flags2, offset] = column;
-        auto* field = static_cast<PFIELDINFO>(WinSendMsg(view, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(1), nullptr));
-        field->flData = flags2;
-        field->flTitle = CFA_CENTER;
-        field->pTitleData = const_cast<char*>(title);
-        field->offStruct = static_cast<ULONG>(offset);
-        FIELDINFOINSERT insert{sizeof(FIELDINFOINSERT), reinterpret_cast<PFIELDINFO>(CMA_END), FALSE, 1};
-        WinSendMsg(view, CM_INSERTDETAILFIELDINFO, field, &insert);
-    }
+    cnrAddColumn(view, "File", CFA_CENTER, CFA_STRING | CFA_LEFT, offsetof(Row, name));
+    cnrAddColumn(view, "Size", CFA_CENTER, CFA_ULONG | CFA_RIGHT, offsetof(Row, size));
 
     DosCreateThread(nullptr, insertRows, 0, 0, 2048000);
     QMSG message;

@@ -68,6 +68,8 @@ using AnswerCallback = void (*)(void* context, ULONG answer);
 void* showMessageBox(const std::string& caption, const std::string& text, ULONG style, bool modal,
                      AnswerCallback callback, void* context);
 void closeMessageBox(void* box, ULONG answer);
+// Esc or closing a box of that style: the answer of its cancelling button.
+ULONG escapeAnswer(ULONG style);
 
 // Help windows.
 void showHelpWindow(win::WindowRecord& instance, const std::string& title, const std::string& panelTitle,

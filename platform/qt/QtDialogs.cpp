@@ -52,19 +52,6 @@ ULONG answerFor(QMessageBox::StandardButton button)
     }
 }
 
-// Esc or closing the box: the answer of its cancelling button.
-ULONG escapeAnswer(ULONG style)
-{
-    switch (style & 0x000f) {
-    case MB_OK:
-        return MBID_OK;
-    case MB_YESNO:
-        return MBID_NO;
-    default:
-        return MBID_CANCEL;
-    }
-}
-
 void finish(QMessageBox* box, ULONG answer)
 {
     auto found = boxes.find(box);
@@ -146,6 +133,18 @@ private:
 std::map<HWND, QTextBrowser*> helpWindows;
 
 }  // namespace
+
+ULONG escapeAnswer(ULONG style)
+{
+    switch (style & 0x000f) {
+    case MB_OK:
+        return MBID_OK;
+    case MB_YESNO:
+        return MBID_NO;
+    default:
+        return MBID_CANCEL;
+    }
+}
 
 void* showMessageBox(const std::string& caption, const std::string& text, ULONG style, bool modal,
                      AnswerCallback callback, void* context)

@@ -45,18 +45,6 @@ bool boxesOnScreen = false;
 std::deque<std::pair<std::string, double>> fontAnswers;
 ULONG onScreenAnswer = MBID_OK;
 
-ULONG cancellingAnswer(ULONG style)
-{
-    switch (style & 0x000f) {
-    case MB_OK:
-        return MBID_OK;
-    case MB_YESNO:
-        return MBID_NO;
-    default:
-        return MBID_CANCEL;
-    }
-}
-
 void modalLoopStarted(HWND dialog)
 {
     win::WindowRecord* record = win::findWindow(dialog);
@@ -81,7 +69,7 @@ bool messageBox(const std::string& caption, const std::string& text, ULONG style
         *answer = boxAnswers.front();
         boxAnswers.pop_front();
     } else {
-        *answer = cancellingAnswer(style);
+        *answer = present::escapeAnswer(style);
     }
     return true;
 }

@@ -1,3 +1,4 @@
+#include "tests/support/DetailView.h"
 #include "tests/support/WindowFixture.h"
 
 #include <cstddef>
@@ -6,13 +7,7 @@
 
 namespace {
 
-struct Row {
-    MINIRECORDCORE core;
-    PSZ name;
-    ULONG size;
-    CDATE date;
-    CTIME time;
-};
+using Row = TestRow;
 
 constexpr ULONG ID_VIEW = 257;
 
@@ -23,38 +18,13 @@ protected:
         WindowTest::SetUp();
         frame = createFrame(&client);
         WinSetWindowPos(frame, HWND_TOP, 0, 0, 600, 400, SWP_SIZE);
-        view = WinCreateWindow(client, WC_CONTAINER, nullptr, CCS_MULTIPLESEL | CCS_MINIRECORDCORE | WS_VISIBLE, 0, 0,
-                               600, 400, client, HWND_TOP, ID_VIEW, nullptr, nullptr);
-        CNRINFO info{};
-        info.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES;
-        WinSendMsg(view, CM_SETCNRINFO, &info, MPFROMLONG(CMA_FLWINDOWATTR));
-        addColumn("Name", CFA_STRING | CFA_LEFT, offsetof(Row, name));
-        addColumn("Size", CFA_ULONG | CFA_RIGHT, offsetof(Row, size));
-        addColumn("Date", CFA_DATE | CFA_RIGHT, offsetof(Row, date));
-        addColumn("Time", CFA_TIME | CFA_RIGHT, offsetof(Row, time));
-    }
-
-    void addColumn(const char* title, ULONG flags, ULONG offset)
-    {
-        auto* field = static_cast<PFIELDINFO>(WinSendMsg(view, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(1), nullptr));
-        field->flData = flags;
-        field->flTitle = CFA_CENTER;
-        field->pTitleData = const_cast<char*>(title);
-        field->offStruct = offset;
-        FIELDINFOINSERT insert{sizeof(FIELDINFOINSERT), reinterpret_cast<PFIELDINFO>(CMA_END), FALSE, 1};
-        WinSendMsg(view, CM_INSERTDETAILFIELDINFO, field, &insert);
+        view = createDetailView(client, ID_VIEW, 600, 400);
     }
 
     Row* insertRow(const char* name, ULONG size)
     {
-        auto* row = static_cast<Row*>(
-            WinSendMsg(view, CM_ALLOCRECORD, MPFROMLONG(sizeof(Row) - sizeof(MINIRECORDCORE)), MPFROMLONG(1)));
-        row->name = const_cast<char*>(name);
-        row->size = size;
-        row->date = CDATE{15, 3, 2026};
-        row->time = CTIME{13, 45, 58, 0};
-        RECORDINSERT insert{sizeof(RECORDINSERT), reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, FALSE, CMA_TOP, 1};
-        EXPECT_NE(WinSendMsg(view, CM_INSERTRECORD, row, &insert), nullptr);
+        Row* row = insertTestRow(view, name, size);
+        EXPECT_NE(row, nullptr);
         return row;
     }
 

@@ -120,7 +120,7 @@ TEST_F(Settings, SaveWritesAllFour)
 
 class CommandLine : public MainWindowTest {
 protected:
-    void run(std::vector<std::string> words)
+    void run(std::vector<std::string> words, bool pump = true)
     {
         words.insert(words.begin(), "tandrel");
         std::vector<char*> argv;
@@ -128,7 +128,7 @@ protected:
         argv.push_back(nullptr);
         appState.currentCommand = 0;
         handleCommandLine(static_cast<int>(words.size()), argv.data());
-        desktop::pumpPending();
+        if (pump) desktop::pumpPending();
     }
 };
 
@@ -159,12 +159,13 @@ TEST_F(CommandLine, TwoArgumentsAreTheDirectoriesWithADriveLetterPutBeforeThem)
     };
     for (Case c : {Case{"D:\\a", "e:", "D:\\a", "e:"}, Case{"\\a", "b", "C:\\a", "C:b"},
                    Case{"REMOVE_TANDREL_NOW", "x", "C:REMOVE_TANDREL_NOW", "C:x"}}) {
-        run({c.first, c.second});
+        run({c.first, c.second}, false);
         EXPECT_STREQ(appState.sourceDir, c.source);
         EXPECT_STREQ(appState.targetDir, c.target);
-        EXPECT_NE(appState.currentCommand, CMD_DIRECTORIES);
-        waitForCompareRuns();
-        desktop::pumpUntil([] { return !compareRunActive(); });
+        // The comparison starts at once, without the Select Directories dialog.
+        EXPECT_TRUE(compareRunActive());
+        EXPECT_EQ(appState.currentCommand, 0);
+        EXPECT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
     }
     for (const auto& box : desktop::messageBoxes()) EXPECT_NE(box.text, "Remove Tandrel Settings ?");
 }

@@ -1,5 +1,6 @@
 // Real windows on an X server (run under xvfb-run): a dialog built from a
 // template and a container with a few rows, photographed for a look.
+#include "tests/support/DetailView.h"
 #include "tests/support/WindowFixture.h"
 
 #include <cstddef>
@@ -7,14 +8,6 @@
 #include <string>
 
 namespace {
-
-struct Row {
-    MINIRECORDCORE core;
-    PSZ name;
-    ULONG size;
-    CDATE date;
-    CTIME time;
-};
 
 constexpr ULONG DLG_SHOWCASE = 950;
 
@@ -46,39 +39,11 @@ TEST_F(RealWindows, ADialogFromATemplateAndAContainerShowOnScreen)
     HWND frame = createFrame(&client, FCF_TITLEBAR | FCF_SIZEBORDER | FCF_SYSMENU);
     WinSetWindowText(frame, "Tandrel - 0 selected");
     WinSetWindowPos(frame, HWND_TOP, 40, 40, 760, 420, SWP_SIZE | SWP_MOVE);
-    HWND view = WinCreateWindow(client, WC_CONTAINER, nullptr, CCS_MULTIPLESEL | CCS_MINIRECORDCORE | WS_VISIBLE, 0, 0,
-                                760, 420, client, HWND_TOP, 257, nullptr, nullptr);
-    CNRINFO info{};
-    info.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES;
-    WinSendMsg(view, CM_SETCNRINFO, &info, MPFROMLONG(CMA_FLWINDOWATTR));
-    struct Column {
-        const char* title;
-        ULONG flags;
-        size_t offset;
-    };
-    for (Column c : {Column{"File", CFA_STRING | CFA_LEFT, offsetof(Row, name)},
-                     Column{"Size", CFA_ULONG | CFA_RIGHT, offsetof(Row, size)},
-                     Column{"Date", CFA_DATE | CFA_RIGHT, offsetof(Row, date)},
-                     Column{"Time", CFA_TIME | CFA_RIGHT, offsetof(Row, time)}}) {
-        auto* field = static_cast<PFIELDINFO>(WinSendMsg(view, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(1), nullptr));
-        field->flData = c.flags;
-        field->flTitle = CFA_CENTER;
-        field->pTitleData = const_cast<char*>(c.title);
-        field->offStruct = static_cast<ULONG>(c.offset);
-        FIELDINFOINSERT insert{sizeof(FIELDINFOINSERT), reinterpret_cast<PFIELDINFO>(CMA_END), FALSE, 1};
-        WinSendMsg(view, CM_INSERTDETAILFIELDINFO, field, &insert);
-    }
+    HWND view = createDetailView(client, 257, 760, 420);
     const char* names[] = {"Makefile", "README.TXT", "main.cpp", "pairs.cpp", "view.cpp"};
-    for (int i = 0; i < 5; ++i) {
-        auto* row = static_cast<Row*>(
-            WinSendMsg(view, CM_ALLOCRECORD, MPFROMLONG(sizeof(Row) - sizeof(MINIRECORDCORE)), MPFROMLONG(1)));
-        row->name = const_cast<char*>(names[i]);
-        row->size = 1000u * (i + 1) + 17;
-        row->date = CDATE{static_cast<UCHAR>(10 + i), 3, 2026};
-        row->time = CTIME{13, static_cast<UCHAR>(40 + i), 58, 0};
-        RECORDINSERT insert{sizeof(RECORDINSERT), reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, FALSE, CMA_TOP, 1};
-        WinSendMsg(view, CM_INSERTRECORD, row, &insert);
-    }
+    for (int i = 0; i < 5; ++i)
+        insertTestRow(view, names[i], 1000u * (i + 1) + 17, CDATE{static_cast<UCHAR>(10 + i), 3, 2026},
+                      CTIME{13, static_cast<UCHAR>(40 + i), 58, 0});
     WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
     desktop::clickRow(view, 1);
     desktop::clickRow(view, 3);
