@@ -8,6 +8,7 @@
 #include "resources/Resources.h"
 #include "resources/TandrelRes.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

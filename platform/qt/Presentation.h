@@ -16,7 +16,6 @@ namespace present {
 
 // The application object, on the UI thread.
 void startApplication();
-void stopApplication();
 // One pass over Qt's events; with `wait`, blocks until there is something
 // (an event, a timer, or wakeUp from any thread).
 void processEvents(bool wait);

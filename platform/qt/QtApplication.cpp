@@ -140,13 +140,6 @@ void startApplication()
     dispatcher = QAbstractEventDispatcher::instance();
 }
 
-void stopApplication()
-{
-    dispatcher = nullptr;
-    delete application;
-    application = nullptr;
-}
-
 void processEvents(bool wait)
 {
     QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);

@@ -256,10 +256,7 @@ void placeWidget(win::WindowRecord& record, int qtX, int qtY)
 {
     QWidget* widget = widgetOf(record);
     if (!widget) return;
-    if (widget->isWindow())
-        widget->setGeometry(qtX, qtY, record.cx, record.cy);
-    else
-        widget->setGeometry(qtX, qtY, record.cx, record.cy);
+    widget->setGeometry(qtX, qtY, record.cx, record.cy);
 }
 
 void showVisible(win::WindowRecord& record)

@@ -61,8 +61,6 @@ WindowRecord& addWindow(std::unique_ptr<WindowRecord> record);
 void removeWindow(HWND hwnd);
 // Whether a handle names a window; any thread.
 bool isLiveWindow(HWND hwnd);
-// Every top-level window, for the loop's end and the test desktop.
-std::vector<HWND> allWindows();
 
 // Runs `call` on the UI thread and returns its result; at once when this is
 // the UI thread, 0 when there is none or its message loop has ended.

@@ -47,11 +47,4 @@ bool isLiveWindow(HWND hwnd)
     return liveHandles.count(hwnd) != 0;
 }
 
-std::vector<HWND> allWindows()
-{
-    std::vector<HWND> handles;
-    for (const auto& entry : windows) handles.push_back(entry.first);
-    return handles;
-}
-
 }  // namespace win

@@ -57,32 +57,6 @@ TEST(NameComparison, FoldsOnlyAsciiLettersAndComparesUnsignedBytes)
     }
 }
 
-TEST(NameComparison, TheListingsOrderIsWhatInsertingOneByOneGives)
-{
-    // Names with many ties in letter case, in a shuffled search order.
-    std::vector<std::string> names;
-    for (const char* stem : {"a", "A", "b", "B", "ab", "AB", "a_b", "[", "\xc8", "readme", "README"})
-        for (int i = 0; i < 3; ++i) names.push_back(std::string(stem) + (i ? std::string(1, char('0' + i)) : ""));
-    std::mt19937 random(7);
-    std::shuffle(names.begin(), names.end(), random);
-
-    FileList inserted{};
-    std::vector<FileEntry*> entries;
-    for (const std::string& name : names) {
-        auto* entry = static_cast<FileEntry*>(std::calloc(1, sizeof(FileEntry)));
-        std::strcpy(entry->find.achName, name.c_str());
-        entry->find.cchName = static_cast<UCHAR>(name.size());
-        InsertSorted(&inserted, entry);
-        entries.push_back(entry);
-    }
-    // Equal names stay in the order they came.
-    std::vector<std::string> expected = names;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const std::string& a, const std::string& b) { return compareNames(a.c_str(), b.c_str()) < 0; });
-    EXPECT_EQ(namesOf(inserted), expected);
-    freeList(inserted);
-}
-
 class DirectoryListing : public WindowTest {
 protected:
     void SetUp() override
@@ -141,6 +115,41 @@ TEST_F(DirectoryListing, ListsPlainAndReadOnlyFilesInNameOrderWithCountAndBytes)
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(bytes, 0u);
     EXPECT_TRUE(desktop::messageBoxes().empty());
+}
+
+TEST_F(DirectoryListing, TheListIsWhatInsertingEachEntryInSearchOrderGives)
+{
+    // Many names that compare equal but for letter case, and near-ties.
+    TempDir many;
+    std::mt19937 random(7);
+    for (const char* stem : {"a", "ab", "a_b", "[", "\xc8", "readme", "Zeta"})
+        for (int i = 0; i < 12; ++i) {
+            std::string name = stem;
+            for (char& c : name)
+                if (random() % 2 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+            name += std::string(1, static_cast<char>('0' + random() % 3));
+            many.writeFile(name, "");
+        }
+    ULONG count;
+    ULONGLONG bytes;
+    ASSERT_EQ(scan(many.platform(), count, bytes), 1u);
+    std::vector<std::string> listed = namesOf(appState.sourceList);
+
+    FileList inserted{};
+    HDIR handle = HDIR_CREATE;
+    FILEFINDBUF3 found;
+    ULONG one = 1;
+    for (APIRET rc = DosFindFirst((many.platform() + "\\*").c_str(), &handle, FILE_NORMAL, &found, sizeof found, &one,
+                                  FIL_STANDARD);
+         rc == NO_ERROR; rc = DosFindNext(handle, &found, sizeof found, &one)) {
+        auto* entry = static_cast<FileEntry*>(std::calloc(1, sizeof(FileEntry)));
+        entry->find = found;
+        InsertSorted(&inserted, entry);
+    }
+    DosFindClose(handle);
+    EXPECT_EQ(listed.size(), count);
+    EXPECT_EQ(listed, namesOf(inserted));
+    freeList(inserted);
 }
 
 TEST_F(DirectoryListing, RebasesTheLastWriteYearToCountFrom1900)
