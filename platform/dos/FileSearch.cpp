@@ -67,18 +67,18 @@ void fillBuffer(const FoundEntry& entry, PVOID buffer)
 }
 
 // Splits "X:dir\mask" into the directory to resolve and the name mask.
-void splitSpec(const std::string& spec, std::string& directory, std::string& mask)
+void splitSpec(const std::string& fileSpec, std::string& directory, std::string& mask)
 {
-    size_t slash = spec.find_last_of("\\/");
+    size_t slash = fileSpec.find_last_of("\\/");
     if (slash != std::string::npos) {
-        directory = spec.substr(0, slash + 1);
-        mask = spec.substr(slash + 1);
-    } else if (spec.size() >= 2 && spec[1] == ':') {
-        directory = spec.substr(0, 2);
-        mask = spec.substr(2);
+        directory = fileSpec.substr(0, slash + 1);
+        mask = fileSpec.substr(slash + 1);
+    } else if (fileSpec.size() >= 2 && fileSpec[1] == ':') {
+        directory = fileSpec.substr(0, 2);
+        mask = fileSpec.substr(2);
     } else {
         directory = ".";
-        mask = spec;
+        mask = fileSpec;
     }
 }
 
