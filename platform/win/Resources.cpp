@@ -55,7 +55,10 @@ std::string findDataFile(const std::string& name)
 {
     if (name.empty()) return {};
     if (name[0] == '/') return isFile(name) ? name : std::string();
-    for (const std::string& dir : {executableDirectory(), std::string(TANDREL_DATA_DIR)}) {
+    // Beside the program, in the data directory of the prefix it was installed
+    // into, or in the one it was built for.
+    const std::string programDir = executableDirectory();
+    for (const std::string& dir : {programDir, programDir + "/../share/tandrel", std::string(TANDREL_DATA_DIR)}) {
         std::string candidate = dir + "/" + name;
         if (isFile(candidate)) return candidate;
     }
