@@ -212,9 +212,10 @@ MRESULT sendFromOtherThread(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 void serveSends()
 {
+    bool served = false;
     for (;;) {
         PendingCall* call = nullptr;
-        {
+        if (sendsWaiting.load(std::memory_order_acquire) > 0) {
             std::lock_guard<SpinLock> lock(queueMutex);
             if (!sends.empty()) {
                 call = sends.front();
@@ -223,6 +224,7 @@ void serveSends()
             }
         }
         if (!call) {
+            if (!served) return;
             // Wait a moment for the next send of a burst before going back to sleep.
             auto start = Clock::now();
             bool more = false;
@@ -237,6 +239,7 @@ void serveSends()
             if (!more) return;
             continue;
         }
+        served = true;
         if (loopEnded)
             call->result = nullptr;
         else if (call->call)
