@@ -323,7 +323,7 @@ HAB WinInitialize(ULONG /*flOptions*/)
         present::startApplication();
         registerFrameClass();
         registerControlClasses();
-        dos::setUiWaitHooks(uiSemaphoreWait, present::wakeUp);
+        dos::setUiWaitHooks(uiSemaphoreWait, wakeUi);
     }
     return 1;
 }
