@@ -323,7 +323,7 @@ HAB WinInitialize(ULONG /*flOptions*/)
         present::startApplication();
         registerFrameClass();
         registerControlClasses();
-        dos::setUiWaitHooks(uiSemaphoreWait, wakeUi);
+        dos::setUiWaitHooks(uiSemaphoreWait, present::wakeUp);
     }
     return 1;
 }
