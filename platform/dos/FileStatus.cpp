@@ -77,9 +77,10 @@ void fillFileStatus(const struct stat& st, const char* name, FILESTATUS3& status
 {
     // The host keeps no creation time that every file system reports; the
     // last change of the file's data stands in for it.
-    toDateTime(st.st_mtim, status.fdateCreation, status.ftimeCreation);
-    toDateTime(st.st_atim, status.fdateLastAccess, status.ftimeLastAccess);
     toDateTime(st.st_mtim, status.fdateLastWrite, status.ftimeLastWrite);
+    status.fdateCreation = status.fdateLastWrite;
+    status.ftimeCreation = status.ftimeLastWrite;
+    toDateTime(st.st_atim, status.fdateLastAccess, status.ftimeLastAccess);
     status.cbFile = S_ISDIR(st.st_mode) ? 0 : clampSize(st.st_size);
     status.cbFileAlloc = clampSize(static_cast<long long>(st.st_blocks) * 512);
     status.attrFile = attributesOf(st, name);
