@@ -44,6 +44,7 @@ APIRET sessionResult = NO_ERROR;
 bool boxesOnScreen = false;
 std::deque<std::pair<std::string, double>> fontAnswers;
 ULONG onScreenAnswer = MBID_OK;
+std::function<void()> boxLook;
 
 void modalLoopStarted(HWND dialog)
 {
@@ -92,10 +93,13 @@ void messageBoxShown(void* shown)
 {
     auto* box = static_cast<QMessageBox*>(shown);
     ULONG answer;
+    std::function<void()> look;
     {
         std::lock_guard<std::mutex> lock(recordsMutex);
         answer = onScreenAnswer;
+        look.swap(boxLook);
     }
+    if (look) look();
     QPointer<QMessageBox> alive(box);
     QTimer::singleShot(0, [alive, answer] {
         if (!alive) return;
@@ -191,6 +195,12 @@ void answerOnScreen(ULONG answer)
     std::lock_guard<std::mutex> lock(recordsMutex);
     boxesOnScreen = true;
     onScreenAnswer = answer;
+}
+
+void whenMessageBoxShown(std::function<void()> look)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    boxLook = std::move(look);
 }
 
 void clickLater(HWND window)

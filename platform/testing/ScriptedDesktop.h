@@ -33,6 +33,8 @@ std::vector<MessageBoxSeen> messageBoxes();
 // answered by a click on its `answer` button, made from the UI thread's
 // loop once the box is up.
 void answerOnScreen(ULONG answer);
+// Runs `look` when the next box is on screen (with answerOnScreen), before it is answered.
+void whenMessageBoxShown(std::function<void()> look);
 // Clicks a window from the UI thread's loop, after the current call.
 void clickLater(HWND window);
 std::vector<ULONG> alarms();
