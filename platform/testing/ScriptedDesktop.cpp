@@ -159,6 +159,21 @@ QWidget* widgetOf(HWND hwnd)
 
 void start()
 {
+    {
+        std::lock_guard<std::mutex> lock(recordsMutex);
+        dialogResponders.clear();
+        boxAnswers.clear();
+        boxesSeen.clear();
+        alarmsSeen.clear();
+        objectsSeen.clear();
+        helpSeen.clear();
+        sessionsSeen.clear();
+        sessionResult = NO_ERROR;
+        boxesOnScreen = false;
+        fontAnswers.clear();
+        onScreenAnswer = MBID_OK;
+        boxLook = nullptr;
+    }
     WinInitialize(0);
     WinCreateMsgQueue(1, 0);
     testhooks::Hooks hooks;
