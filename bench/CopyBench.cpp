@@ -62,9 +62,11 @@ std::string platformPath(const fs::path& host)
     return path;
 }
 
+// A fresh, empty directory for one round. Nothing is deleted between the
+// rounds: on a file system mounted with discard, deleting a gigabyte
+// makes the device busy during the next round.
 void emptyDirectory(const fs::path& dir)
 {
-    fs::remove_all(dir);
     fs::create_directories(dir);
     sync();
 }
@@ -138,12 +140,13 @@ int main(int argc, char** argv)
     const int rounds = 5;
     for (int round = 0; round < rounds; ++round) {
         // Alternate which goes first, so neither always meets the other's dirty pages.
+        fs::path dosTarget = viaDosCopy / std::to_string(round), cpTarget = viaCp / std::to_string(round);
         if (round % 2 == 0) {
-            dosTimes.push_back(timeDosCopy(source, viaDosCopy, names));
-            cpTimes.push_back(timeCp(source, viaCp, names));
+            dosTimes.push_back(timeDosCopy(source, dosTarget, names));
+            cpTimes.push_back(timeCp(source, cpTarget, names));
         } else {
-            cpTimes.push_back(timeCp(source, viaCp, names));
-            dosTimes.push_back(timeDosCopy(source, viaDosCopy, names));
+            cpTimes.push_back(timeCp(source, cpTarget, names));
+            dosTimes.push_back(timeDosCopy(source, dosTarget, names));
         }
         std::printf("round %d: DosCopy %.3f s, cp -p %.3f s\n", round + 1, dosTimes.back(), cpTimes.back());
     }
