@@ -31,24 +31,30 @@ struct PendingCall {
     std::atomic<int> done{0};
 };
 
+inline void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // The queues are held for a few instructions at a time by two threads on
-// two cores: spinning costs less than putting either thread to sleep.
+// two cores: spinning costs less than putting either thread to sleep. A
+// holder that lost its core is waited for by yielding.
 class SpinLock {
 public:
     void lock()
     {
-        while (flag_.test_and_set(std::memory_order_acquire))
-            while (flag_.test(std::memory_order_relaxed)) relax();
+        for (int spins = 0; flag_.test_and_set(std::memory_order_acquire);)
+            while (flag_.test(std::memory_order_relaxed))
+                if (++spins < 1000)
+                    relax();
+                else
+                    std::this_thread::yield();
     }
     void unlock() { flag_.clear(std::memory_order_release); }
 
 private:
-    static void relax()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
     std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
 };
 
@@ -69,13 +75,6 @@ std::atomic<HMQ> nextQueue{1};
 thread_local HMQ threadQueue = 0;
 
 using Clock = std::chrono::steady_clock;
-
-inline void relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 // Sends come in bursts (a compare run inserts row after row), so a short
 // spin on both sides saves two thread wake-ups per message.
