@@ -45,16 +45,12 @@ std::string hostArgument(const std::string& argument)
 std::string findProgram(const std::string& name)
 {
     if (name.empty()) return {};
-    if (isAbsolutePlatformPath(name) || name.find('/') != std::string::npos ||
-        name.find('\\') != std::string::npos) {
-        std::string path = hostArgument(name);
-        if (path.find('\\') != std::string::npos) {
-            ResolvedPath resolved;
-            if (resolvePath(name.c_str(), resolved) != NO_ERROR) return {};
-            path = resolved.host;
-        }
-        return isExecutableFile(path) ? path : std::string();
+    if (isAbsolutePlatformPath(name) || name.find('\\') != std::string::npos) {
+        ResolvedPath resolved;
+        if (resolvePath(name.c_str(), resolved) != NO_ERROR) return {};
+        return isExecutableFile(resolved.host) ? resolved.host : std::string();
     }
+    if (name.find('/') != std::string::npos) return isExecutableFile(name) ? name : std::string();
     const char* searchPath = std::getenv("PATH");
     std::string list = searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
     size_t start = 0;

@@ -140,7 +140,7 @@ BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray)
     return TRUE;
 }
 
-HWND WinFontDlg(HWND /*hwndParent*/, HWND hwndOwner, PFONTDLG pfntd)
+HWND WinFontDlg(HWND /*hwndParent*/, HWND /*hwndOwner*/, PFONTDLG pfntd)
 {
     if (!pfntd) return 0;
     return win::onUiThread<HWND>([&]() -> HWND {
@@ -157,7 +157,6 @@ HWND WinFontDlg(HWND /*hwndParent*/, HWND hwndOwner, PFONTDLG pfntd)
                                     dialog.pszPreview ? dialog.pszPreview : "", family, size, fontChosen, &choice);
             win::runModalLoop([&]() { return choice.done; });
         }
-        (void)hwndOwner;
         if (!choice.chosen) {
             dialog.lReturn = DID_CANCEL;
             return 1;

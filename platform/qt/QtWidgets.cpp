@@ -181,16 +181,16 @@ void setHandle(QWidget* widget, HWND hwnd) { widget->setProperty(HANDLE_PROPERTY
 
 QString withMnemonic(const std::string& text)
 {
-    QString result;
+    std::string marked;
     for (char c : text) {
         if (c == '~')
-            result += '&';
+            marked += '&';
         else if (c == '&')
-            result += "&&";
+            marked += "&&";
         else
-            result += QChar::fromLatin1(c);
+            marked += c;
     }
-    return QString::fromUtf8(result.toLatin1());
+    return QString::fromUtf8(marked.c_str());
 }
 
 void createWidget(win::WindowRecord& record)

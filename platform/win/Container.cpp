@@ -48,7 +48,8 @@ void renumber(ContainerData& data, size_t from)
     for (size_t i = from; i < data.rows.size(); ++i) headerOf(data.rows[i])->index = i;
 }
 
-void publish(WindowRecord& window, ContainerData& data)
+// What the view shows becomes the rows as they are now.
+void reshow(ContainerData& data)
 {
     data.shown.assign(data.rows.begin() + static_cast<std::ptrdiff_t>(data.base), data.rows.end());
     for (size_t i = 0; i < data.shown.size(); ++i) {
@@ -56,6 +57,11 @@ void publish(WindowRecord& window, ContainerData& data)
         header->shown = true;
         header->shownIndex = i;
     }
+}
+
+void publish(WindowRecord& window, ContainerData& data)
+{
+    reshow(data);
     present::containerRowsChanged(window);
 }
 
@@ -287,7 +293,8 @@ MRESULT containerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return MRFROMLONG(insertFields(*window, *data, static_cast<PFIELDINFO>(mp1), *where));
     }
     case CM_INVALIDATEDETAILFIELDINFO:
-        publish(*window, *data);
+        // Rows and columns are shown anew in one refresh of the view.
+        reshow(*data);
         present::containerColumnsChanged(*window);
         return MRFROMLONG(TRUE);
     case CM_SETCNRINFO: {

@@ -30,8 +30,6 @@ void answered(void* context, ULONG answer)
     box->answer.notify_all();
 }
 
-void foreignAnswered(void* context, ULONG answer) { answered(context, answer); }
-
 }  // namespace
 
 }  // namespace win
@@ -55,7 +53,7 @@ ULONG WinMessageBox(HWND /*hwndParent*/, HWND /*hwndOwner*/, PCSZ pszText, PCSZ 
         return box.answer.load();
     }
     void* shown = reinterpret_cast<void*>(callOnUiThread([&]() -> MRESULT {
-        void* opened = present::showMessageBox(caption, text, flStyle, false, foreignAnswered, &box);
+        void* opened = present::showMessageBox(caption, text, flStyle, false, answered, &box);
         std::lock_guard<std::mutex> lock(openBoxesMutex);
         openForeignBoxes.insert(opened);
         return opened;

@@ -65,6 +65,18 @@ void placeWidget(WindowRecord& record)
     present::placeWidget(record, record.x, qtY);
 }
 
+// A window took a new size: its children keep their distance from its
+// lower edge, a frame's client takes the frame's size, and the window is told.
+void sizeChanged(HWND hwnd, LONG oldCx, LONG oldCy)
+{
+    WindowRecord* record = findWindow(hwnd);
+    if (!record) return;
+    placeChildren(*record);
+    if (record->kind == Kind::Frame && record->client)
+        WinSetWindowPos(record->client, HWND_TOP, 0, 0, record->cx, record->cy, SWP_SIZE | SWP_MOVE);
+    if (WindowRecord* alive = findWindow(hwnd)) sendSize(*alive, oldCx, oldCy);
+}
+
 void windowResized(HWND hwnd, LONG cx, LONG cy)
 {
     WindowRecord* record = findWindow(hwnd);
@@ -72,11 +84,7 @@ void windowResized(HWND hwnd, LONG cx, LONG cy)
     LONG oldCx = record->cx, oldCy = record->cy;
     record->cx = cx;
     record->cy = cy;
-    placeChildren(*record);
-    if (record->kind == Kind::Frame && record->client) {
-        WinSetWindowPos(record->client, HWND_TOP, 0, 0, cx, cy, SWP_SIZE | SWP_MOVE);
-    }
-    sendSize(*record, oldCx, oldCy);
+    sizeChanged(hwnd, oldCx, oldCy);
 }
 
 void destroyTree(HWND hwnd)
@@ -313,16 +321,11 @@ BOOL WinSetWindowPos(HWND hwnd, HWND /*hwndInsertBehind*/, LONG x, LONG y, LONG 
         }
         placeWidget(*record);
         bool sized = record->cx != oldCx || record->cy != oldCy;
-        if (sized) placeChildren(*record);
         if (fl & (SWP_SHOW | SWP_HIDE)) {
             record->visible = (fl & SWP_SHOW) != 0;
             present::showVisible(*record);
         }
-        if (sized) {
-            if (record->kind == Kind::Frame && record->client)
-                WinSetWindowPos(record->client, HWND_TOP, 0, 0, record->cx, record->cy, SWP_SIZE | SWP_MOVE);
-            if (WindowRecord* alive = findWindow(hwnd)) sendSize(*alive, oldCx, oldCy);
-        }
+        if (sized) sizeChanged(hwnd, oldCx, oldCy);
         return TRUE;
     });
 }
