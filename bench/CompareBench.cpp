@@ -2,10 +2,10 @@
 // for 1,000 / 10,000 / 100,000 files a side, beside `rsync -n -d -i` and
 // `find -maxdepth 1 -printf` on the same directories in the same run.
 //   compare_bench [work directory] [largest count]
-#include "engine/AppState.h"
 #include "engine/CompareRun.h"
 #include "engine/DirectoryListing.h"
 #include "platform/Platform.h"
+#include "state/AppState.h"
 #include "ui/StartUp.h"
 
 #include <fcntl.h>

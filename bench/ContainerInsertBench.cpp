@@ -4,7 +4,7 @@
 // and microseconds per cross-thread send.
 //   container_bench [rows]
 #include "platform/Platform.h"
-#include "ui/ContainerOperations.h"
+#include "view/ContainerOperations.h"
 
 #include <chrono>
 #include <cstddef>

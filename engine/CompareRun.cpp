@@ -1,10 +1,10 @@
 #include "CompareRun.h"
 
-#include "AppState.h"
 #include "DirectoryListing.h"
 #include "PairList.h"
-#include "ui/TitleStatus.h"
-#include "ui/resources/TandrelRes.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
+#include "view/TitleStatus.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "DirectoryListing.h"
 
-#include "AppState.h"
-#include "MessageHelpers.h"
-#include "ui/resources/TandrelRes.h"
+#include "state/AppState.h"
+#include "state/MessageHelpers.h"
+#include "state/TandrelRes.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Listing one directory through the file mask into a sorted FileList.
 #pragma once
 
-#include "FileEntry.h"
+#include "state/FileEntry.h"
 
 // Compares two names byte by byte with 'A'-'Z' folded to 'a'-'z' only;
 // the difference of the first differing bytes (unsigned), 0 when equal.

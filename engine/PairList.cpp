@@ -1,11 +1,11 @@
 #include "PairList.h"
 
-#include "AppState.h"
 #include "DirectoryListing.h"
-#include "MessageHelpers.h"
-#include "ui/ContainerOperations.h"
-#include "ui/TitleStatus.h"
-#include "ui/resources/TandrelRes.h"
+#include "state/AppState.h"
+#include "state/MessageHelpers.h"
+#include "state/TandrelRes.h"
+#include "view/ContainerOperations.h"
+#include "view/TitleStatus.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,8 +2,8 @@
 // which side is newer (or larger), screened, and counted.
 #pragma once
 
-#include "FileEntry.h"
 #include "platform/Platform.h"
+#include "state/FileEntry.h"
 
 struct PairRecord {
     MINIRECORDCORE core;

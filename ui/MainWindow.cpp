@@ -1,13 +1,13 @@
 #include "MainWindow.h"
 
-#include "ContainerOperations.h"
 #include "PairView.h"
 #include "SettingsStore.h"
-#include "TitleStatus.h"
-#include "engine/AppState.h"
 #include "engine/CompareRun.h"
 #include "engine/PairList.h"
-#include "resources/TandrelRes.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
+#include "view/ContainerOperations.h"
+#include "view/TitleStatus.h"
 
 #include <cstddef>
 

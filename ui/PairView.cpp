@@ -1,9 +1,9 @@
 #include "PairView.h"
 
-#include "ContainerOperations.h"
-#include "engine/AppState.h"
 #include "engine/PairList.h"
-#include "resources/TandrelRes.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
+#include "view/ContainerOperations.h"
 
 #include <algorithm>
 #include <cstddef>

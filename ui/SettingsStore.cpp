@@ -1,6 +1,6 @@
 #include "SettingsStore.h"
 
-#include "engine/AppState.h"
+#include "state/AppState.h"
 
 #include <cstring>
 

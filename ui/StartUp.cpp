@@ -1,12 +1,12 @@
 #include "StartUp.h"
 
 #include "MainWindow.h"
-#include "engine/AppState.h"
 #include "engine/CompareRun.h"
 #include "engine/DirectoryListing.h"
-#include "engine/MessageHelpers.h"
 #include "resources/Resources.h"
-#include "resources/TandrelRes.h"
+#include "state/AppState.h"
+#include "state/MessageHelpers.h"
+#include "state/TandrelRes.h"
 
 #include <cstdint>
 #include <cstdio>

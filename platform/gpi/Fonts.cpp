@@ -2,7 +2,7 @@
 // and the font chooser.
 #include "../Gpi.h"
 #include "../WinWindows.h"
-#include "../qt/Presentation.h"
+#include "../win/Presentation.h"
 #include "../win/TestHooks.h"
 #include "../win/WindowRecord.h"
 

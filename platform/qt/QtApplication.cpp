@@ -1,7 +1,7 @@
 // The Qt application on the UI thread: its event pump, the screen and font
 // facts the window services measure with, and the filter that turns keys
 // into platform input and holds input back during semaphore waits.
-#include "Presentation.h"
+#include "../win/Presentation.h"
 
 #include "../win/Input.h"
 #include "../win/WindowRecord.h"

@@ -8,7 +8,7 @@
 #include "../WinContainer.h"
 #include "../win/Container.h"
 #include "../win/Input.h"
-#include "Presentation.h"
+#include "../win/Presentation.h"
 #include "QtWidgetHandles.h"
 
 #include <QAbstractTableModel>

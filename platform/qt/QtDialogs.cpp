@@ -1,7 +1,7 @@
 // Message boxes, the font chooser and the help window. None of them runs a
 // loop of its own: each is shown and reports back through its callback,
 // while the window services run their loop.
-#include "Presentation.h"
+#include "../win/Presentation.h"
 
 #include "../WinWindows.h"
 #include "../win/TestHooks.h"

@@ -1,5 +1,5 @@
 // The widgets that show windows, dialogs and the standard controls.
-#include "Presentation.h"
+#include "../win/Presentation.h"
 
 #include "../WinControls.h"
 #include "../win/Input.h"

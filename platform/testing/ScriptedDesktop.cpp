@@ -1,7 +1,7 @@
 #include "ScriptedDesktop.h"
 
 #include "platform/dos/UiWaitHooks.h"
-#include "platform/qt/Presentation.h"
+#include "platform/win/Presentation.h"
 #include "platform/win/TestHooks.h"
 #include "platform/win/WindowRecord.h"
 

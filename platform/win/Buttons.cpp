@@ -1,7 +1,7 @@
 // Push, radio and check buttons.
 #include "../WinControls.h"
-#include "../qt/Presentation.h"
 #include "Input.h"
+#include "Presentation.h"
 #include "WindowRecord.h"
 
 namespace win {

@@ -5,8 +5,8 @@
 #include "Container.h"
 
 #include "../WinControls.h"
-#include "../qt/Presentation.h"
 #include "Input.h"
+#include "Presentation.h"
 
 #include <algorithm>
 #include <cstdlib>

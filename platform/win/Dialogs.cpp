@@ -1,8 +1,8 @@
 // Dialogs from templates and their modal loops.
 #include "../WinControls.h"
 #include "../WinDialogs.h"
-#include "../qt/Presentation.h"
 #include "Input.h"
+#include "Presentation.h"
 #include "Resources.h"
 #include "WindowRecord.h"
 

@@ -1,7 +1,7 @@
 // Entry fields: one line of text with a length limit.
 #include "../WinControls.h"
-#include "../qt/Presentation.h"
 #include "Input.h"
+#include "Presentation.h"
 #include "WindowRecord.h"
 
 namespace win {

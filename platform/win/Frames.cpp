@@ -3,8 +3,8 @@
 #include "../WinControls.h"
 #include "../WinHelp.h"
 #include "../WinResources.h"
-#include "../qt/Presentation.h"
 #include "Input.h"
+#include "Presentation.h"
 #include "Resources.h"
 #include "WindowRecord.h"
 

@@ -5,7 +5,7 @@
 //     lines of the panel's text ...
 // Lines before the first panel, and lines starting with '#', are comments.
 #include "../WinHelp.h"
-#include "../qt/Presentation.h"
+#include "Presentation.h"
 #include "Resources.h"
 #include "TestHooks.h"
 #include "WindowRecord.h"

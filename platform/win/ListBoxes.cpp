@@ -1,7 +1,7 @@
 // List boxes with single selection.
 #include "../WinControls.h"
-#include "../qt/Presentation.h"
 #include "Input.h"
+#include "Presentation.h"
 #include "WindowRecord.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // on screen by the UI thread, which goes on working, while the asking
 // thread waits for the answer.
 #include "../WinWindows.h"
-#include "../qt/Presentation.h"
+#include "Presentation.h"
 #include "TestHooks.h"
 #include "WindowRecord.h"
 

@@ -4,8 +4,8 @@
 // loop it runs (the main loop, a dialog's, a message box's, a semaphore
 // wait), while the sender waits for the result.
 #include "../DosThreads.h"
-#include "../qt/Presentation.h"
 #include "../dos/UiWaitHooks.h"
+#include "Presentation.h"
 #include "Resources.h"
 #include "TestHooks.h"
 #include "WindowRecord.h"

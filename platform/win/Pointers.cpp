@@ -1,6 +1,6 @@
 // Mouse pointers and system values.
 #include "../WinWindows.h"
-#include "../qt/Presentation.h"
+#include "Presentation.h"
 #include "WindowRecord.h"
 
 #include <atomic>

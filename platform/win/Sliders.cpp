@@ -1,6 +1,6 @@
 // The slider, as the read-only indicator of a share done.
 #include "../WinControls.h"
-#include "../qt/Presentation.h"
+#include "Presentation.h"
 #include "WindowRecord.h"
 
 namespace win {

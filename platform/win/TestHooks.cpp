@@ -1,6 +1,6 @@
 #include "TestHooks.h"
 
-#include "../qt/Presentation.h"
+#include "Presentation.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 // Window classes and windows: creation, destruction, the default window
 // procedure, and the attributes every window has.
 #include "../WinControls.h"
-#include "../qt/Presentation.h"
+#include "Presentation.h"
 #include "WindowRecord.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "engine/AppState.h"
 #include "engine/DirectoryListing.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowFixture.h"
-#include "ui/resources/TandrelRes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

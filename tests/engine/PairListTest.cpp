@@ -1,10 +1,10 @@
-#include "engine/AppState.h"
 #include "engine/DirectoryListing.h"
 #include "engine/PairList.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
 #include "tests/support/WindowFixture.h"
-#include "ui/ContainerOperations.h"
 #include "ui/PairView.h"
-#include "ui/resources/TandrelRes.h"
+#include "view/ContainerOperations.h"
 
 #include <cstdlib>
 #include <cstring>

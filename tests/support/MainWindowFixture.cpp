@@ -1,9 +1,9 @@
 #include "MainWindowFixture.h"
 
-#include "engine/AppState.h"
 #include "engine/CompareRun.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
 #include "ui/StartUp.h"
-#include "ui/resources/TandrelRes.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "engine/AppState.h"
 #include "engine/CompareRun.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TempDir.h"
-#include "ui/ContainerOperations.h"
 #include "ui/StartUp.h"
-#include "ui/resources/TandrelRes.h"
+#include "view/ContainerOperations.h"
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,8 @@
-#include "engine/AppState.h"
 #include "engine/PairList.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
 #include "ui/PairView.h"
-#include "ui/resources/TandrelRes.h"
 
 #include <cstddef>
 #include <cstring>

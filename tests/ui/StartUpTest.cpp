@@ -1,9 +1,9 @@
-#include "engine/AppState.h"
 #include "engine/CompareRun.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
 #include "ui/SettingsStore.h"
 #include "ui/StartUp.h"
-#include "ui/resources/TandrelRes.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 #include "Resources.h"
 
-#include "TandrelRes.h"
 #include "platform/Platform.h"
+#include "state/TandrelRes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The presentation of the window services on Qt. The window records are
-// the truth; these calls make the Qt widgets show them. Qt input comes back
-// to the window services through the calls in platform/win/Input.h.
+// The backend the window services are shown through; platform/qt implements
+// it on Qt. The window records are the truth; these calls make the widgets
+// show them. Input comes back to the window services through Input.h.
 #pragma once
 
 #include "../WinTypes.h"

@@ -1,8 +1,8 @@
-#include "engine/AppState.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
 #include "tests/support/WindowFixture.h"
-#include "ui/ContainerOperations.h"
-#include "ui/TitleStatus.h"
-#include "ui/resources/TandrelRes.h"
+#include "view/ContainerOperations.h"
+#include "view/TitleStatus.h"
 
 #include <cstddef>
 

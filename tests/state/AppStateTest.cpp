@@ -1,4 +1,4 @@
-#include "engine/AppState.h"
+#include "state/AppState.h"
 
 #include <gtest/gtest.h>
 

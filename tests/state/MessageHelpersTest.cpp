@@ -1,4 +1,4 @@
-#include "engine/MessageHelpers.h"
+#include "state/MessageHelpers.h"
 #include "tests/support/WindowFixture.h"
 
 namespace {

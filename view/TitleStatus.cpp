@@ -1,8 +1,8 @@
 #include "TitleStatus.h"
 
 #include "ContainerOperations.h"
-#include "engine/AppState.h"
-#include "resources/TandrelRes.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
 
 #include <cstdio>
 #include <cstdlib>
