@@ -27,6 +27,7 @@ constexpr HDIR HDIR_CREATE = 0xFFFFFFFFu;
 
 // Information levels.
 constexpr ULONG FIL_STANDARD = 1;
+constexpr ULONG FIL_STANDARDL = 11;  // searches: sizes in 64 bits (FILEFINDBUF3L)
 
 // DosCopy options.
 constexpr ULONG DCPY_EXISTING = 0x0001;
@@ -84,6 +85,25 @@ struct FILEFINDBUF3 {
     CHAR achName[256];
 };
 
+// Large-file find record (FIL_STANDARDL): the sizes whole, in 64 bits.
+// After the name this platform adds the exact last-write time, which the
+// date and time words cannot hold before 1980.
+struct FILEFINDBUF3L {
+    ULONG oNextEntryOffset;
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    LONGLONG cbFile;
+    LONGLONG cbFileAlloc;
+    ULONG attrFile;
+    UCHAR cchName;
+    CHAR achName[256];
+    LONGLONG lastWriteSeconds;  // seconds since 1970-01-01 00:00 UTC
+};
+
 // Level-1 file information.
 struct FILESTATUS3 {
     FDATE fdateCreation;
@@ -104,6 +124,7 @@ static_assert(sizeof(FILEFINDBUF3) == 286);
 static_assert(sizeof(FILESTATUS3) == 24);
 
 using PFILEFINDBUF3 = FILEFINDBUF3*;
+using PFILEFINDBUF3L = FILEFINDBUF3L*;
 using PFILESTATUS3 = FILESTATUS3*;
 
 // Drives: 1 is A, 3 is C.

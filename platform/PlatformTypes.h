@@ -12,6 +12,7 @@ using USHORT = std::uint16_t;
 using LONG = std::int32_t;
 using ULONG = std::uint32_t;
 using ULONGLONG = std::uint64_t;
+using LONGLONG = std::int64_t;
 using BOOL = ULONG;
 using BOOL32 = ULONG;
 using APIRET = ULONG;

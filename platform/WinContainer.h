@@ -42,6 +42,8 @@ constexpr ULONG CFA_DATE = 0x00002000;
 constexpr ULONG CFA_TIME = 0x00004000;
 constexpr ULONG CFA_FIREADONLY = 0x00008000;
 constexpr ULONG CFA_ULONG = 0x00020000;
+// This platform's: a 64-bit unsigned number (ULONGLONG), shown like CFA_ULONG.
+constexpr ULONG CFA_ULONGLONG = 0x00100000;
 
 // Message attributes.
 constexpr USHORT CMA_FIRST = 0x0010;
