@@ -1,6 +1,7 @@
 // The layer's own drive table. Drive C: is the host root "/"; further
-// letters can be mapped onto host directories, at start from the
-// TANDREL_DRIVES setting ("D=/srv/data:E=/media/usb") or by these calls.
+// letters can be mapped onto host directories, at start from the setting
+// TANDREL_DRIVES="D=/srv/data;E=/media/usb" (';' between entries, since a
+// ':' can be part of a host path) or by these calls.
 #pragma once
 
 #include "PlatformTypes.h"

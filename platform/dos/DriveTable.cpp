@@ -3,6 +3,7 @@
 #include "../DosFiles.h"
 #include "../PlatformDrives.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,10 @@ struct DriveState {
     std::array<std::string, DRIVE_COUNT + 1> roots;  // index 1..26; empty = not mapped
     std::array<std::vector<std::string>, DRIVE_COUNT + 1> currentDirs;
     int currentDrive = DRIVE_C;
+    // The host's working directory at start could not be written as C:'s
+    // current directory: what is relative to it cannot be known, so it is
+    // refused (as too long) until C:'s current directory is set.
+    bool startUnwritable = false;
 };
 
 std::mutex driveMutex;
@@ -59,17 +64,25 @@ size_t platformLength(const std::vector<std::string>& parts)
     return length;
 }
 
-// The host's working directory as C:'s current directory, where it can be
-// written in the platform's form.
-std::vector<std::string> startDirectory()
+bool isDirectory(const std::string& host)
 {
+    struct stat st;
+    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The host's working directory as C:'s current directory; false when it
+// cannot be written in the platform's form (too long, or a name with '\\').
+bool startDirectory(std::vector<std::string>& parts)
+{
+    parts.clear();
     char buffer[PATH_MAX];
-    if (!getcwd(buffer, sizeof buffer)) return {};
-    std::vector<std::string> parts = splitHostPath(buffer);
-    for (const std::string& part : parts)
-        if (part.find('\\') != std::string::npos) return {};
-    if (platformLength(parts) > CCHMAXPATH) return {};
-    return parts;
+    if (!getcwd(buffer, sizeof buffer)) return false;
+    std::vector<std::string> found = splitHostPath(buffer);
+    for (const std::string& part : found)
+        if (part.find('\\') != std::string::npos) return false;
+    if (platformLength(found) > CCHMAXPATH) return false;
+    parts = std::move(found);
+    return true;
 }
 
 void resetLocked(DriveState& state)
@@ -77,16 +90,28 @@ void resetLocked(DriveState& state)
     for (std::string& root : state.roots) root.clear();
     for (std::vector<std::string>& dir : state.currentDirs) dir.clear();
     state.currentDrive = DRIVE_C;
+    state.startUnwritable = false;
     state.roots[DRIVE_C].assign(1, '/');
 }
 
 APIRET mapLocked(DriveState& state, int drive, const std::string& hostDirectory);
 
-void loadDriveSetting(DriveState& state)
+// What is wrong with one TANDREL_DRIVES entry, or nullptr when it can be mapped.
+const char* settingProblem(const std::string& item, int& drive, std::string& directory)
 {
-    const char* setting = std::getenv("TANDREL_DRIVES");
-    if (!setting) return;
-    std::string list = setting;
+    size_t equals = item.find('=');
+    if (equals == std::string::npos) return "is not LETTER=/absolute/directory";
+    drive = equals == 1 ? driveOfLetter(item[0]) : 0;
+    if (drive == 0 || drive == DRIVE_C) return "does not name a drive letter A-Z other than C";
+    directory = item.substr(equals + 1);
+    if (directory.empty() || directory[0] != '/') return "does not name an absolute directory";
+    if (!isDirectory(directory)) return "names no existing directory";
+    return nullptr;
+}
+
+// Entries are separated by ';', since a ':' can be part of a host path.
+void applySettingLocked(DriveState& state, const std::string& list)
+{
     size_t start = 0;
     while (start <= list.size()) {
         size_t end = list.find(';', start);
@@ -94,10 +119,19 @@ void loadDriveSetting(DriveState& state)
         std::string item = list.substr(start, end - start);
         start = end + 1;
         if (item.empty()) continue;
-        int drive = item.size() > 2 && item[1] == '=' ? driveOfLetter(item[0]) : 0;
-        if (drive == 0 || mapLocked(state, drive, item.substr(2)) != NO_ERROR)
-            std::fprintf(stderr, "tandrel: TANDREL_DRIVES: ignoring \"%s\"\n", item.c_str());
+        int drive = 0;
+        std::string directory;
+        const char* problem = settingProblem(item, drive, directory);
+        if (!problem && mapLocked(state, drive, directory) != NO_ERROR) problem = "cannot be mapped";
+        if (problem)
+            std::fprintf(stderr, "tandrel: TANDREL_DRIVES: \"%s\" %s, ignored\n", item.c_str(), problem);
     }
+}
+
+void loadDriveSetting(DriveState& state)
+{
+    const char* setting = std::getenv("TANDREL_DRIVES");
+    if (setting) applySettingLocked(state, setting);
 }
 
 DriveState& stateLocked()
@@ -107,7 +141,7 @@ DriveState& stateLocked()
     if (!loaded) {
         loaded = true;
         resetLocked(state);
-        state.currentDirs[DRIVE_C] = startDirectory();
+        state.startUnwritable = !startDirectory(state.currentDirs[DRIVE_C]);
         loadDriveSetting(state);
     }
     return state;
@@ -121,12 +155,6 @@ std::string hostPathOf(const std::string& root, const std::vector<std::string>& 
         host += part;
     }
     return host;
-}
-
-bool isDirectory(const std::string& host)
-{
-    struct stat st;
-    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 APIRET mapLocked(DriveState& state, int drive, const std::string& hostDirectory)
@@ -163,7 +191,10 @@ APIRET resolvePath(PCSZ path, ResolvedPath& out)
     if (state.roots[drive].empty()) return ERROR_INVALID_DRIVE;
 
     std::vector<std::string> parts;
-    if (!isSeparator(*rest)) parts = state.currentDirs[drive];
+    if (!isSeparator(*rest)) {
+        if (drive == DRIVE_C && state.startUnwritable) return ERROR_FILENAME_EXCED_RANGE;
+        parts = state.currentDirs[drive];
+    }
     std::string part;
     auto takePart = [&]() {
         if (part == "..") {
@@ -198,6 +229,12 @@ std::string platformForm(const ResolvedPath& path)
         form += path.parts[i];
     }
     return form;
+}
+
+void applyDriveSetting(const std::string& setting)
+{
+    std::lock_guard<std::mutex> lock(driveMutex);
+    applySettingLocked(stateLocked(), setting);
 }
 
 std::string driveRoot(int drive)
@@ -275,10 +312,14 @@ APIRET DosSetCurrentDir(PCSZ pszDir)
     APIRET rc = resolvePath(pszDir, resolved);
     if (rc != NO_ERROR) return rc;
     if (!isDirectory(resolved.host)) return ERROR_PATH_NOT_FOUND;
+    // A directory the user may not enter is refused like a missing one;
+    // one that may be entered but not read is fine (its searches find nothing).
+    if (faccessat(AT_FDCWD, resolved.host.c_str(), X_OK, AT_EACCESS) != 0) return ERROR_ACCESS_DENIED;
     std::lock_guard<std::mutex> lock(driveMutex);
     DriveState& state = stateLocked();
     if (state.roots[resolved.drive].empty()) return ERROR_INVALID_DRIVE;  // unmapped meanwhile
     state.currentDirs[resolved.drive] = std::move(resolved.parts);
+    if (resolved.drive == DRIVE_C) state.startUnwritable = false;
     return NO_ERROR;
 }
 
@@ -289,6 +330,7 @@ APIRET DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf)
     DriveState& state = stateLocked();
     int drive = disknum == 0 ? state.currentDrive : static_cast<int>(disknum);
     if (drive < 1 || drive > DRIVE_COUNT || state.roots[drive].empty()) return ERROR_INVALID_DRIVE;
+    if (drive == DRIVE_C && state.startUnwritable) return ERROR_FILENAME_EXCED_RANGE;
     std::string dir;
     for (const std::string& part : state.currentDirs[drive]) {
         if (!dir.empty()) dir += '\\';

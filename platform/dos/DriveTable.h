@@ -25,6 +25,10 @@ APIRET resolvePath(PCSZ path, ResolvedPath& out);
 // The platform form of a resolved path: "C:\a\b", or "C:\" at a root.
 std::string platformForm(const ResolvedPath& path);
 
+// Maps the drives a TANDREL_DRIVES value lists ("D=/srv/data;E=/media/usb").
+// Each malformed entry is ignored with one line on stderr; the rest apply.
+void applyDriveSetting(const std::string& setting);
+
 // The host root a drive is mapped onto, or an empty string.
 std::string driveRoot(int drive);
 

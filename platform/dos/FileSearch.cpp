@@ -1,5 +1,7 @@
 // Directory searches: the whole directory is read, filtered and sorted when
-// the search starts, then handed out one entry per call.
+// the search starts, then handed out one entry per call. HDIR_SYSTEM is the
+// calling thread's own search, so searches on two threads never meet;
+// handles from HDIR_CREATE are process-wide.
 #include "../DosFiles.h"
 #include "DriveTable.h"
 #include "ErrorMapping.h"
@@ -23,15 +25,28 @@ using namespace dos;
 
 namespace {
 
+// What a search keeps of an entry: enough for either find level.
 struct FoundEntry {
     std::string name;
-    FILESTATUS3 status;
+    FDATE writeDate;
+    FTIME writeTime;
+    FDATE accessDate;
+    FTIME accessTime;
+    ULONG attributes;
+    LONGLONG size;
+    LONGLONG allocated;
+    LONGLONG lastWriteSeconds;
 };
 
 struct Search {
     std::vector<FoundEntry> entries;
     size_t next = 0;
+    ULONG level = FIL_STANDARD;  // fixed by DosFindFirst for the handle
+    bool open = false;
 };
+
+// HDIR_SYSTEM: one per thread, so it needs neither the map nor the lock.
+thread_local Search systemSearch;
 
 std::mutex searchMutex;
 std::map<HDIR, Search> searches;
@@ -47,23 +62,70 @@ bool attributesWanted(ULONG entry, ULONG requested)
     return (entry & SPECIAL_ATTRIBUTES & ~allowed) == 0 && (entry & mustHave) == mustHave;
 }
 
-void fillBuffer(const FoundEntry& entry, PVOID buffer)
+ULONG recordSize(ULONG level)
 {
-    FILEFINDBUF3 find;
+    return level == FIL_STANDARDL ? sizeof(FILEFINDBUF3L) : sizeof(FILEFINDBUF3);
+}
+
+// The fields both find records have, under the same names.
+template <typename Record>
+void fillCommon(const FoundEntry& entry, Record& find)
+{
     std::memset(&find, 0, sizeof find);
-    find.oNextEntryOffset = 0;
-    find.fdateCreation = entry.status.fdateCreation;
-    find.ftimeCreation = entry.status.ftimeCreation;
-    find.fdateLastAccess = entry.status.fdateLastAccess;
-    find.ftimeLastAccess = entry.status.ftimeLastAccess;
-    find.fdateLastWrite = entry.status.fdateLastWrite;
-    find.ftimeLastWrite = entry.status.ftimeLastWrite;
-    find.cbFile = entry.status.cbFile;
-    find.cbFileAlloc = entry.status.cbFileAlloc;
-    find.attrFile = entry.status.attrFile;
+    // The host keeps no creation time that every file system reports; the
+    // last change of the file's data stands in for it.
+    find.fdateCreation = entry.writeDate;
+    find.ftimeCreation = entry.writeTime;
+    find.fdateLastAccess = entry.accessDate;
+    find.ftimeLastAccess = entry.accessTime;
+    find.fdateLastWrite = entry.writeDate;
+    find.ftimeLastWrite = entry.writeTime;
+    find.attrFile = entry.attributes;
     find.cchName = static_cast<UCHAR>(entry.name.size());
     std::memcpy(find.achName, entry.name.c_str(), entry.name.size() + 1);
-    std::memcpy(buffer, &find, sizeof find);
+}
+
+void fillBuffer(const FoundEntry& entry, ULONG level, PVOID buffer)
+{
+    if (level == FIL_STANDARDL) {
+        FILEFINDBUF3L find;
+        fillCommon(entry, find);
+        find.cbFile = entry.size;
+        find.cbFileAlloc = entry.allocated;
+        find.lastWriteSeconds = entry.lastWriteSeconds;
+        std::memcpy(buffer, &find, sizeof find);
+    } else {
+        FILEFINDBUF3 find;
+        fillCommon(entry, find);
+        find.cbFile = clampedSize(entry.size);
+        find.cbFileAlloc = clampedSize(entry.allocated);
+        std::memcpy(buffer, &find, sizeof find);
+    }
+}
+
+FoundEntry foundEntry(const char* name, const struct stat& st)
+{
+    FoundEntry entry;
+    entry.name = name;
+    toDateTime(st.st_mtim, entry.writeDate, entry.writeTime);
+    toDateTime(st.st_atim, entry.accessDate, entry.accessTime);
+    entry.attributes = attributesOf(st, name);
+    entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<LONGLONG>(st.st_size);
+    entry.allocated = static_cast<LONGLONG>(st.st_blocks) * 512;
+    entry.lastWriteSeconds = static_cast<LONGLONG>(st.st_mtim.tv_sec);
+    return entry;
+}
+
+APIRET nextEntry(Search& search, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames)
+{
+    if (!pfindbuf || cbfindbuf < recordSize(search.level)) return ERROR_BUFFER_OVERFLOW;
+    if (search.next >= search.entries.size()) {
+        *pcFilenames = 0;
+        return ERROR_NO_MORE_FILES;
+    }
+    fillBuffer(search.entries[search.next++], search.level, pfindbuf);
+    *pcFilenames = 1;
+    return NO_ERROR;
 }
 
 // Splits "X:dir\mask" into the directory to resolve and the name mask.
@@ -98,11 +160,8 @@ APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULO
         if (!maskMatches(mask, name)) continue;
         struct stat st;
         if (fstatat(dirFd, name, &st, 0) != 0) continue;  // dangling link or gone meanwhile
-        FoundEntry entry;
-        fillFileStatus(st, name, entry.status);
-        if (!attributesWanted(entry.status.attrFile, attributes)) continue;
-        entry.name = name;
-        found.push_back(std::move(entry));
+        if (!attributesWanted(attributesOf(st, name), attributes)) continue;
+        found.push_back(foundEntry(name, st));
     }
     closedir(dir);
     // Ascending byte order of the names, as the platform's directories keep them.
@@ -117,18 +176,21 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
                     PULONG pcFileNames, ULONG ulInfoLevel)
 {
     if (!pszFileSpec || !phdir || !pcFileNames) return ERROR_INVALID_PARAMETER;
-    if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
-    if (!pfindbuf || cbBuf < sizeof(FILEFINDBUF3)) return ERROR_BUFFER_OVERFLOW;
+    if (ulInfoLevel != FIL_STANDARD && ulInfoLevel != FIL_STANDARDL) return ERROR_INVALID_LEVEL;
+    if (!pfindbuf || cbBuf < recordSize(ulInfoLevel)) return ERROR_BUFFER_OVERFLOW;
     if (std::strlen(pszFileSpec) > CCHMAXPATH) return ERROR_FILENAME_EXCED_RANGE;
 
+    // A handle in use starts over.
     HDIR handle = *phdir;
-    {
+    if (handle == HDIR_SYSTEM) {
+        systemSearch = Search{};
+    } else {
         std::lock_guard<std::mutex> lock(searchMutex);
         if (handle == HDIR_CREATE)
             handle = nextHandle++;
-        else if (handle != HDIR_SYSTEM && searches.find(handle) == searches.end())
+        else if (searches.find(handle) == searches.end())
             return ERROR_INVALID_HANDLE;
-        searches.erase(handle);  // a handle in use starts over
+        searches.erase(handle);
     }
     *pcFileNames = 0;
 
@@ -137,41 +199,52 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
     ResolvedPath resolved;
     APIRET rc = resolvePath(directory.c_str(), resolved);
     if (rc != NO_ERROR) return rc;
+    // The directory may have grown with the current directory in front:
+    // the whole pattern must still fit, never cut.
+    size_t patternLength = platformForm(resolved).size() + (resolved.parts.empty() ? 0 : 1) + mask.size();
+    if (patternLength > CCHMAXPATH) return ERROR_FILENAME_EXCED_RANGE;
     if (mask.empty()) return ERROR_NO_MORE_FILES;
 
     Search search;
+    search.level = ulInfoLevel;
     rc = readDirectory(resolved, mask, flAttribute, search.entries);
     if (rc != NO_ERROR) return rc;
     if (search.entries.empty()) return ERROR_NO_MORE_FILES;
 
-    fillBuffer(search.entries[0], pfindbuf);
+    fillBuffer(search.entries[0], search.level, pfindbuf);
     search.next = 1;
+    search.open = true;
     *pcFileNames = 1;
     *phdir = handle;
-    std::lock_guard<std::mutex> lock(searchMutex);
-    searches[handle] = std::move(search);
+    if (handle == HDIR_SYSTEM) {
+        systemSearch = std::move(search);
+    } else {
+        std::lock_guard<std::mutex> lock(searchMutex);
+        searches[handle] = std::move(search);
+    }
     return NO_ERROR;
 }
 
 APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames)
 {
     if (!pcFilenames) return ERROR_INVALID_PARAMETER;
-    if (!pfindbuf || cbfindbuf < sizeof(FILEFINDBUF3)) return ERROR_BUFFER_OVERFLOW;
+    if (hDir == HDIR_SYSTEM) {
+        if (!systemSearch.open) return ERROR_INVALID_HANDLE;
+        return nextEntry(systemSearch, pfindbuf, cbfindbuf, pcFilenames);
+    }
     std::lock_guard<std::mutex> lock(searchMutex);
     auto found = searches.find(hDir);
     if (found == searches.end()) return ERROR_INVALID_HANDLE;
-    Search& search = found->second;
-    if (search.next >= search.entries.size()) {
-        *pcFilenames = 0;
-        return ERROR_NO_MORE_FILES;
-    }
-    fillBuffer(search.entries[search.next++], pfindbuf);
-    *pcFilenames = 1;
-    return NO_ERROR;
+    return nextEntry(found->second, pfindbuf, cbfindbuf, pcFilenames);
 }
 
 APIRET DosFindClose(HDIR hDir)
 {
+    if (hDir == HDIR_SYSTEM) {
+        if (!systemSearch.open) return ERROR_INVALID_HANDLE;
+        systemSearch = Search{};
+        return NO_ERROR;
+    }
     std::lock_guard<std::mutex> lock(searchMutex);
     return searches.erase(hDir) ? NO_ERROR : ERROR_INVALID_HANDLE;
 }

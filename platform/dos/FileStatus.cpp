@@ -5,18 +5,13 @@
 
 namespace dos {
 
-namespace {
-
-ULONG clampSize(long long size)
+ULONG clampedSize(long long size)
 {
-    // Sizes past 4 GiB show as the largest size the 32-bit fields hold.
     if (size < 0) return 0;
     if (size > static_cast<long long>(std::numeric_limits<ULONG>::max()))
         return std::numeric_limits<ULONG>::max();
     return static_cast<ULONG>(size);
 }
-
-}  // namespace
 
 void toDateTime(const timespec& time, FDATE& date, FTIME& clock)
 {
@@ -81,8 +76,8 @@ void fillFileStatus(const struct stat& st, const char* name, FILESTATUS3& status
     status.fdateCreation = status.fdateLastWrite;
     status.ftimeCreation = status.ftimeLastWrite;
     toDateTime(st.st_atim, status.fdateLastAccess, status.ftimeLastAccess);
-    status.cbFile = S_ISDIR(st.st_mode) ? 0 : clampSize(st.st_size);
-    status.cbFileAlloc = clampSize(static_cast<long long>(st.st_blocks) * 512);
+    status.cbFile = S_ISDIR(st.st_mode) ? 0 : clampedSize(st.st_size);
+    status.cbFileAlloc = clampedSize(static_cast<long long>(st.st_blocks) * 512);
     status.attrFile = attributesOf(st, name);
 }
 

@@ -15,6 +15,9 @@ void toDateTime(const timespec& time, FDATE& date, FTIME& clock);
 // The host time of local date and time words; false when they name no time.
 bool fromDateTime(FDATE date, FTIME clock, timespec& time);
 
+// A size for the 32-bit fields: past 4 GiB - 1 it shows as 4 GiB - 1.
+ULONG clampedSize(long long size);
+
 // Read-only: no write permission bit set, whoever asks.
 inline bool isReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 

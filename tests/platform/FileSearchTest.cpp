@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <barrier>
+#include <climits>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -52,6 +58,17 @@ protected:
         }
         DosFindClose(handle);
         return found;
+    }
+
+    // The first entry a search at the given level returns, the search closed again.
+    template <typename Record>
+    APIRET findOne(const std::string& mask, ULONG level, Record& record)
+    {
+        HDIR handle = HDIR_CREATE;
+        ULONG count = 1;
+        APIRET rc = DosFindFirst(mask.c_str(), &handle, FILE_NORMAL, &record, sizeof record, &count, level);
+        if (rc == NO_ERROR) DosFindClose(handle);
+        return rc;
     }
 
     TempDir dir;
@@ -163,6 +180,233 @@ TEST_F(FileSearch, ASystemHandleStartedAgainForgetsTheEarlierSearch)
     EXPECT_STREQ(buffer.achName, "b.c");
     DosFindClose(a);
     DosFindClose(b);
+}
+
+TEST_F(FileSearch, SystemHandlesOfTwoThreadsNeverMeet)
+{
+    TempDir scanned;
+    for (const char* name : {"one", "three", "two"}) scanned.writeFile(name, "");
+    struct Side {
+        std::string mask;
+        ULONG attributes;
+        Names expected;
+        Names seen{};
+        APIRET lastRc = NO_ERROR;
+        APIRET closeRc = NO_ERROR;
+    };
+    Side sides[] = {
+        {scanned.platform() + "\\*", FILE_NORMAL, {"one", "three", "two"}},
+        {dir.platform() + "\\*", MUST_HAVE_DIRECTORY | FILE_DIRECTORY, {".", "..", "sub"}},
+    };
+    // The threads take turns, one search step each, so every step of one
+    // search falls between two steps of the other.
+    const size_t rounds = 2 * (std::max(sides[0].expected.size(), sides[1].expected.size()) + 1);
+    std::barrier<> turn(2);
+    auto run = [&](Side& side, size_t myTurn) {
+        HDIR handle = HDIR_SYSTEM;
+        FILEFINDBUF3 buffer;
+        ULONG count = 1;
+        bool started = false;
+        for (size_t round = 0; round < rounds; ++round) {
+            if (round % 2 == myTurn && side.lastRc == NO_ERROR) {
+                side.lastRc = started ? DosFindNext(handle, &buffer, sizeof buffer, &count)
+                                      : DosFindFirst(side.mask.c_str(), &handle, side.attributes, &buffer,
+                                                     sizeof buffer, &count, FIL_STANDARD);
+                started = true;
+                if (side.lastRc == NO_ERROR) side.seen.push_back(buffer.achName);
+            }
+            turn.arrive_and_wait();
+        }
+        side.closeRc = DosFindClose(handle);
+    };
+    std::thread first(run, std::ref(sides[0]), 0);
+    std::thread second(run, std::ref(sides[1]), 1);
+    first.join();
+    second.join();
+    for (const Side& side : sides) {
+        EXPECT_EQ(side.seen, side.expected) << side.mask;
+        EXPECT_EQ(side.lastRc, ERROR_NO_MORE_FILES) << side.mask;
+        EXPECT_EQ(side.closeRc, NO_ERROR) << side.mask;
+    }
+}
+
+TEST_F(FileSearch, LargeFilesKeepTheirWholeSizeOnlyAtTheLargeLevel)
+{
+    struct Case {
+        const char* name;
+        long long size;
+    };
+    const Case cases[] = {{"five", 5LL << 30}, {"six", 6LL << 30}};
+    TempDir big;
+    for (const Case& c : cases) {
+        // Sparse: the sizes take no disk space.
+        int fd = open(big.host(c.name).c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, c.size), 0);
+        close(fd);
+    }
+
+    HDIR handle = HDIR_CREATE;
+    FILEFINDBUF3L large;
+    ULONG count = 1;
+    APIRET rc = DosFindFirst((big.platform() + "\\*").c_str(), &handle, FILE_NORMAL, &large, sizeof large,
+                             &count, FIL_STANDARDL);
+    for (const Case& c : cases) {
+        ASSERT_EQ(rc, NO_ERROR) << c.name;
+        EXPECT_STREQ(large.achName, c.name);
+        EXPECT_EQ(large.cbFile, c.size) << c.name;
+        EXPECT_LT(large.cbFileAlloc, c.size) << c.name;
+        rc = DosFindNext(handle, &large, sizeof large, &count);
+    }
+    EXPECT_EQ(rc, ERROR_NO_MORE_FILES);
+    DosFindClose(handle);
+
+    for (const Case& c : cases) {
+        FILEFINDBUF3 standard;
+        ASSERT_EQ(findOne(big.platform(c.name), FIL_STANDARD, standard), NO_ERROR) << c.name;
+        EXPECT_EQ(standard.cbFile, 4294967295u) << c.name;
+        EXPECT_STREQ(standard.achName, c.name);
+    }
+}
+
+TEST_F(FileSearch, TheLargeLevelCarriesTheExactLastWriteTime)
+{
+    struct tm utc {};
+    utc.tm_year = 75;
+    utc.tm_mon = 5;
+    utc.tm_mday = 15;
+    utc.tm_hour = 12;
+    utc.tm_min = 34;
+    utc.tm_sec = 57;
+    const timespec in1975[2] = {{timegm(&utc), 0}, {timegm(&utc), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.host("b.c").c_str(), in1975, 0), 0);
+    setLocalMtime(dir.host("a.txt"), 2024, 6, 1, 13, 45, 59);
+
+    struct Case {
+        const char* name;
+        long long seconds;
+        FDATE date;  // the date and time words, 1980 at the earliest
+        FTIME time;
+    };
+    const Case cases[] = {
+        {"b.c", timegm(&utc), FDATE{1, 1, 0}, FTIME{0, 0, 0}},
+        {"a.txt", mtimeOf(dir.host("a.txt")).tv_sec, FDATE{1, 6, 2024 - 1980}, FTIME{29, 45, 13}},
+    };
+    for (const Case& c : cases) {
+        FILEFINDBUF3L large;
+        FILEFINDBUF3 standard;
+        ASSERT_EQ(findOne(dir.platform(c.name), FIL_STANDARDL, large), NO_ERROR) << c.name;
+        ASSERT_EQ(findOne(dir.platform(c.name), FIL_STANDARD, standard), NO_ERROR) << c.name;
+        EXPECT_EQ(large.lastWriteSeconds, c.seconds) << c.name;
+        for (const FDATE& date : {large.fdateLastWrite, standard.fdateLastWrite}) {
+            EXPECT_EQ(date.year, c.date.year) << c.name;
+            EXPECT_EQ(date.month, c.date.month) << c.name;
+            EXPECT_EQ(date.day, c.date.day) << c.name;
+        }
+        for (const FTIME& time : {large.ftimeLastWrite, standard.ftimeLastWrite}) {
+            EXPECT_EQ(time.hours, c.time.hours) << c.name;
+            EXPECT_EQ(time.minutes, c.time.minutes) << c.name;
+            EXPECT_EQ(time.twosecs, c.time.twosecs) << c.name;
+        }
+    }
+}
+
+TEST_F(FileSearch, TheLevelFixesTheBufferLengthForTheWholeSearch)
+{
+    struct Case {
+        ULONG level;
+        ULONG length;
+        APIRET expected;
+    };
+    const Case cases[] = {
+        {FIL_STANDARD, sizeof(FILEFINDBUF3), NO_ERROR},
+        {FIL_STANDARD, sizeof(FILEFINDBUF3) - 1, ERROR_BUFFER_OVERFLOW},
+        {FIL_STANDARDL, sizeof(FILEFINDBUF3L), NO_ERROR},
+        {FIL_STANDARDL, sizeof(FILEFINDBUF3), ERROR_BUFFER_OVERFLOW},
+        {2, sizeof(FILEFINDBUF3L), ERROR_INVALID_LEVEL},
+    };
+    const std::string mask = dir.platform() + "\\*.c";
+    FILEFINDBUF3L buffer;
+    for (const Case& c : cases) {
+        HDIR handle = HDIR_CREATE;
+        ULONG count = 1;
+        EXPECT_EQ(DosFindFirst(mask.c_str(), &handle, FILE_NORMAL, &buffer, c.length, &count, c.level), c.expected)
+            << c.level << " " << c.length;
+        if (c.expected == NO_ERROR) DosFindClose(handle);
+    }
+
+    // DosFindNext holds a large-level search to the large record.
+    HDIR handle = HDIR_SYSTEM;
+    ULONG count = 1;
+    ASSERT_EQ(DosFindFirst(mask.c_str(), &handle, FILE_NORMAL, &buffer, sizeof buffer, &count, FIL_STANDARDL),
+              NO_ERROR);
+    EXPECT_STREQ(buffer.achName, "A.C");
+    EXPECT_EQ(DosFindNext(handle, &buffer, sizeof(FILEFINDBUF3), &count), ERROR_BUFFER_OVERFLOW);
+    ASSERT_EQ(DosFindNext(handle, &buffer, sizeof buffer, &count), NO_ERROR);
+    EXPECT_STREQ(buffer.achName, "b.c");
+    DosFindClose(handle);
+}
+
+TEST_F(FileSearch, AFullPathPatternIgnoresTheCurrentDirectories)
+{
+    // Decoys where a pattern resolved against a current directory would look.
+    TempDir elsewhere;
+    elsewhere.writeFile("decoy.c", "");
+    elsewhere.makeDir("sub");
+    elsewhere.writeFile("sub/decoy.txt", "");
+    ASSERT_EQ(platformMapDrive('D', dir.path().c_str()), NO_ERROR);
+    ASSERT_EQ(DosSetCurrentDir(elsewhere.platform().c_str()), NO_ERROR);
+    ASSERT_EQ(DosSetCurrentDir("D:\\sub"), NO_ERROR);
+    ASSERT_EQ(DosSetDefaultDisk(4), NO_ERROR);
+    char hostDirectory[PATH_MAX];
+    ASSERT_NE(getcwd(hostDirectory, sizeof hostDirectory), nullptr);
+    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+
+    struct Case {
+        std::string mask;
+        Names expected;
+    };
+    const Case cases[] = {
+        {dir.platform() + "\\*.c", {"A.C", "b.c"}},
+        {"C:" + dir.path() + "/*.c", {"A.C", "b.c"}},
+        {dir.platform("sub") + "\\*", {"inner.txt"}},
+        {"C:" + dir.path() + "/sub/../sub\\*", {"inner.txt"}},
+        {"D:\\*.C", {"A.C", "b.c"}},
+        {"D:/sub/*", {"inner.txt"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(names(c.mask, FILE_NORMAL), c.expected) << c.mask;
+    ASSERT_EQ(chdir(hostDirectory), 0);
+}
+
+TEST_F(FileSearch, APatternLongerThanAPathIsRefusedNeverCut)
+{
+    // A current directory so deep that only a short name still fits after it.
+    const std::string outer(100, 'o'), inner(100, 'i');
+    dir.makeDir(outer);
+    dir.makeDir(outer + "/" + inner);
+    const std::string deep = dir.platform(outer + "/" + inner);
+    if (deep.size() + 2 > CCHMAXPATH) GTEST_SKIP() << "temporary directory too deep";
+    const std::string fits(CCHMAXPATH - deep.size() - 1, 'f');  // deep + '\' + name: 260 characters
+    dir.writeFile(outer + "/" + inner + "/" + fits, "");
+    ASSERT_EQ(DosSetCurrentDir(deep.c_str()), NO_ERROR);
+
+    struct Case {
+        std::string mask;
+        APIRET expected;
+    };
+    const Case cases[] = {
+        {fits, NO_ERROR},
+        {deep + "\\" + fits, NO_ERROR},
+        {fits + "*", ERROR_FILENAME_EXCED_RANGE},
+        {"..\\" + inner + "\\" + fits + "*", ERROR_FILENAME_EXCED_RANGE},
+        {deep + "\\" + fits + "*", ERROR_FILENAME_EXCED_RANGE},
+    };
+    for (const Case& c : cases) {
+        APIRET rc;
+        Names found = names(c.mask, FILE_NORMAL, &rc);
+        EXPECT_EQ(rc, c.expected) << c.mask.size();
+        EXPECT_EQ(found, c.expected == NO_ERROR ? Names{fits} : Names{}) << c.mask.size();
+    }
 }
 
 }  // namespace

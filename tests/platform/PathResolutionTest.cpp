@@ -1,8 +1,14 @@
 #include "platform/DosFiles.h"
 #include "platform/PlatformDrives.h"
+#include "platform/dos/DriveTable.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -135,6 +141,85 @@ TEST_F(PathResolution, RemappingMovesADriveBackToItsRootWhenItsDirectoryIsGone)
     EXPECT_EQ(host("D:y"), other.path() + "/y");
     EXPECT_EQ(platformMapDrive('C', other.path().c_str()), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(platformMapDrive('F', "/no/such/directory"), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(PathResolution, ADirectoryTheUserMayNotEnterIsRefused)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempDir base;
+    ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+    // 'nobody' must be able to reach the directory for the test to mean anything.
+    for (std::string up = base.path(); up.size() > 1; up.resize(up.rfind('/'))) {
+        struct stat st;
+        if (stat(up.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+            GTEST_SKIP() << up << " is not traversable for other users";
+    }
+    base.makeDir("closed");
+    base.makeDir("unreadable");
+    ASSERT_EQ(chmod(base.host("closed").c_str(), 0000), 0);
+    ASSERT_EQ(chmod(base.host("unreadable").c_str(), 0311), 0);
+    const std::string closed = base.platform("closed");
+    const std::string unreadable = base.platform("unreadable");
+
+    // Root may enter either.
+    EXPECT_EQ(DosSetCurrentDir(closed.c_str()), NO_ERROR);
+    EXPECT_EQ(DosSetCurrentDir(unreadable.c_str()), NO_ERROR);
+    ASSERT_EQ(DosSetCurrentDir(work.platform().c_str()), NO_ERROR);
+
+    // The child acts as 'nobody' and reports both return codes in its exit status.
+    constexpr int SETUID_FAILED = 255;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(SETUID_FAILED);
+        APIRET closedRc = DosSetCurrentDir(closed.c_str());
+        APIRET unreadableRc = DosSetCurrentDir(unreadable.c_str());
+        _exit(static_cast<int>((closedRc < 15 ? closedRc : 15) * 16 + (unreadableRc < 15 ? unreadableRc : 15)));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == SETUID_FAILED) GTEST_SKIP() << "cannot become user 65534";
+    EXPECT_EQ(static_cast<APIRET>(WEXITSTATUS(status) / 16), ERROR_ACCESS_DENIED) << "mode 000";
+    EXPECT_EQ(static_cast<APIRET>(WEXITSTATUS(status) % 16), NO_ERROR) << "mode 0311";
+}
+
+TEST_F(PathResolution, TheDriveSettingMapsGoodEntriesAndNamesEachBadOne)
+{
+    TempDir data;
+    data.makeDir("a:b");
+    data.writeFile("file", "");
+    struct Entry {
+        std::string text;
+        const char* problem;  // nullptr: mapped
+    };
+    const Entry entries[] = {
+        {"E=" + data.path(), nullptr},
+        {"Q", "is not LETTER=/absolute/directory"},
+        {"1=/tmp", "does not name a drive letter A-Z other than C"},
+        {"C=/tmp", "does not name a drive letter A-Z other than C"},
+        {"FF=/tmp", "does not name a drive letter A-Z other than C"},
+        {"=/tmp", "does not name a drive letter A-Z other than C"},
+        {"G=relative/dir", "does not name an absolute directory"},
+        {"G=", "does not name an absolute directory"},
+        {"H=" + data.path() + "/missing", "names no existing directory"},
+        {"I=" + data.host("file"), "names no existing directory"},
+        {"j=" + data.host("a:b") + "/", nullptr},
+    };
+    std::string setting, expected;
+    for (const Entry& e : entries) {
+        setting += e.text + ";;";
+        if (e.problem) expected += "tandrel: TANDREL_DRIVES: \"" + e.text + "\" " + e.problem + ", ignored\n";
+    }
+    testing::internal::CaptureStderr();
+    dos::applyDriveSetting(setting);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+
+    ULONG current = 0, map = 0;
+    DosQueryCurrentDisk(&current, &map);
+    EXPECT_EQ(map, (1u << 2) | (1u << 3) | (1u << 4) | (1u << 9));  // C:, D: from the fixture, E:, J:
+    EXPECT_EQ(host("E:\\x"), data.path() + "/x");
+    EXPECT_EQ(host("J:\\x"), data.host("a:b") + "/x");
 }
 
 }  // namespace
