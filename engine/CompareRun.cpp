@@ -21,7 +21,7 @@ HEV runFinished = 0;
 void setSummary(ULONG id, PCSZ directory, ULONG count, ULONGLONG bytes, char* text)
 {
     if (!text) return;
-    std::snprintf(text, 340, "%s\n%d files\n%llu bytes", directory, static_cast<int>(count),
+    std::snprintf(text, 340, "%s\n%lu files\n%llu bytes", directory, static_cast<unsigned long>(count),
                   static_cast<unsigned long long>(bytes));
     WinSetDlgItemText(appState.hwndClient, id, text);
 }

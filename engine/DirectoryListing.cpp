@@ -30,6 +30,41 @@ void linkSorted(FileList* list, std::vector<FileEntry*>& entries)
     previous->next = nullptr;
 }
 
+// The mask within the directory: C:\dir and *.c give C:\dir\*.c. A mask
+// that names its own drive or root stands as it is. False when the whole
+// would pass the length of a path.
+bool searchPattern(PCSZ directory, PCSZ mask, char (&pattern)[CCHMAXPATH + 1])
+{
+    bool ownPath = (mask[0] && mask[1] == ':') || mask[0] == '\\' || mask[0] == '/';
+    size_t length = std::strlen(directory);
+    bool separated = length > 0 && std::strchr("\\/:", directory[length - 1]);
+    int written = ownPath ? std::snprintf(pattern, sizeof pattern, "%s", mask)
+                          : std::snprintf(pattern, sizeof pattern, "%s%s%s", directory, separated ? "" : "\\", mask);
+    return written >= 0 && static_cast<ULONG>(written) <= CCHMAXPATH;
+}
+
+// The standard find record of an entry, its sizes clamped to 32 bits as the
+// record holds them, beside the whole size and the exact stamp.
+void takeFound(FileEntry& entry, const FILEFINDBUF3L& found)
+{
+    constexpr ULONGLONG LARGEST = 0xFFFFFFFFull;
+    FILEFINDBUF3& find = entry.find;
+    find.oNextEntryOffset = 0;
+    find.fdateCreation = found.fdateCreation;
+    find.ftimeCreation = found.ftimeCreation;
+    find.fdateLastAccess = found.fdateLastAccess;
+    find.ftimeLastAccess = found.ftimeLastAccess;
+    find.fdateLastWrite = found.fdateLastWrite;
+    find.ftimeLastWrite = found.ftimeLastWrite;
+    find.cbFile = static_cast<ULONG>(std::min<ULONGLONG>(static_cast<ULONGLONG>(found.cbFile), LARGEST));
+    find.cbFileAlloc = static_cast<ULONG>(std::min<ULONGLONG>(static_cast<ULONGLONG>(found.cbFileAlloc), LARGEST));
+    find.attrFile = found.attrFile;
+    find.cchName = found.cchName;
+    std::memcpy(find.achName, found.achName, sizeof find.achName);
+    entry.fileSize = static_cast<ULONGLONG>(found.cbFile);
+    entry.lastWriteSeconds = found.lastWriteSeconds;
+}
+
 }  // namespace
 
 int compareNames(PCSZ a, PCSZ b)
@@ -83,14 +118,19 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
 
     std::vector<FileEntry*> entries;
     if (ok) {
+        // The directory is named in the pattern, so that nothing another
+        // thread does to the current directory can redirect the search; the
+        // large-file level gives whole sizes and exact stamps.
+        char pattern[CCHMAXPATH + 1];
+        if (!searchPattern(directory, appState.fileMask, pattern)) std::snprintf(pattern, sizeof pattern, "%s", appState.fileMask);
         HDIR handle = HDIR_SYSTEM;
-        FILEFINDBUF3 found;
+        FILEFINDBUF3L found;
         ULONG searchCount = 1;
-        rc = DosFindFirst(appState.fileMask, &handle, FILE_NORMAL, &found, sizeof found, &searchCount, FIL_STANDARD);
+        rc = DosFindFirst(pattern, &handle, FILE_NORMAL, &found, sizeof found, &searchCount, FIL_STANDARDL);
         bool opened = rc == NO_ERROR;
         while (ok && rc == NO_ERROR) {
             *count += 1;
-            *bytes += found.cbFile;
+            *bytes += static_cast<ULONGLONG>(found.cbFile);
             auto* entry = static_cast<FileEntry*>(std::malloc(sizeof(FileEntry)));
             if (!entry) {
                 showWarning(HWND_DESKTOP, "Tandrel", "Memory allocation failed.");
@@ -98,7 +138,7 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
                 break;
             }
             entry->next = nullptr;
-            std::memcpy(&entry->find, &found, sizeof found);
+            takeFound(*entry, found);
             // Years count from 1900 from here on; the date word keeps the low 7 bits.
             entry->lastWriteYear = static_cast<USHORT>(found.fdateLastWrite.year + 80);
             entry->find.fdateLastWrite.year = static_cast<USHORT>((found.fdateLastWrite.year + 80) & 0x7f);

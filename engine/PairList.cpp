@@ -14,11 +14,29 @@ namespace {
 
 int sign(int value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
 
+// Whether the date words hold the earliest stamp they can: 1 Jan 1980
+// 00:00:00, which every older file shows.
+bool atEarliestStamp(const FileEntry& e)
+{
+    const FDATE& d = e.find.fdateLastWrite;
+    const FTIME& t = e.find.ftimeLastWrite;
+    return e.lastWriteYear == 80 && d.month == 1 && d.day == 1 && t.hours == 0 && t.minutes == 0 && t.twosecs == 0;
+}
+
+int compareNumbers(LONGLONG a, LONGLONG b) { return a < b ? -1 : a > b ? 1 : 0; }
+
 // The whole stamp: the full year first, then the rest of the date and time.
+// Two files from before 1980 compare by their exact time, to the same two
+// seconds as the date words, so that two different old files are not equal.
 int compareStamps(const FileEntry& a, const FileEntry& b)
 {
     if (a.lastWriteYear != b.lastWriteYear) return a.lastWriteYear < b.lastWriteYear ? -1 : 1;
-    return CompareDateTime(a.find.fdateLastWrite, a.find.ftimeLastWrite, b.find.fdateLastWrite, b.find.ftimeLastWrite);
+    int cmp = CompareDateTime(a.find.fdateLastWrite, a.find.ftimeLastWrite, b.find.fdateLastWrite, b.find.ftimeLastWrite);
+    if (cmp == 0 && atEarliestStamp(a) && atEarliestStamp(b)) {
+        auto twoSeconds = [](LONGLONG seconds) { return seconds >= 0 ? seconds / 2 : (seconds - 1) / 2; };
+        cmp = compareNumbers(twoSeconds(a.lastWriteSeconds), twoSeconds(b.lastWriteSeconds));
+    }
+    return cmp;
 }
 
 char* copyOf(const char* text, size_t length)
@@ -31,10 +49,10 @@ char* copyOf(const char* text, size_t length)
     return copy;
 }
 
-void fillHalf(const FileEntry& entry, PSZ& name, ULONG& size, CDATE& date, CTIME& time)
+void fillHalf(const FileEntry& entry, PSZ& name, ULONGLONG& size, CDATE& date, CTIME& time)
 {
     name = copyOf(entry.find.achName, entry.find.cchName);
-    size = entry.find.cbFile;
+    size = entry.fileSize;
     date.day = static_cast<UCHAR>(entry.find.fdateLastWrite.day);
     date.month = static_cast<UCHAR>(entry.find.fdateLastWrite.month);
     date.year = static_cast<USHORT>(1900 + entry.lastWriteYear);  // the full year, as the date cells show it
@@ -85,7 +103,7 @@ ULONG ClearPairView(HWND container)
     return 1;
 }
 
-USHORT BuildPairList()
+ULONG BuildPairList()
 {
     appState.differences = 0;
     FileEntry* s = appState.sourceList.next;
@@ -133,7 +151,7 @@ USHORT BuildPairList()
             both = true;
             int cmp;
             if (appState.compareBySize)
-                cmp = s->find.cbFile < t->find.cbFile ? -1 : s->find.cbFile > t->find.cbFile ? 1 : 0;
+                cmp = s->fileSize < t->fileSize ? -1 : s->fileSize > t->fileSize ? 1 : 0;  // whole sizes
             else
                 cmp = compareStamps(*s, *t);
             mark = cmp > 0 ? ">>" : cmp < 0 ? "<<" : "  ";
@@ -191,5 +209,5 @@ USHORT BuildPairList()
 
     appState.sourceList.next = nullptr;
     appState.targetList.next = nullptr;
-    return static_cast<USHORT>(appState.differences);
+    return appState.differences;
 }

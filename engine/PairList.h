@@ -8,12 +8,12 @@
 struct PairRecord {
     MINIRECORDCORE core;
     PSZ sourceName;  // heap copy, or none when the row has no source file
-    ULONG sourceSize;
+    ULONGLONG sourceSize;  // whole, past 4 GiB
     CDATE sourceDate;  // the full year
     CTIME sourceTime;
     PSZ mark;  // ">>", "<<" or two blanks
     PSZ targetName;
-    ULONG targetSize;
+    ULONGLONG targetSize;
     CDATE targetDate;
     CTIME targetTime;
 };
@@ -26,8 +26,8 @@ constexpr ULONG PAIR_RECORD_EXTRA = sizeof(PairRecord) - sizeof(MINIRECORDCORE);
 SHORT CompareDateTime(FDATE dateA, FTIME timeA, FDATE dateB, FTIME timeB);
 
 // Rebuilds the pair view from the two listings, which it empties; the
-// number of differences, in 16 bits.
-USHORT BuildPairList();
+// number of differences, in 32 bits (a 16-bit count wraps past 65,535).
+ULONG BuildPairList();
 
 // Frees every row's strings and removes every row; 1.
 ULONG ClearPairView(HWND container);

@@ -21,12 +21,12 @@ void queryDefaultFont(HWND window, FONTMETRICS& metrics)
 ULONG loadSettings(HWND window)
 {
     ULONG result = 1;
-    if (PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, "Editor", "E.EXE", appState.editorProgram, 260) == 0) {
+    if (PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, "Editor", "E.EXE", appState.editorProgram, 261) == 0) {
         PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Editor", appState.editorProgram);
         result = 0;
     }
     if (PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, "Compare", "KERLWISE.EXE", appState.compareProgram,
-                              260) == 0) {
+                              261) == 0) {
         PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Compare", appState.compareProgram);
         result = 0;
     }

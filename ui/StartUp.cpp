@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include "DirectoryPath.h"
 #include "MainWindow.h"
 #include "engine/CompareRun.h"
 #include "engine/DirectoryListing.h"
@@ -27,19 +28,6 @@ char* buffer(const char* text)
     auto* allocated = static_cast<char*>(std::calloc(BUFFER, 1));
     if (allocated && text) std::strncpy(allocated, text, BUFFER - 1);
     return allocated;
-}
-
-// A directory from the command line, with "C:" before it when it has no
-// drive; false when it does not fit the 260 characters of a path.
-bool takeDirectory(char* target, const char* argument)
-{
-    bool hasDrive = argument[0] && argument[1] == ':';
-    int written = std::snprintf(target, BUFFER, "%s%s", hasDrive ? "" : "C:", argument);
-    if (written < 0 || written >= static_cast<int>(BUFFER)) {
-        target[0] = '\0';
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -89,7 +77,7 @@ void createMainWindow()
     WinShowWindow(appState.hwndFrame, TRUE);
 }
 
-void attachHelp()
+void attachHelp(PCSZ helpLibrary)
 {
     HELPINIT init{};
     init.cb = sizeof init;
@@ -102,7 +90,7 @@ void attachHelp()
     init.idActionBar = 0;
     init.pszHelpWindowTitle = const_cast<char*>("Tandrel Help");
     init.fShowPanelId = 0;
-    init.pszHelpLibraryName = const_cast<char*>("Tandrel.hlp");
+    init.pszHelpLibraryName = const_cast<char*>(helpLibrary);
     appState.hwndHelp = WinCreateHelpInstance(anchor, &init);
     if (appState.hwndHelp) {
         WinAssociateHelpInstance(appState.hwndHelp, appState.hwndFrame);
@@ -122,8 +110,11 @@ void handleCommandLine(int argc, char** argv)
         return;  // any other single argument: the program runs on
     }
     if (argc == 3) {
-        bool fits = takeDirectory(appState.sourceDir, argv[1]);
-        fits = takeDirectory(appState.targetDir, argv[2]) && fits;
+        // Each directory is made absolute once, here, against the directory
+        // the program was started in: the scans then never depend on where
+        // the last one left the current directory.
+        bool fits = absoluteDirectory(argv[1], appState.sourceDir);
+        fits = absoluteDirectory(argv[2], appState.targetDir) && fits;
         if (fits) {
             requestCompareRun();
             return;

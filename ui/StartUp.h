@@ -9,7 +9,8 @@ int tandrelMain(int argc, char** argv);
 // The steps of the main routine, in their order.
 void initialiseState();
 void createMainWindow();
-void attachHelp();
+// The help library is found beside the program or in its data directory.
+void attachHelp(PCSZ helpLibrary = "Tandrel.hlp");
 void handleCommandLine(int argc, char** argv);
 void runMessageLoop();
 void releaseState();

@@ -35,8 +35,8 @@ void updateTitleStatus(HWND hwnd, BOOL title)
     const char* label = screeningLabel(appState.screenMode);
     auto* text = static_cast<char*>(std::malloc(340));
     if (!text) return;  // this one update is skipped
-    std::snprintf(text, 340, "%s\n%s\n%d differences", appState.fileMask ? appState.fileMask : "", label,
-                  static_cast<int>(appState.differences));
+    std::snprintf(text, 340, "%s\n%s\n%lu differences", appState.fileMask ? appState.fileMask : "", label,
+                  static_cast<unsigned long>(appState.differences));
     WinSetDlgItemText(hwnd, ID_STATUS_TEXT, text);
     std::free(text);
 }

@@ -174,6 +174,35 @@ TEST_F(DirectoryListing, RebasesTheLastWriteYearToCountFrom1900)
     }
 }
 
+TEST_F(DirectoryListing, KeepsWholeSizesAndExactStampsBesideTheFindRecord)
+{
+    TempDir large;
+    constexpr ULONGLONG GiB = 1ull << 30;
+    // Sparse: the sizes cost no disk.
+    large.writeFile("five", "");
+    large.writeFile("six", "");
+    large.writeFile("old", "");
+    ASSERT_EQ(truncate(large.host("five").c_str(), static_cast<off_t>(5 * GiB)), 0);
+    ASSERT_EQ(truncate(large.host("six").c_str(), static_cast<off_t>(6 * GiB)), 0);
+    setLocalMtime(large.host("old"), 1975, 6, 1, 12, 0, 0);
+    ULONG count;
+    ULONGLONG bytes;
+    ASSERT_EQ(scan(large.platform(), count, bytes), 1u);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(bytes, 11 * GiB);
+    const FileEntry* five = appState.sourceList.next;
+    ASSERT_NE(five, nullptr);
+    const FileEntry* old = five->next;
+    ASSERT_NE(old, nullptr);
+    const FileEntry* six = old->next;
+    ASSERT_NE(six, nullptr);
+    EXPECT_EQ(five->fileSize, 5 * GiB);
+    EXPECT_EQ(six->fileSize, 6 * GiB);
+    EXPECT_EQ(five->find.cbFile, 0xFFFFFFFFu);  // the record's 32-bit field stops there
+    EXPECT_EQ(old->lastWriteSeconds, mtimeOf(large.host("old")).tv_sec);
+    EXPECT_EQ(old->lastWriteYear, 80);  // the date words show their earliest stamp
+}
+
 TEST_F(DirectoryListing, AnUnreachableDirectoryIsReportedAndAsksForOtherDirectories)
 {
     for (std::string directory : {dir.platform("missing"), std::string("\\no\\drive\\letter")}) {

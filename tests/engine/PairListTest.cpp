@@ -6,6 +6,8 @@
 #include "ui/PairView.h"
 #include "view/ContainerOperations.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,17 +22,27 @@ struct Stamp {
 constexpr Stamp OLD{2024, 1, 1, 10, 0, 0};
 constexpr Stamp NEW{2026, 3, 15, 13, 45, 58};
 
-FileEntry* entry(const char* name, ULONG size = 10, Stamp when = OLD)
+FileEntry* entry(const char* name, ULONGLONG size = 10, Stamp when = OLD)
 {
     auto* e = static_cast<FileEntry*>(std::calloc(1, sizeof(FileEntry)));
     std::strcpy(e->find.achName, name);
     e->find.cchName = static_cast<UCHAR>(std::strlen(name));
-    e->find.cbFile = size;
+    e->find.cbFile = static_cast<ULONG>(std::min<ULONGLONG>(size, 0xFFFFFFFFull));  // as the listing clamps it
+    e->fileSize = size;
     e->lastWriteYear = static_cast<USHORT>(when.year - 1900);
     e->find.fdateLastWrite = FDATE{static_cast<USHORT>(when.day), static_cast<USHORT>(when.month),
                                    static_cast<USHORT>((when.year - 1900) & 0x7f)};
     e->find.ftimeLastWrite = FTIME{static_cast<USHORT>(when.seconds / 2), static_cast<USHORT>(when.minutes),
                                    static_cast<USHORT>(when.hours)};
+    return e;
+}
+
+// A file from before 1980: its date words show the earliest stamp they
+// hold, 1 Jan 1980 00:00:00; only its exact time tells it apart.
+FileEntry* oldEntry(const char* name, LONGLONG lastWriteSeconds)
+{
+    FileEntry* e = entry(name, 10, Stamp{1980, 1, 1, 0, 0, 0});
+    e->lastWriteSeconds = lastWriteSeconds;
     return e;
 }
 
@@ -68,7 +80,7 @@ protected:
 
     PairRecord* firstRow() { return reinterpret_cast<PairRecord*>(cnrNextRecord(appState.hwndContainer, nullptr)); }
 
-    USHORT build(std::initializer_list<FileEntry*> source, std::initializer_list<FileEntry*> target, USHORT mode = SCREEN_ALL)
+    ULONG build(std::initializer_list<FileEntry*> source, std::initializer_list<FileEntry*> target, USHORT mode = SCREEN_ALL)
     {
         fill(appState.sourceList, source);
         fill(appState.targetList, target);
@@ -87,7 +99,7 @@ TEST_F(PairList, EachScreeningModeShowsItsRowsAndCountsItsDifferences)
     struct Case {
         USHORT mode;
         std::vector<ShownRow> rows;
-        USHORT differences;
+        ULONG differences;
     };
     const Case cases[] = {
         {SCREEN_ALL, {{"a", "  ", "-"}, {"b", ">>", "b"}, {"c", "  ", "c"}, {"-", "  ", "d"}, {"e", "<<", "e"}}, 4},
@@ -95,7 +107,7 @@ TEST_F(PairList, EachScreeningModeShowsItsRowsAndCountsItsDifferences)
         {SCREEN_COMMON_MISMATCHES, {{"b", ">>", "b"}, {"e", "<<", "e"}}, 2},
     };
     for (const Case& c : cases) {
-        USHORT differences = build({entry("a"), entry("b", 10, NEW), entry("c"), entry("e")},
+        ULONG differences = build({entry("a"), entry("b", 10, NEW), entry("c"), entry("e")},
                                    {entry("b"), entry("c"), entry("d"), entry("e", 10, NEW)}, c.mode);
         EXPECT_EQ(differences, c.differences) << c.mode;
         EXPECT_EQ(appState.differences.load(), c.differences) << c.mode;
@@ -110,11 +122,12 @@ TEST_F(PairList, MarksFollowTheStampToTheTwoSecondsAndTheSizeUnsigned)
     struct Case {
         const char* what;
         ULONG bySize;
-        ULONG sourceSize, targetSize;
+        ULONGLONG sourceSize, targetSize;
         Stamp source, target;
         const char* mark;
-        USHORT differences;
+        ULONG differences;
     };
+    constexpr ULONGLONG GiB = 1ull << 30;
     const Case cases[] = {
         {"two seconds later", 0, 1, 1, {2026, 3, 15, 13, 45, 58}, {2026, 3, 15, 13, 45, 56}, ">>", 1},
         {"one second apart is the same two-second count", 0, 1, 1, {2026, 3, 15, 13, 45, 59}, {2026, 3, 15, 13, 45, 58}, "  ", 0},
@@ -123,10 +136,12 @@ TEST_F(PairList, MarksFollowTheStampToTheTwoSecondsAndTheSizeUnsigned)
         {"larger, unsigned", 1, 3000000000u, 1, OLD, OLD, ">>", 1},
         {"smaller", 1, 1, 2, NEW, OLD, "<<", 1},
         {"equal size, other dates", 1, 5, 5, NEW, OLD, "  ", 0},
+        {"past 4 GiB, the whole size counts", 1, 5 * GiB, 6 * GiB, OLD, OLD, "<<", 1},
+        {"past 4 GiB, equal", 1, 6 * GiB, 6 * GiB, NEW, OLD, "  ", 0},
     };
     for (const Case& c : cases) {
         appState.compareBySize = c.bySize;
-        USHORT differences = build({entry("f", c.sourceSize, c.source)}, {entry("f", c.targetSize, c.target)});
+        ULONG differences = build({entry("f", c.sourceSize, c.source)}, {entry("f", c.targetSize, c.target)});
         ASSERT_EQ(rows().size(), 1u) << c.what;
         EXPECT_EQ(rows()[0].mark, c.mark) << c.what;
         EXPECT_EQ(differences, c.differences) << c.what;
@@ -135,6 +150,46 @@ TEST_F(PairList, MarksFollowTheStampToTheTwoSecondsAndTheSizeUnsigned)
     appState.compareBySize = 1;
     build({entry("f", 5, NEW)}, {entry("f", 5, OLD)}, SCREEN_MISMATCHES);
     EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(PairList, FilesFromBefore1980CompareByTheirExactTime)
+{
+    struct Case {
+        const char* what;
+        LONGLONG source, target;  // seconds since 1970
+        const char* mark;
+    };
+    const Case cases[] = {
+        {"1975 against 1970", 157766400, 86400, ">>"},
+        {"the same time", 157766400, 157766400, "  "},
+        {"within the same two seconds", 157766400, 157766401, "  "},
+        {"before 1970", -86400, 0, "<<"},
+    };
+    for (const Case& c : cases) {
+        ULONG differences = build({oldEntry("f", c.source)}, {oldEntry("f", c.target)});
+        ASSERT_EQ(rows().size(), 1u) << c.what;
+        EXPECT_EQ(rows()[0].mark, c.mark) << c.what;
+        EXPECT_EQ(differences, c.mark[0] == ' ' ? 0u : 1u) << c.what;
+    }
+    // An old file against one of 1980 or later goes by the date words.
+    build({oldEntry("f", 157766400)}, {entry("f", 10, Stamp{1980, 1, 1, 0, 0, 2})});
+    EXPECT_EQ(rows()[0].mark, "<<");
+}
+
+TEST_F(PairList, TheCountOfDifferencesPassesSixteenBits)
+{
+    constexpr ULONG FILES = 70000;
+    std::memset(&appState.sourceList, 0, sizeof appState.sourceList);
+    std::memset(&appState.targetList, 0, sizeof appState.targetList);
+    FileEntry* last = &appState.targetList;
+    for (ULONG i = 0; i < FILES; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%06lu", static_cast<unsigned long>(i));
+        last->next = entry(name);
+        last = last->next;
+    }
+    EXPECT_EQ(BuildPairList(), FILES);
+    EXPECT_EQ(desktop::shownRowCount(appState.hwndContainer), static_cast<int>(FILES));
 }
 
 TEST_F(PairList, ARowCarriesBothHalvesWithTheFullYearAndSeconds)

@@ -2,6 +2,7 @@
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/TempDir.h"
 #include "ui/SettingsStore.h"
 #include "ui/StartUp.h"
 
@@ -70,12 +71,64 @@ TEST_F(Settings, AnEmptyProfileIsSeededAndTheProductInformationShownOnce)
 
 TEST_F(Settings, ASecondStartWithTheSameProfileWritesNothing)
 {
+    // Values unlike the seeds, so that any seeding would change the file.
+    PrfWriteProfileString(HINI_USERPROFILE, "Tandrel", "Editor", "my editor");
+    PrfWriteProfileString(HINI_USERPROFILE, "Tandrel", "Compare", "my compare");
+    FATTRS font = appState.listFont;
+    std::strcpy(font.szFacename, "Stored Face");
+    PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "FAttrs", &font, sizeof font);
+    USHORT size = 31;
+    PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "PSize", &size, sizeof size);
     std::string before = profileText();
     timespec written = profileTime();
     EXPECT_EQ(loadSettings(appState.hwndClient), 1u);
     EXPECT_EQ(profileText(), before);
     timespec now = profileTime();
     EXPECT_TRUE(now.tv_sec == written.tv_sec && now.tv_nsec == written.tv_nsec);
+    EXPECT_STREQ(appState.editorProgram, "my editor");
+    EXPECT_STREQ(appState.listFont.szFacename, "Stored Face");
+    EXPECT_EQ(appState.listFontSize, 31);
+}
+
+TEST_F(Settings, AProgramNameOfAWholePathReadsBackWhole)
+{
+    std::string program(260, 'e');
+    PrfWriteProfileString(HINI_USERPROFILE, "Tandrel", "Editor", program.c_str());
+    PrfWriteProfileString(HINI_USERPROFILE, "Tandrel", "Compare", program.c_str());
+    loadSettings(appState.hwndClient);
+    EXPECT_EQ(std::string(appState.editorProgram), program);
+    EXPECT_EQ(std::string(appState.compareProgram), program);
+}
+
+class StartUp : public MainWindowTest {};
+
+TEST_F(StartUp, EveryRunStartsWithTheSameComparisonSettings)
+{
+    EXPECT_STREQ(appState.fileMask, "*");
+    EXPECT_EQ(appState.screenMode, SCREEN_ALL);
+    EXPECT_EQ(appState.selectRule, SELECT_SOURCE_NEWER);
+    EXPECT_EQ(appState.compareBySize, 0u);
+    EXPECT_STREQ(appState.sourceDir, "");
+    EXPECT_STREQ(appState.targetDir, "");
+}
+
+TEST_F(StartUp, AMissingHelpLibraryIsReportedAndTheProgramRunsOn)
+{
+    attachHelp("Missing.hlp");
+    EXPECT_EQ(appState.hwndHelp, 0u);
+    EXPECT_EQ(desktop::alarms(), std::vector<ULONG>{WA_NOTE});
+    auto boxes = desktop::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Tandrel");
+    EXPECT_EQ(boxes[0].text, "Could not initialize help sytem.");
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
+    // Help then does nothing visible.
+    WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_HELP), nullptr);
+    EXPECT_TRUE(desktop::helpPanels().empty());
+
+    attachHelp();
+    EXPECT_NE(appState.hwndHelp, 0u);
+    EXPECT_EQ(desktop::messageBoxes().size(), 1u);
 }
 
 TEST_F(Settings, OnlyAMissingPointSizeIsWrittenAgain)
@@ -149,19 +202,29 @@ TEST_F(CommandLine, OneOtherArgumentDoesNothing)
     EXPECT_TRUE(desktop::messageBoxes().empty());
 }
 
-TEST_F(CommandLine, TwoArgumentsAreTheDirectoriesWithADriveLetterPutBeforeThem)
+TEST_F(CommandLine, TwoArgumentsAreTheDirectoriesMadeAbsoluteOnce)
 {
+    // Started in W: relative directories are W's.
+    TempDir started;
+    ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+    const std::string w = started.platform();
     struct Case {
-        const char* first;
-        const char* second;
-        const char* source;
-        const char* target;
+        std::string first, second, source, target;
     };
-    for (Case c : {Case{"D:\\a", "e:", "D:\\a", "e:"}, Case{"\\a", "b", "C:\\a", "C:b"},
-                   Case{"REMOVE_TANDREL_NOW", "x", "C:REMOVE_TANDREL_NOW", "C:x"}}) {
+    const Case cases[] = {
+        {"D:\\a", "e:", "D:\\a", "E:\\"},  // drives that do not exist count from their roots
+        {"\\a", "b", "C:\\a", w + "\\b"},
+        {"src", "./dst/", w + "\\src", w + "\\dst"},
+        {"/srv/data", "c:/srv//x/../y", "C:\\srv\\data", "C:\\srv\\y"},
+        {"..", "/..", platformPathOf(started.path().substr(0, started.path().rfind('/'))), "C:\\"},
+        {"REMOVE_TANDREL_NOW", "x", w + "\\REMOVE_TANDREL_NOW", w + "\\x"},
+    };
+    for (const Case& c : cases) {
+        // Each case starts afresh in W; the comparison moves the current directory.
+        ASSERT_EQ(DosSetCurrentDir(w.c_str()), NO_ERROR);
         run({c.first, c.second}, false);
-        EXPECT_STREQ(appState.sourceDir, c.source);
-        EXPECT_STREQ(appState.targetDir, c.target);
+        EXPECT_EQ(std::string(appState.sourceDir), c.source) << c.first;
+        EXPECT_EQ(std::string(appState.targetDir), c.target) << c.second;
         // The comparison starts at once, without the Select Directories dialog.
         EXPECT_TRUE(compareRunActive());
         EXPECT_EQ(appState.currentCommand, 0);
@@ -170,11 +233,46 @@ TEST_F(CommandLine, TwoArgumentsAreTheDirectoriesWithADriveLetterPutBeforeThem)
     for (const auto& box : desktop::messageBoxes()) EXPECT_NE(box.text, "Remove Tandrel Settings ?");
 }
 
+TEST_F(CommandLine, RelativeDirectoriesCompareTheDirectoriesOfWhereItStarted)
+{
+    // W/src/dst exists too: resolved from inside src, "dst" would name it.
+    TempDir started;
+    started.makeDir("src");
+    started.makeDir("dst");
+    started.makeDir("src/dst");
+    started.writeFile("src/only-in-src", "s");
+    started.writeFile("dst/only-in-dst", "d");
+    started.writeFile("src/dst/wrong", "w");
+    ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+    ASSERT_EQ(DosSetCurrentDir(started.platform().c_str()), NO_ERROR);
+    run({"src", "dst"}, false);
+    ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+    desktop::pumpPending();
+    EXPECT_EQ(itemText(ID_SOURCE_SUMMARY), started.platform("src") + "\n1 files\n1 bytes");
+    EXPECT_EQ(itemText(ID_TARGET_SUMMARY), started.platform("dst") + "\n1 files\n1 bytes");
+    ASSERT_EQ(desktop::shownRowCount(appState.hwndContainer), 2);
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 0, 5), "only-in-dst");
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 1, 0), "only-in-src");
+    EXPECT_TRUE(desktop::messageBoxes().empty());
+
+    // A second run reads the same two directories, wherever the first left off.
+    requestCompareRun();
+    ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+    desktop::pumpPending();
+    EXPECT_EQ(itemText(ID_TARGET_SUMMARY), started.platform("dst") + "\n1 files\n1 bytes");
+    EXPECT_TRUE(desktop::messageBoxes().empty());
+}
+
 TEST_F(CommandLine, ADirectoryLongerThanAPathIsRefusedNotCut)
 {
-    run({std::string(259, 'a'), "b"});
+    // 250 characters as given, more than 260 once made absolute.
+    TempDir started;
+    ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+    ASSERT_EQ(DosSetCurrentDir(started.platform().c_str()), NO_ERROR);
+    run({std::string(250, 'a'), "b"});
     EXPECT_FALSE(compareRunActive());
     ASSERT_EQ(desktop::messageBoxes().size(), 1u);
+    EXPECT_EQ(desktop::messageBoxes()[0].text, "A directory on the command line is longer than 260 characters.");
     EXPECT_EQ(appState.currentCommand, CMD_DIRECTORIES);
 }
 
