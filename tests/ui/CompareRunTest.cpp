@@ -6,6 +6,9 @@
 #include "ui/StartUp.h"
 #include "view/ContainerOperations.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -101,6 +104,39 @@ TEST_F(CompareRun, TheSameDirectoryOnBothSidesHasNoDifferences)
     compare(source.platform(), source.platform());
     EXPECT_EQ(desktop::shownRowCount(appState.hwndContainer), 0);
     EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll mismatches\n0 differences");
+}
+
+TEST_F(CompareRun, CountsPastSixteenBitsUpToTheStatusLine)
+{
+    // 65,537 empty files on one side only: a 16-bit count would show 1.
+    TempDir many;
+    for (int i = 0; i < 65537; ++i) {
+        int fd = creat(many.host("f" + std::to_string(i)).c_str(), 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    compare(many.platform(), target.platform());
+    EXPECT_EQ(appState.differences.load(), 65539u);
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n65539 differences");
+    EXPECT_EQ(itemText(ID_SOURCE_SUMMARY), many.platform() + "\n65537 files\n0 bytes");
+}
+
+TEST_F(CompareRun, ShowsSizesPast4GiBWhole)
+{
+    // Sparse files: no disk is used.
+    constexpr off_t GiB = off_t{1} << 30;
+    source.writeFile("big", "");
+    target.writeFile("big", "");
+    ASSERT_EQ(truncate(source.host("big").c_str(), 5 * GiB), 0);
+    ASSERT_EQ(truncate(target.host("big").c_str(), 6 * GiB), 0);
+    appState.compareBySize = 1;
+    compare(source.platform(), target.platform());
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 1, 0), "big");
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 1, 1), "5368709120");
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 1, 4), "<<");
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 1, 6), "6442450944");
+    EXPECT_EQ(itemText(ID_SOURCE_SUMMARY), source.platform() + "\n3 files\n5368709130 bytes");
+    EXPECT_EQ(itemText(ID_TARGET_SUMMARY), target.platform() + "\n3 files\n6442450953 bytes");
 }
 
 TEST_F(CompareRun, RequestsDuringARunMakeOneMoreRunAfterIt)
