@@ -1,6 +1,7 @@
 // The Qt application on the UI thread: its event pump, the screen and font
 // facts the window services measure with, and the filter that turns keys
-// into platform input and holds input back during semaphore waits.
+// into platform input and holds input back during semaphore waits. Without
+// a display the program says so in one line and ends with status 1.
 #include "../win/Presentation.h"
 
 #include "../win/Input.h"
@@ -19,6 +20,10 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace present {
 
@@ -124,6 +129,34 @@ QFont fontFromNameSize(const std::string& nameSize)
     return font;
 }
 
+// Qt's messages while the application object is made. Qt reports a display
+// it cannot open in several lines and then aborts; the user gets one line
+// and status 1 instead. Other messages are handed on once it stands.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+
+void holdStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg) {
+        heldMessages.push_back({type, context.category ? context.category : "", text});
+        return;
+    }
+    if (text.contains("platform plugin")) {
+        const char* display = std::getenv("DISPLAY");
+        std::string shown = display ? std::string("\"") + display + "\"" : std::string("(DISPLAY is not set)");
+        std::fprintf(stderr, "tandrel: cannot open the display %s; set DISPLAY or run it in a desktop session\n",
+                     shown.c_str());
+    } else {
+        std::fprintf(stderr, "tandrel: %s\n", text.section('\n', 0, 0).toLocal8Bit().constData());
+    }
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 }  // namespace
 
 QFont qtFontOf(const std::string& nameSize) { return fontFromNameSize(nameSize); }
@@ -134,7 +167,14 @@ void startApplication()
     static int argc = 1;
     static char name[] = "tandrel";
     static char* argv[] = {name, nullptr};
+    QtMessageHandler previous = qInstallMessageHandler(holdStartMessage);
     application = new QApplication(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const HeldMessage& held : heldMessages) {
+        QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
+        qt_message_output(held.type, context, held.text);
+    }
+    heldMessages.clear();
     QApplication::setQuitOnLastWindowClosed(false);
     application->installEventFilter(new InputFilter);
     dispatcher = QAbstractEventDispatcher::instance();

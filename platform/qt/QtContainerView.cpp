@@ -19,10 +19,13 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QTableView>
 #include <QTime>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace present {
 
@@ -53,6 +56,11 @@ QString cellText(PRECORDCORE record, const FIELDINFO& field)
         const char* text;
         std::memcpy(&text, base, sizeof text);
         return text ? QString::fromUtf8(text) : QString();
+    }
+    if (field.flData & CFA_ULONGLONG) {
+        ULONGLONG value;
+        std::memcpy(&value, base, sizeof value);
+        return QString::number(value);
     }
     if (field.flData & CFA_ULONG) {
         ULONG value;
@@ -134,6 +142,32 @@ public:
         return {};
     }
 
+    // The most characters a string column holds, over its title and up to
+    // `samples` rows spread over the whole list.
+    int longestText(int column, int samples) const
+    {
+        win::ContainerData* d = data();
+        if (!d || column < 0 || static_cast<size_t>(column) >= d->columns.size()) return 0;
+        const FIELDINFO& field = *d->columns[static_cast<size_t>(column)];
+        int longest = field.pTitleData ? static_cast<int>(std::strlen(static_cast<const char*>(field.pTitleData))) : 0;
+        if (!(field.flData & CFA_STRING) || d->shown.empty()) return longest;
+        size_t step = std::max<size_t>(d->shown.size() / static_cast<size_t>(std::max(samples, 1)), 1);
+        for (size_t row = 0; row < d->shown.size(); row += step) {
+            if (!d->shown[row]) continue;
+            const char* text;
+            std::memcpy(&text, reinterpret_cast<const char*>(d->shown[row]) + field.offStruct, sizeof text);
+            if (text) longest = std::max(longest, static_cast<int>(QString::fromUtf8(text).size()));
+        }
+        return longest;
+    }
+
+    bool isString(int column) const
+    {
+        win::ContainerData* d = data();
+        return d && column >= 0 && static_cast<size_t>(column) < d->columns.size() &&
+               (d->columns[static_cast<size_t>(column)]->flData & CFA_STRING);
+    }
+
     void refresh()
     {
         beginResetModel();
@@ -173,15 +207,79 @@ public:
 
     void fitRowHeight() { verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4); }
 
+    // Each column takes what its title and its cells need; the width left
+    // over goes in equal shares to the string columns that hold words (a
+    // column of two-character marks keeps its width), so the columns fill
+    // the view. Cells are measured over a sample of the rows (the header's
+    // precision), never all of a hundred thousand.
     void fitColumns()
     {
-        if (model_.columnCount(QModelIndex()) == 0) return;
-        resizeColumnsToContents();
-        for (int i = 0; i < model_.columnCount(QModelIndex()); ++i)
-            setColumnWidth(i, columnWidth(i) + QFontMetrics(font()).averageCharWidth() * 2);
+        int count = model_.columnCount(QModelIndex());
+        needed_.assign(static_cast<size_t>(count), 0);
+        wide_.assign(static_cast<size_t>(count), false);
+        int padding = QFontMetrics(font()).averageCharWidth() * 2;
+        int samples = horizontalHeader()->resizeContentsPrecision();
+        for (int i = 0; i < count; ++i) {
+            needed_[static_cast<size_t>(i)] =
+                std::max(sizeHintForColumn(i), horizontalHeader()->sectionSizeHint(i)) + padding;
+            // Measured in characters: in a proportional font two wide marks
+            // can be as wide as a short title.
+            wide_[static_cast<size_t>(i)] = model_.isString(i) && model_.longestText(i, samples) >= WIDE_CHARACTERS;
+        }
+        shareWidth();
+    }
+
+    void shareWidth()
+    {
+        size_t count = needed_.size();
+        if (count == 0 || sharing_ || static_cast<int>(count) != model_.columnCount(QModelIndex())) return;
+        sharing_ = true;
+        int spare = viewport()->width();
+        for (int width : needed_) spare -= width;
+        int shares = static_cast<int>(std::count(wide_.begin(), wide_.end(), true));
+        int given = 0;
+        for (size_t i = 0; i < count; ++i) {
+            int width = needed_[i];
+            if (spare > 0 && wide_[i]) {
+                width += spare / shares + (given < spare % shares ? 1 : 0);
+                ++given;
+            }
+            if (columnWidth(static_cast<int>(i)) != width) setColumnWidth(static_cast<int>(i), width);
+        }
+        sharing_ = false;
+    }
+
+    ShownColumns shownColumns() const
+    {
+        ShownColumns shown;
+        QFontMetrics titles(horizontalHeader()->font());
+        for (int i = 0; i < model_.columnCount(QModelIndex()); ++i) {
+            shown.widths.push_back(columnWidth(i));
+            shown.needed.push_back(static_cast<size_t>(i) < needed_.size() ? needed_[static_cast<size_t>(i)] : 0);
+            shown.titleWidths.push_back(
+                titles.horizontalAdvance(model_.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString()));
+        }
+        shown.viewportWidth = viewport()->width();
+        return shown;
     }
 
 protected:
+    // A resize of the viewport lands here too (a scroll bar came or went).
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTableView::resizeEvent(event);
+        shareWidth();
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QTableView::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            fitRowHeight();
+            fitColumns();
+        }
+    }
+
     void mousePressEvent(QMouseEvent* event) override
     {
         setFocus(Qt::MouseFocusReason);
@@ -213,9 +311,14 @@ protected:
     }
 
 private:
+    static constexpr int WIDE_CHARACTERS = 4;
+
     HWND hwnd_;
     ContainerModel model_;
     bool clicking_ = false;
+    std::vector<int> needed_;  // per column: its title and cells, padding included
+    std::vector<bool> wide_;   // per column: takes a share of the spare width
+    bool sharing_ = false;
 };
 
 ContainerView* viewOf(win::WindowRecord& record) { return dynamic_cast<ContainerView*>(static_cast<QWidget*>(record.widget)); }
@@ -247,6 +350,12 @@ void containerRowsChanged(win::WindowRecord& record)
 void containerRowChanged(win::WindowRecord& record, int row)
 {
     if (ContainerView* view = viewOf(record)) view->containerModel().rowChanged(row);
+}
+
+ShownColumns shownColumns(win::WindowRecord& record)
+{
+    ContainerView* view = viewOf(record);
+    return view ? view->shownColumns() : ShownColumns{};
 }
 
 void containerColumnsChanged(win::WindowRecord& record)

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
@@ -20,6 +21,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
@@ -85,6 +88,59 @@ Qt::Alignment alignmentOf(ULONG style)
     return alignment;
 }
 
+// A static text. A text of several lines keeps its lines: each one stands
+// on a line of its own, cut in the middle when it is too wide, so that a
+// long path never pushes the lines after it out of the box. A text of one
+// line wraps at blanks when the style asks for word breaks.
+class TextLabel : public QLabel {
+public:
+    TextLabel(QWidget* parent, bool wordBreak) : QLabel(parent), wordBreak_(wordBreak)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(wordBreak);
+    }
+
+    void showText(const QString& text)
+    {
+        text_ = text;
+        text_.remove(QLatin1Char('\r'));
+        lined_ = text_.contains(QLatin1Char('\n'));
+        setWordWrap(wordBreak_ && !lined_);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        if (lined_) fit();
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (lined_ && event->type() == QEvent::FontChange) fit();
+    }
+
+private:
+    void fit()
+    {
+        if (!lined_) {
+            setText(text_);
+            return;
+        }
+        QFontMetrics metrics(font());
+        int width = std::max(contentsRect().width(), 1);
+        QStringList lines = text_.split(QLatin1Char('\n'));
+        for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideMiddle, width);
+        setText(lines.join(QLatin1Char('\n')));
+    }
+
+    bool wordBreak_;
+    bool lined_ = false;
+    QString text_;
+};
+
 QWidget* createButton(win::WindowRecord& record, QWidget* parent)
 {
     HWND hwnd = record.hwnd;
@@ -128,10 +184,8 @@ QWidget* createStatic(win::WindowRecord& record, QWidget* parent)
         return label;
     }
     default: {
-        auto* label = new QLabel(parent);
+        auto* label = new TextLabel(parent, record.style & DT_WORDBREAK);
         label->setAlignment(alignmentOf(record.style));
-        label->setWordWrap(record.style & DT_WORDBREAK);
-        label->setTextFormat(Qt::PlainText);
         return label;
     }
     }
@@ -290,11 +344,13 @@ void showText(win::WindowRecord& record)
                 label->setPixmap(QIcon(QString::fromStdString(path)).pixmap(std::max(record.cx, 16), std::max(record.cy, 16)));
             return;
         }
-        if (record.style & DT_MNEMONIC) {
+        auto* lines = dynamic_cast<TextLabel*>(label);
+        if (record.style & DT_MNEMONIC)
             label->setText(withMnemonic(record.text));
-        } else {
+        else if (lines)
+            lines->showText(text);
+        else
             label->setText(text);
-        }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         if (edit->text() != text) edit->setText(text);
     }
@@ -418,6 +474,18 @@ void sliderShow(win::WindowRecord& record, int position, int increments)
     // Positions run 0 to the number of increments; the last one shows the whole bar.
     bar->setRange(0, std::max(increments, 1));
     bar->setValue(std::clamp(position, 0, bar->maximum()));
+}
+
+std::string shownText(win::WindowRecord& record)
+{
+    QWidget* widget = widgetOf(record);
+    if (!widget) return record.text;
+    if (widget->isWindow()) return widget->windowTitle().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text().toStdString();
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
+    return record.text;
 }
 
 }  // namespace present

@@ -52,6 +52,18 @@ void containerRowsChanged(win::WindowRecord& record);  // the shown rows were re
 void containerRowChanged(win::WindowRecord& record, int row);
 void containerColumnsChanged(win::WindowRecord& record);
 
+// What the widgets show, for the checks of the presentation.
+// A control's text as drawn: a static text's lines as they fit its width.
+std::string shownText(win::WindowRecord& record);
+// A container's columns as laid out.
+struct ShownColumns {
+    std::vector<int> widths;
+    std::vector<int> needed;       // what each column's title and cells need, padding included
+    std::vector<int> titleWidths;  // each title's text alone
+    int viewportWidth = 0;         // the width the columns share
+};
+ShownColumns shownColumns(win::WindowRecord& record);
+
 // The screen and fonts.
 int screenWidth();
 int screenHeight();

@@ -1,8 +1,11 @@
+#include "platform/win/Presentation.h"
+#include "platform/win/WindowRecord.h"
 #include "tests/support/DetailView.h"
 #include "tests/support/WindowFixture.h"
 
 #include <cstddef>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -169,6 +172,126 @@ TEST_F(Container, AcceleratorsWorkInBothLetterCasesWhileTheViewHasTheFocus)
         commands.push_back(SHORT1FROMMP(m.mp1));
     }
     EXPECT_EQ(commands, (std::vector<USHORT>{2101, 2101, 2100}));
+}
+
+// The program's pair view: both sides' name, size, date and time, with the
+// comparison mark between them.
+struct PairRow {
+    MINIRECORDCORE core;
+    PSZ sourceName;
+    ULONGLONG sourceSize;
+    CDATE sourceDate;
+    CTIME sourceTime;
+    PSZ mark;
+    PSZ targetName;
+    ULONGLONG targetSize;
+    CDATE targetDate;
+    CTIME targetTime;
+};
+
+void addColumn(HWND view, const char* title, ULONG flags, size_t offset)
+{
+    auto* field = static_cast<PFIELDINFO>(WinSendMsg(view, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(1), nullptr));
+    field->flData = flags;
+    field->flTitle = CFA_CENTER;
+    field->pTitleData = const_cast<char*>(title);
+    field->offStruct = static_cast<ULONG>(offset);
+    FIELDINFOINSERT insert{sizeof(FIELDINFOINSERT), reinterpret_cast<PFIELDINFO>(CMA_END), FALSE, 1};
+    WinSendMsg(view, CM_INSERTDETAILFIELDINFO, field, &insert);
+}
+
+PairRow* insertPairRow(HWND view)
+{
+    auto* row = static_cast<PairRow*>(
+        WinSendMsg(view, CM_ALLOCRECORD, MPFROMLONG(sizeof(PairRow) - sizeof(MINIRECORDCORE)), MPFROMLONG(1)));
+    if (!row) return nullptr;
+    RECORDINSERT insert{sizeof(RECORDINSERT), reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, FALSE, CMA_TOP, 1};
+    return WinSendMsg(view, CM_INSERTRECORD, row, &insert) ? row : nullptr;
+}
+
+present::ShownColumns columnsOf(HWND view) { return present::shownColumns(*win::findWindow(view)); }
+
+TEST_F(Container, ColumnsFitTheirTitlesAndTheNameColumnsShareTheSpareWidth)
+{
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 1300, 400, SWP_SIZE);
+    HWND pairView = WinCreateWindow(client, WC_CONTAINER, nullptr, CCS_MULTIPLESEL | CCS_MINIRECORDCORE | WS_VISIBLE, 0,
+                                    0, 900, 300, client, HWND_TOP, ID_VIEW + 1, nullptr, nullptr);
+    CNRINFO info{};
+    info.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES;
+    WinSendMsg(pairView, CM_SETCNRINFO, &info, MPFROMLONG(CMA_FLWINDOWATTR));
+    const ULONG name = CFA_STRING | CFA_LEFT, size = CFA_ULONGLONG | CFA_RIGHT;
+    addColumn(pairView, "File", name, offsetof(PairRow, sourceName));
+    addColumn(pairView, "Size", size, offsetof(PairRow, sourceSize));
+    addColumn(pairView, "Date", CFA_DATE | CFA_RIGHT, offsetof(PairRow, sourceDate));
+    addColumn(pairView, "Time", CFA_TIME | CFA_RIGHT, offsetof(PairRow, sourceTime));
+    addColumn(pairView, ">>", name, offsetof(PairRow, mark));
+    addColumn(pairView, "File", name, offsetof(PairRow, targetName));
+    addColumn(pairView, "Size", size, offsetof(PairRow, targetSize));
+    addColumn(pairView, "Date", CFA_DATE | CFA_RIGHT, offsetof(PairRow, targetDate));
+    addColumn(pairView, "Time", CFA_TIME | CFA_RIGHT, offsetof(PairRow, targetTime));
+    // Files on the source side only; the target's columns hold nothing.
+    static char names[3][32] = {"report-2026.txt", "notes.md", "build.log"};
+    static char mark[] = ">>";
+    for (char* fileName : names) {
+        PairRow* row = insertPairRow(pairView);
+        ASSERT_NE(row, nullptr);
+        row->sourceName = fileName;
+        row->sourceSize = 1234;
+        row->sourceDate = CDATE{15, 3, 2026};
+        row->sourceTime = CTIME{13, 45, 58, 0};
+        row->mark = mark;
+    }
+    WinSendMsg(pairView, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    desktop::pumpPending();
+
+    constexpr size_t SOURCE_FILE = 0, MARK = 4, TARGET_FILE = 5;
+    for (LONG width : {900, 1200, 700}) {
+        WinSetWindowPos(pairView, HWND_TOP, 0, 0, width, 300, SWP_SIZE);
+        desktop::pumpPending();
+        present::ShownColumns shown = columnsOf(pairView);
+        ASSERT_EQ(shown.widths.size(), 9u);
+        for (size_t i = 0; i < 9; ++i) {
+            EXPECT_GE(shown.widths[i], shown.titleWidths[i]) << width << " column " << i;
+            EXPECT_GE(shown.widths[i], shown.needed[i]) << width << " column " << i;
+            // Only the name columns take more than they need.
+            if (i != SOURCE_FILE && i != TARGET_FILE) {
+                EXPECT_EQ(shown.widths[i], shown.needed[i]) << width << " column " << i;
+            }
+        }
+        int sourceExtra = shown.widths[SOURCE_FILE] - shown.needed[SOURCE_FILE];
+        int targetExtra = shown.widths[TARGET_FILE] - shown.needed[TARGET_FILE];
+        EXPECT_GT(sourceExtra, 0) << width;
+        EXPECT_NEAR(sourceExtra, targetExtra, 1) << width;
+        EXPECT_GT(shown.widths[TARGET_FILE], shown.widths[MARK]) << width;
+        EXPECT_EQ(std::accumulate(shown.widths.begin(), shown.widths.end(), 0), shown.viewportWidth) << width;
+        EXPECT_GT(shown.viewportWidth, width - 40) << "the view's own width, less its frame and scroll bar";
+    }
+}
+
+TEST_F(Container, ASixtyFourBitColumnShowsItsWholeNumber)
+{
+    struct BigRow {
+        MINIRECORDCORE core;
+        ULONGLONG size;
+    };
+    HWND bigView = WinCreateWindow(client, WC_CONTAINER, nullptr, CCS_MULTIPLESEL | CCS_MINIRECORDCORE | WS_VISIBLE, 0,
+                                   0, 400, 300, client, HWND_TOP, ID_VIEW + 2, nullptr, nullptr);
+    CNRINFO info{};
+    info.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES;
+    WinSendMsg(bigView, CM_SETCNRINFO, &info, MPFROMLONG(CMA_FLWINDOWATTR));
+    addColumn(bigView, "Size", CFA_ULONGLONG | CFA_RIGHT, offsetof(BigRow, size));
+    const ULONGLONG values[] = {6442450944ULL, 0, 4294967295ULL, 4294967296ULL, 18446744073709551615ULL};
+    for (ULONGLONG value : values) {
+        auto* row = static_cast<BigRow*>(
+            WinSendMsg(bigView, CM_ALLOCRECORD, MPFROMLONG(sizeof(BigRow) - sizeof(MINIRECORDCORE)), MPFROMLONG(1)));
+        ASSERT_NE(row, nullptr);
+        row->size = value;
+        RECORDINSERT insert{sizeof(RECORDINSERT), reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, FALSE, CMA_TOP, 1};
+        ASSERT_TRUE(WinSendMsg(bigView, CM_INSERTRECORD, row, &insert));
+    }
+    WinSendMsg(bigView, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(desktop::cellText(bigView, i, 0), std::to_string(values[i])) << i;
+    EXPECT_EQ(desktop::cellText(bigView, 0, 0), "6442450944");
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
+#include "platform/win/Presentation.h"
+#include "platform/win/WindowRecord.h"
 #include "tests/support/WindowFixture.h"
 
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,6 +165,92 @@ TEST_F(Dialogs, APopUpWhoseParentIsItsOwnerLeavesTheOwnerWorking)
     auto commands = received(WM_COMMAND);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(SHORT1FROMMP(commands[0].mp1), 4242);
+}
+
+class StaticTexts : public WindowTest {
+protected:
+    // A centred, word-breaking text three lines high, as the main window's summaries.
+    HWND createSummary(const std::string& text, LONG width)
+    {
+        HWND client = 0;
+        HWND frame = createFrame(&client);
+        WinSetWindowPos(frame, HWND_TOP, 0, 0, 1200, 300, SWP_SIZE);
+        HWND summary = WinCreateWindow(client, WC_STATIC, text.c_str(), WS_VISIBLE | SS_TEXT | DT_CENTER | DT_WORDBREAK,
+                                       0, 0, width, 3 * lineHeight, client, HWND_TOP, 20, nullptr, nullptr);
+        desktop::pumpPending();
+        return summary;
+    }
+
+    static std::string shown(HWND window) { return present::shownText(*win::findWindow(window)); }
+
+    static std::vector<std::string> linesOf(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    static bool endsWith(const std::string& text, const std::string& end)
+    {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    }
+
+    LONG lineHeight = 20;
+};
+
+// 258 characters: a path much wider than a third of the window.
+std::string longPath()
+{
+    std::string path = "C:\\home\\me";
+    while (path.size() < 240) path += "\\some\\very\\long\\path";
+    path.resize(240);
+    path += "\\deepest-leaf.txt";
+    path.resize(258, 'z');
+    return path;
+}
+
+constexpr const char* ELLIPSIS = "\xE2\x80\xA6";
+
+TEST_F(StaticTexts, ALongLineIsCutInTheMiddleSoTheLinesAfterItStillShow)
+{
+    std::string path = longPath();
+    ASSERT_EQ(path.size(), 258u);
+    std::string text = path + "\n12 files\n34567 bytes";
+    HWND summary = createSummary(text, 200);
+
+    std::vector<std::string> lines = linesOf(shown(summary));
+    ASSERT_EQ(lines.size(), 3u) << shown(summary);
+    EXPECT_NE(lines[0].find(ELLIPSIS), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].rfind("C:\\home", 0), 0u) << lines[0];
+    EXPECT_TRUE(endsWith(lines[0], path.substr(path.size() - 6))) << lines[0];
+    EXPECT_LT(lines[0].size(), path.size());
+    EXPECT_EQ(lines[1], "12 files");
+    EXPECT_EQ(lines[2], "34567 bytes");
+
+    // A resize cuts the line again for the new width, both ways.
+    WinSetWindowPos(summary, HWND_TOP, 0, 0, 1150, 3 * lineHeight, SWP_SIZE);
+    desktop::pumpPending();
+    std::vector<std::string> wider = linesOf(shown(summary));
+    ASSERT_EQ(wider.size(), 3u);
+    EXPECT_GT(wider[0].size(), lines[0].size());
+    WinSetWindowPos(summary, HWND_TOP, 0, 0, 200, 3 * lineHeight, SWP_SIZE);
+    desktop::pumpPending();
+    EXPECT_EQ(linesOf(shown(summary)), lines);
+}
+
+TEST_F(StaticTexts, TextsThatFitShowAsGivenAndOneLineIsLeftToWrapAtBlanks)
+{
+    struct Case {
+        const char* text;
+        LONG width;
+    };
+    for (Case c : {Case{"C:\\home\\me\n12 files\n34567 bytes", 400},
+                   Case{"Comparing the two directories may take a while on a slow disk", 120},
+                   Case{"C:\\home\\me\\some\\very\\long\\path\\without\\blanks\\that\\wraps\\where\\it\\can", 120}}) {
+        HWND summary = createSummary(c.text, c.width);
+        EXPECT_EQ(shown(summary), c.text);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // Real windows on an X server (run under xvfb-run): a dialog built from a
-// template and a container with a few rows, photographed for a look.
+// template and a container with a few rows, photographed for a look; a
+// summary text and a container laid out with the server's own fonts.
+#include "platform/win/Presentation.h"
+#include "platform/win/WindowRecord.h"
 #include "tests/support/DetailView.h"
 #include "tests/support/WindowFixture.h"
 
 #include <cstddef>
 #include <cstdlib>
+#include <numeric>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +76,44 @@ TEST_F(RealWindows, ADialogFromATemplateAndAContainerShowOnScreen)
     });
     EXPECT_EQ(WinDlgBox(HWND_DESKTOP, client, showcaseProc, 0, DLG_SHOWCASE, nullptr), DID_OK);
     EXPECT_GT(colours, 8) << "the screen shows nothing";
+}
+
+TEST_F(RealWindows, ASummaryKeepsItsLinesAndTheColumnsFillTheView)
+{
+    HWND client = 0;
+    HWND frame = createFrame(&client, FCF_TITLEBAR | FCF_SIZEBORDER | FCF_SYSMENU);
+    WinSetWindowPos(frame, HWND_TOP, 40, 40, 900, 460, SWP_SIZE | SWP_MOVE);
+    std::string path = "C:\\home\\me";
+    while (path.size() < 250) path += "\\some\\very\\long\\path";
+    std::string text = path + "\n12 files\n34567 bytes";
+    HWND summary = WinCreateWindow(client, WC_STATIC, text.c_str(), WS_VISIBLE | SS_TEXT | DT_CENTER | DT_WORDBREAK,
+                                   0, 380, 300, 60, client, HWND_TOP, 30, nullptr, nullptr);
+    HWND view = createDetailView(client, 257, 900, 370);
+    for (const char* name : {"Makefile", "README.TXT", "main.cpp"}) insertTestRow(view, name, 1017);
+    WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    desktop::pumpPending();
+
+    std::vector<std::string> lines;
+    std::istringstream shown(present::shownText(*win::findWindow(summary)));
+    for (std::string line; std::getline(shown, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("\xE2\x80\xA6"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "12 files");
+    EXPECT_EQ(lines[2], "34567 bytes");
+
+    for (LONG width : {900, 640}) {
+        WinSetWindowPos(view, HWND_TOP, 0, 0, width, 370, SWP_SIZE);
+        auto fills = [&] {
+            present::ShownColumns columns = present::shownColumns(*win::findWindow(view));
+            return std::accumulate(columns.widths.begin(), columns.widths.end(), 0) == columns.viewportWidth;
+        };
+        EXPECT_TRUE(desktop::pumpUntil(fills)) << width;
+        present::ShownColumns columns = present::shownColumns(*win::findWindow(view));
+        EXPECT_GT(columns.widths[0], columns.needed[0]) << "the name column takes the spare width";
+        for (size_t i = 1; i < columns.widths.size(); ++i) EXPECT_EQ(columns.widths[i], columns.needed[i]) << i;
+    }
+    desktop::pumpPending();
+    desktop::grabScreen(screenshotPath("tandrel-summary-and-columns.png"));
 }
 
 }  // namespace
