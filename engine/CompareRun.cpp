@@ -15,6 +15,7 @@ namespace {
 // Written on the window thread only; the run itself reports its end by message.
 std::atomic<bool> runActive{false};
 bool runPending = false;
+bool runsHeld = false;
 // Posted by each run's thread as its last act with the shared state.
 HEV runFinished = 0;
 
@@ -82,17 +83,26 @@ void CompareThread(ULONG)
 
 void requestCompareRun()
 {
-    if (runActive) {
+    if (runActive || runsHeld) {
         runPending = true;
         return;
     }
     startRun();
 }
 
+void holdCompareRuns(bool hold)
+{
+    runsHeld = hold;
+    if (!hold && runPending && !runActive) {
+        runPending = false;
+        startRun();
+    }
+}
+
 void compareRunEnded()
 {
     runActive = false;
-    if (runPending) {
+    if (runPending && !runsHeld) {
         runPending = false;
         startRun();
     }

@@ -16,6 +16,9 @@ void CompareThread(ULONG);
 // its place). Never touches the lists, the view or the current directory
 // of a run under way.
 void requestCompareRun();
+// While held (a dialog that sets up the next run is open), requests wait:
+// none starts until the hold is let go, and then at most one.
+void holdCompareRuns(bool hold);
 // The main window's answer to UM_COMPARE_ENDED.
 void compareRunEnded();
 // Whether a run is under way.

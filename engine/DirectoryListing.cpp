@@ -30,19 +30,6 @@ void linkSorted(FileList* list, std::vector<FileEntry*>& entries)
     previous->next = nullptr;
 }
 
-// The mask within the directory: C:\dir and *.c give C:\dir\*.c. A mask
-// that names its own drive or root stands as it is. False when the whole
-// would pass the length of a path.
-bool searchPattern(PCSZ directory, PCSZ mask, char (&pattern)[CCHMAXPATH + 1])
-{
-    bool ownPath = (mask[0] && mask[1] == ':') || mask[0] == '\\' || mask[0] == '/';
-    size_t length = std::strlen(directory);
-    bool separated = length > 0 && std::strchr("\\/:", directory[length - 1]);
-    int written = ownPath ? std::snprintf(pattern, sizeof pattern, "%s", mask)
-                          : std::snprintf(pattern, sizeof pattern, "%s%s%s", directory, separated ? "" : "\\", mask);
-    return written >= 0 && static_cast<ULONG>(written) <= CCHMAXPATH;
-}
-
 // The standard find record of an entry, its sizes clamped to 32 bits as the
 // record holds them, beside the whole size and the exact stamp.
 void takeFound(FileEntry& entry, const FILEFINDBUF3L& found)
@@ -75,6 +62,16 @@ int compareNames(PCSZ a, PCSZ b)
         int difference = fold(*x) - fold(*y);
         if (difference != 0 || *x == 0) return difference;
     }
+}
+
+bool searchPattern(PCSZ directory, PCSZ mask, char (&pattern)[CCHMAXPATH + 1])
+{
+    bool ownPath = (mask[0] && mask[1] == ':') || mask[0] == '\\' || mask[0] == '/';
+    size_t length = std::strlen(directory);
+    bool separated = length > 0 && std::strchr("\\/:", directory[length - 1]);
+    int written = ownPath ? std::snprintf(pattern, sizeof pattern, "%s", mask)
+                          : std::snprintf(pattern, sizeof pattern, "%s%s%s", directory, separated ? "" : "\\", mask);
+    return written >= 0 && static_cast<ULONG>(written) <= CCHMAXPATH;
 }
 
 ULONG InsertSorted(FileList* list, FileEntry* entry)

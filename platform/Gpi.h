@@ -147,7 +147,13 @@ BOOL WinReleasePS(HPS hps);
 BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
 HDC GpiQueryDevice(HPS hps);
 BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray);
-// The font chooser: modal, titled pszTitle, previewing pszPreview; the
-// chosen font comes back in fAttrs, fxPointSize and sNominalPointSize, and
-// the result is DID_OK when the user confirmed one.
+// The font chooser: modal, titled pszTitle, previewing pszPreview. It
+// returns TRUE when it could be run; lReturn is DID_OK when the user
+// confirmed a font, which then comes back in fAttrs (an outline font with
+// FATTR_FONTUSE_OUTLINE), fxPointSize and sNominalPointSize.
 HWND WinFontDlg(HWND hwndParent, HWND hwndOwner, PFONTDLG pfntd);
+
+// The layer's own setting: the font resolution in dots per inch that
+// DevQueryCaps and the font metrics report, in place of the screen's
+// logical resolution; 0 and 0 go back to the screen's.
+void platformSetFontResolution(LONG horizontal, LONG vertical);

@@ -63,6 +63,11 @@ inline USHORT SHORT2FROMMP(MPARAM mp) { return static_cast<USHORT>(reinterpret_c
 inline MRESULT MRFROMP(const void* p) { return const_cast<void*>(p); }
 inline MRESULT MRFROMLONG(ULONG l) { return reinterpret_cast<MRESULT>(static_cast<std::uintptr_t>(l)); }
 inline MRESULT MRFROMSHORT(USHORT s) { return reinterpret_cast<MRESULT>(static_cast<std::uintptr_t>(s)); }
+inline MRESULT MRFROM2SHORT(USHORT low, USHORT high)
+{
+    return reinterpret_cast<MRESULT>(static_cast<std::uintptr_t>((ULONG(high) << 16) | low));
+}
 inline ULONG LONGFROMMR(MRESULT mr) { return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mr)); }
 inline USHORT SHORT1FROMMR(MRESULT mr) { return static_cast<USHORT>(reinterpret_cast<std::uintptr_t>(mr)); }
+inline USHORT SHORT2FROMMR(MRESULT mr) { return static_cast<USHORT>(reinterpret_cast<std::uintptr_t>(mr) >> 16); }
 inline PVOID PVOIDFROMMR(MRESULT mr) { return mr; }

@@ -53,6 +53,21 @@
 #define SELECT_ALL_SOURCE 1107
 #define SELECT_ALL_TARGET 1108
 
+// Controls of the Select Directories dialog.
+#define ID_SOURCE_DRIVES 1001
+#define ID_SOURCE_DIRECTORIES 1002
+#define ID_SOURCE_PATH 1003
+#define ID_TARGET_DRIVES 1004
+#define ID_TARGET_DIRECTORIES 1005
+#define ID_TARGET_PATH 1006
+#define ID_FILE_MASK 1007
+#define ID_COMPARE_BY_SIZE 1015
+
+// Controls of the Configuration dialog.
+#define ID_EDITOR_PROGRAM 1501
+#define ID_COMPARE_PROGRAM 1502
+#define ID_FONT_BUTTON 1503
+
 // Dialogs.
 #define DLG_DIRECTORIES 1000
 #define DLG_SELECT 1100

@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "ConfigureDialog.h"
+#include "DirectoriesDialog.h"
 #include "PairView.h"
 #include "SettingsStore.h"
 #include "engine/CompareRun.h"
@@ -12,6 +14,10 @@
 #include <cstddef>
 
 namespace {
+
+// A Select Directories request that came while a compare run was reading:
+// carried out when the run has ended (at most one waits).
+bool directoriesHeld = false;
 
 void dismissPopup()
 {
@@ -34,7 +40,21 @@ void runCommand(HWND hwnd, USHORT command)
 {
     switch (command) {
     case CMD_DIRECTORIES:
-        if (confirmed(WinDlgBox(HWND_DESKTOP, hwnd, WinDefDlgProc, 0, DLG_DIRECTORIES, nullptr))) requestCompareRun();
+        // The dialog never changes what a run is reading, and no run starts
+        // while it is open: a request that comes during a run waits for its
+        // end, and runs asked for meanwhile wait for the dialog.
+        if (compareRunActive()) {
+            directoriesHeld = true;
+            break;
+        }
+        holdCompareRuns(true);
+        if (confirmed(WinDlgBox(HWND_DESKTOP, hwnd, directoriesDlgProc, 0, DLG_DIRECTORIES, nullptr)))
+            requestCompareRun();
+        holdCompareRuns(false);
+        break;
+    case CMD_CONFIGURE:
+        if (confirmed(WinDlgBox(HWND_DESKTOP, hwnd, configureDlgProc, 0, DLG_CONFIGURE, nullptr)))
+            applyListFont(appState.hwndContainer, static_cast<FIXED>(appState.listFontSize) << 16, appState.listFont);
         break;
     case CMD_HELP:
         showHelp();
@@ -119,6 +139,10 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return nullptr;
     case UM_COMPARE_ENDED:
         compareRunEnded();
+        if (directoriesHeld && !compareRunActive()) {
+            directoriesHeld = false;
+            WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(CMD_DIRECTORIES), nullptr);
+        }
         return nullptr;
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -18,6 +18,7 @@ constexpr HWND SCREEN = HWND_DESKTOP;
 std::mutex psMutex;
 std::map<HPS, HWND> spaces;
 HPS nextSpace = 1;
+LONG resolutionX = 0, resolutionY = 0;  // 0: the screen's
 
 HPS newSpace(HWND window)
 {
@@ -47,6 +48,15 @@ std::string fontOf(HWND window)
     });
 }
 
+LONG fontResolution(bool horizontal)
+{
+    {
+        std::lock_guard<std::mutex> lock(psMutex);
+        if (LONG set = horizontal ? resolutionX : resolutionY) return set;
+    }
+    return win::onUiThreadValue([&]() -> LONG { return horizontal ? present::logicalDpiX() : present::logicalDpiY(); });
+}
+
 void copyName(CHAR* target, const std::string& name)
 {
     std::strncpy(target, name.c_str(), FACESIZE - 1);
@@ -59,6 +69,7 @@ struct FontChoice {
     std::string family;
     double pointSize = 0;
     bool scalable = true;
+    SHORT nominalPointSize = 0;  // decipoints; 0: the point size
 };
 
 void fontChosen(void* context, bool chosen, const std::string& family, double pointSize, bool scalable)
@@ -106,8 +117,8 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics)
     metrics.lMaxBaselineExt = facts.height;
     metrics.usWeightClass = static_cast<USHORT>(std::clamp(facts.weight / 100, 1, 9));
     metrics.usWidthClass = 5;
-    metrics.sXDeviceRes = static_cast<SHORT>(win::onUiThreadValue([] { return present::logicalDpiX(); }));
-    metrics.sYDeviceRes = static_cast<SHORT>(win::onUiThreadValue([] { return present::logicalDpiY(); }));
+    metrics.sXDeviceRes = static_cast<SHORT>(fontResolution(true));
+    metrics.sYDeviceRes = static_cast<SHORT>(fontResolution(false));
     metrics.sFirstChar = 32;
     metrics.sLastChar = 255;
     metrics.sDefaultChar = 32;
@@ -131,13 +142,18 @@ BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray)
     if (hdc == 0 || !alArray) return FALSE;
     for (LONG i = 0; i < lCount; ++i) {
         LONG cap = lStart + i;
-        alArray[i] = win::onUiThreadValue([&]() -> LONG {
-            return cap == CAPS_HORIZONTAL_FONT_RES ? present::logicalDpiX()
-                   : cap == CAPS_VERTICAL_FONT_RES ? present::logicalDpiY()
-                                                   : 0;
-        });
+        alArray[i] = cap == CAPS_HORIZONTAL_FONT_RES ? fontResolution(true)
+                     : cap == CAPS_VERTICAL_FONT_RES ? fontResolution(false)
+                                                     : 0;
     }
     return TRUE;
+}
+
+void platformSetFontResolution(LONG horizontal, LONG vertical)
+{
+    std::lock_guard<std::mutex> lock(psMutex);
+    resolutionX = horizontal;
+    resolutionY = vertical;
 }
 
 HWND WinFontDlg(HWND /*hwndParent*/, HWND /*hwndOwner*/, PFONTDLG pfntd)
@@ -150,9 +166,8 @@ HWND WinFontDlg(HWND /*hwndParent*/, HWND /*hwndOwner*/, PFONTDLG pfntd)
                                                                    : "";
         double size = dialog.fxPointSize / 65536.0;
         FontChoice choice;
-        if (testhooks::fontDialog(&choice.chosen, &choice.family, &choice.pointSize)) {
-            choice.scalable = true;
-        } else {
+        if (!testhooks::fontDialog(&choice.chosen, &choice.family, &choice.pointSize, &choice.scalable,
+                                   &choice.nominalPointSize)) {
             present::showFontDialog(dialog.pszTitle ? dialog.pszTitle : "Font",
                                     dialog.pszPreview ? dialog.pszPreview : "", family, size, fontChosen, &choice);
             win::runModalLoop([&]() { return choice.done; });
@@ -166,7 +181,8 @@ HWND WinFontDlg(HWND /*hwndParent*/, HWND /*hwndOwner*/, PFONTDLG pfntd)
         copyName(dialog.fAttrs.szFacename, choice.family);
         dialog.fAttrs.usRecordLength = sizeof(FATTRS);
         dialog.fAttrs.fsFontUse = choice.scalable ? FATTR_FONTUSE_OUTLINE : 0;
-        dialog.sNominalPointSize = static_cast<SHORT>(choice.pointSize * 10);
+        dialog.sNominalPointSize =
+            choice.nominalPointSize ? choice.nominalPointSize : static_cast<SHORT>(choice.pointSize * 10);
         if (dialog.pszFamilyname && dialog.usFamilyBufLen) {
             std::strncpy(dialog.pszFamilyname, choice.family.c_str(), dialog.usFamilyBufLen - 1);
             dialog.pszFamilyname[dialog.usFamilyBufLen - 1] = '\0';

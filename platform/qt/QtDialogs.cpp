@@ -17,10 +17,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace present {
@@ -69,7 +71,7 @@ public:
                 FontCallback callback, void* context)
         : callback_(callback), context_(context)
     {
-        setWindowFlags(Qt::Dialog);
+        setWindowFlags(DIALOG_WINDOW_FLAGS);
         setWindowTitle(QString::fromStdString(title));
         setWindowModality(Qt::ApplicationModal);
         families_ = new QFontComboBox(this);
@@ -132,6 +134,31 @@ private:
 
 std::map<HWND, QTextBrowser*> helpWindows;
 
+// The window that asked for help: the top-level window associated with the
+// help instance, else the active one.
+QWidget* helpOwner(HWND instance)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        win::WindowRecord* record = widget->isVisible() ? win::findWindow(handleOf(widget)) : nullptr;
+        if (record && record->helpInstance == instance) return widget;
+    }
+    return QApplication::activeWindow();
+}
+
+// Centred over its owner (else over the screen), kept whole on the screen
+// the owner is on; left to itself a new window may land in a corner.
+void placeOverOwner(QWidget* window, QWidget* owner)
+{
+    QScreen* screen = owner ? owner->screen() : QApplication::primaryScreen();
+    QRect available = screen ? screen->availableGeometry() : QRect(0, 0, screenWidth(), screenHeight());
+    QRect over = owner ? owner->frameGeometry() : available;
+    QRect placed(QPoint(0, 0), window->size());
+    placed.moveCenter(over.center());
+    placed.moveLeft(std::max(available.left(), std::min(placed.left(), available.right() + 1 - placed.width())));
+    placed.moveTop(std::max(available.top(), std::min(placed.top(), available.bottom() + 1 - placed.height())));
+    window->move(placed.topLeft());
+}
+
 }  // namespace
 
 ULONG escapeAnswer(ULONG style)
@@ -150,6 +177,7 @@ void* showMessageBox(const std::string& caption, const std::string& text, ULONG 
                      AnswerCallback callback, void* context)
 {
     auto* box = new QMessageBox;
+    box->setWindowFlags(DIALOG_WINDOW_FLAGS);
     box->setWindowTitle(QString::fromUtf8(caption.c_str()));
     box->setText(QString::fromUtf8(text.c_str()));
     switch (style & 0x00f0) {
@@ -218,6 +246,8 @@ void showHelpWindow(win::WindowRecord& instance, const std::string& title, const
         window = new QTextBrowser;
         window->resize(520, 420);
     }
+    // Placed when it opens; once open it stays where the user put it.
+    if (!window->isVisible()) placeOverOwner(window, helpOwner(instance.hwnd));
     window->setWindowTitle(QString::fromStdString(title));
     QString html = "<h2>" + QString::fromStdString(panelTitle).toHtmlEscaped() + "</h2>";
     for (const QString& paragraph : QString::fromStdString(body).split("\n\n", Qt::SkipEmptyParts))

@@ -276,7 +276,7 @@ void createWidget(win::WindowRecord& record)
     default: {
         auto* frame = new WindowWidget(record.hwnd, parent, topLevel);
         if (topLevel) {
-            frame->setWindowFlags(record.kind == win::Kind::Dialog ? Qt::Dialog : Qt::Window);
+            frame->setWindowFlags(record.kind == win::Kind::Dialog ? DIALOG_WINDOW_FLAGS : Qt::Window);
             frame->setWindowTitle(QString::fromStdString(record.text));
         } else if (record.kind == win::Kind::Dialog) {
             // A dialog inside its owner: a raised panel, like a menu dropping down.
@@ -436,6 +436,15 @@ void entrySetSelection(win::WindowRecord& record, int start, int end)
     start = std::clamp(start, 0, length);
     end = std::clamp(end, 0, length);
     edit->setSelection(start, end - start);
+}
+
+void entrySelection(win::WindowRecord& record, int& start, int& end)
+{
+    start = end = 0;
+    auto* edit = qobject_cast<QLineEdit*>(widgetOf(record));
+    if (!edit || !edit->hasSelectedText()) return;
+    start = edit->selectionStart();
+    end = edit->selectionEnd();
 }
 
 void buttonShowCheck(win::WindowRecord& record, int checked)

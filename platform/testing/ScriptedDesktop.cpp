@@ -42,7 +42,13 @@ std::vector<ULONG> helpSeen;
 std::vector<SessionSeen> sessionsSeen;
 APIRET sessionResult = NO_ERROR;
 bool boxesOnScreen = false;
-std::deque<std::pair<std::string, double>> fontAnswers;
+struct FontAnswer {
+    std::string family;  // empty: cancelled
+    double pointSize;
+    bool outline;
+    SHORT nominalPointSize;
+};
+std::deque<FontAnswer> fontAnswers;
 ULONG onScreenAnswer = MBID_OK;
 std::function<void()> boxLook;
 
@@ -120,18 +126,20 @@ bool openObject(const std::string& hostPath)
     return true;
 }
 
-bool fontDialog(bool* chosen, std::string* family, double* pointSize)
+bool fontDialog(bool* chosen, std::string* family, double* pointSize, bool* outline, SHORT* nominalPointSize)
 {
     std::lock_guard<std::mutex> lock(recordsMutex);
     if (fontAnswers.empty()) {
         *chosen = false;
         return true;
     }
-    auto [answerFamily, answerSize] = fontAnswers.front();
+    FontAnswer answer = fontAnswers.front();
     fontAnswers.pop_front();
-    *chosen = !answerFamily.empty();
-    *family = answerFamily;
-    *pointSize = answerSize;
+    *chosen = !answer.family.empty();
+    *family = answer.family;
+    *pointSize = answer.pointSize;
+    *outline = answer.outline;
+    *nominalPointSize = answer.nominalPointSize;
     return true;
 }
 
@@ -174,6 +182,7 @@ void start()
         onScreenAnswer = MBID_OK;
         boxLook = nullptr;
     }
+    platformSetFontResolution(0, 0);
     WinInitialize(0);
     WinCreateMsgQueue(1, 0);
     testhooks::Hooks hooks;
@@ -196,8 +205,16 @@ void onDialog(ULONG resourceId, std::function<void(HWND dialog)> respond)
 void answerFontDialog(const std::string& family, double pointSize)
 {
     std::lock_guard<std::mutex> lock(recordsMutex);
-    fontAnswers.push_back({family, pointSize});
+    fontAnswers.push_back({family, pointSize, true, 0});
 }
+
+void answerBitmapFontDialog(const std::string& family, double pointSize, SHORT nominalDecipoints)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    fontAnswers.push_back({family, pointSize, false, nominalDecipoints});
+}
+
+void setFontResolution(LONG horizontal, LONG vertical) { platformSetFontResolution(horizontal, vertical); }
 
 void answerNextMessageBox(ULONG answer)
 {
@@ -334,6 +351,8 @@ void typeText(HWND entryField, const std::string& text)
     auto* edit = qobject_cast<QLineEdit*>(widgetOf(entryField));
     if (!edit) return;
     edit->selectAll();
+    // Nothing typed over the whole text clears it, as Delete does.
+    if (text.empty()) QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, QString::fromStdString(text));
 }
 

@@ -43,6 +43,12 @@ std::vector<ULONG> helpPanels();
 // Answers the next font chooser: chosen with that family and size, or
 // cancelled when `family` is empty.
 void answerFontDialog(const std::string& family, double pointSize);
+// Answers the next font chooser with a bitmap font of that family, made in
+// `nominalDecipoints`, while the chooser reports `pointSize` as chosen.
+void answerBitmapFontDialog(const std::string& family, double pointSize, SHORT nominalDecipoints);
+// The font resolution the device reports, in place of the screen's; every
+// test starts with the screen's.
+void setFontResolution(LONG horizontal, LONG vertical);
 
 struct SessionSeen {
     std::string program;
@@ -65,6 +71,7 @@ void doubleClickItem(HWND listBox, int index);
 void pressKey(HWND window, char character, bool control, bool alt);
 void pressEnter(HWND window);
 void pressEscape(HWND window);
+// Replaces the field's whole text with `text` (empty: clears it).
 void typeText(HWND entryField, const std::string& text);
 void resizeFrame(HWND frame, int width, int height);
 

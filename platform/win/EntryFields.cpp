@@ -25,6 +25,11 @@ MRESULT entryWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case EM_SETSEL:
         present::entrySetSelection(*record, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
         return MRFROMLONG(TRUE);
+    case EM_QUERYSEL: {
+        int start = 0, end = 0;
+        present::entrySelection(*record, start, end);
+        return MRFROM2SHORT(static_cast<USHORT>(start), static_cast<USHORT>(end));
+    }
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

@@ -57,10 +57,10 @@ void helpShown(ULONG panel)
     if (auto hook = current().helpShown) hook(panel);
 }
 
-bool fontDialog(bool* chosen, std::string* family, double* pointSize)
+bool fontDialog(bool* chosen, std::string* family, double* pointSize, bool* outline, SHORT* nominalPointSize)
 {
     auto hook = current().fontDialog;
-    return hook && hook(chosen, family, pointSize);
+    return hook && hook(chosen, family, pointSize, outline, nominalPointSize);
 }
 
 }  // namespace testhooks

@@ -22,8 +22,10 @@ struct Hooks {
     bool (*openObject)(const std::string& hostPath) = nullptr;
     void (*helpShown)(ULONG panel) = nullptr;
     // The font chooser is asked for: true when the test answers it, with
-    // whether a font was chosen, its family and point size.
-    bool (*fontDialog)(bool* chosen, std::string* family, double* pointSize) = nullptr;
+    // whether a font was chosen, its family and point size, whether it is an
+    // outline font, and its nominal size in decipoints (0: the point size).
+    bool (*fontDialog)(bool* chosen, std::string* family, double* pointSize, bool* outline,
+                       SHORT* nominalPointSize) = nullptr;
 };
 
 void install(const Hooks& hooks);
@@ -34,7 +36,7 @@ void messageBoxShown(void* box);
 void alarm(ULONG type);
 bool openObject(const std::string& hostPath);
 void helpShown(ULONG panel);
-bool fontDialog(bool* chosen, std::string* family, double* pointSize);
+bool fontDialog(bool* chosen, std::string* family, double* pointSize, bool* outline, SHORT* nominalPointSize);
 // The message loop has ended: message boxes of other threads are answered.
 void messageLoopEnded();
 

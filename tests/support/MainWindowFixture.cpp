@@ -8,11 +8,13 @@
 #include <cstring>
 
 int MainWindowTest::aboutShown = 0;
+int MainWindowTest::directoriesShown = 0;
 
 void MainWindowTest::SetUp()
 {
     WindowTest::SetUp();
     aboutShown = 0;
+    directoriesShown = 0;
     desktop::onDialog(DLG_ABOUT, [](HWND about) {
         ++aboutShown;
         desktop::pressEnter(WinWindowFromID(about, DID_OK));
@@ -36,6 +38,15 @@ void MainWindowTest::compare(const std::string& source, const std::string& targe
     requestCompareRun();
     EXPECT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
     desktop::pumpPending();
+}
+
+void MainWindowTest::cancelDirectoriesDialog(int times)
+{
+    for (int i = 0; i < times; ++i)
+        desktop::onDialog(DLG_DIRECTORIES, [](HWND dialog) {
+            ++directoriesShown;
+            desktop::click(WinWindowFromID(dialog, DID_CANCEL));
+        });
 }
 
 std::string MainWindowTest::textOf(HWND window)

@@ -18,6 +18,11 @@ protected:
     std::string itemText(ULONG id);
     bool enabled(ULONG id);
 
+    // Answers the next `times` openings of the Select Directories dialog
+    // with Cancel, counting them in directoriesShown.
+    void cancelDirectoriesDialog(int times = 1);
+
     // How many times the Product Information dialog opened.
     static int aboutShown;
+    static int directoriesShown;
 };

@@ -83,6 +83,7 @@ TEST_F(CompareRun, LeavesTheSelectionButtonsOffUntilARowIsSelected)
 
 TEST_F(CompareRun, AnUnreachableSourceIsReportedAndEveryTargetFileStands)
 {
+    cancelDirectoriesDialog();
     std::string missing = source.platform("missing");
     compare(missing, target.platform());
     auto boxes = desktop::messageBoxes();
@@ -93,6 +94,7 @@ TEST_F(CompareRun, AnUnreachableSourceIsReportedAndEveryTargetFileStands)
     EXPECT_EQ(desktop::cellText(appState.hwndContainer, 0, 5), "both.c");
     EXPECT_EQ(desktop::cellText(appState.hwndContainer, 0, 0), "");
     EXPECT_EQ(appState.currentCommand, CMD_DIRECTORIES) << "the failed scan asked for other directories";
+    EXPECT_EQ(directoriesShown, 1);
 }
 
 TEST_F(CompareRun, TheSameDirectoryOnBothSidesHasNoDifferences)
@@ -144,12 +146,19 @@ TEST_F(CompareRun, RequestsDuringARunMakeOneMoreRunAfterIt)
     std::string missing = source.platform("missing");
     std::strcpy(appState.sourceDir, missing.c_str());
     std::strcpy(appState.targetDir, target.platform().c_str());
-    // Each run of an unreachable source reports it once: three requests, two runs.
+    cancelDirectoriesDialog();
+    // Each run of an unreachable source reports it once: three requests, two
+    // runs; the Select Directories dialog both runs asked for waits for their
+    // end and opens once.
     requestCompareRun();
     requestCompareRun();
     requestCompareRun();
     EXPECT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
     EXPECT_EQ(desktop::messageBoxes().size(), 2u);
+    EXPECT_EQ(directoriesShown, 0);
+    desktop::pumpPending();
+    EXPECT_EQ(directoriesShown, 1);
+    EXPECT_FALSE(compareRunActive());
 }
 
 TEST_F(CompareRun, EndingTheProgramDuringARunNeitherHangsNorCrashes)

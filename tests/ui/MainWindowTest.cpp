@@ -88,6 +88,7 @@ TEST_F(MainWindow, CellsOfAMissingFileAreAnsweredAsDrawn)
 
 TEST_F(MainWindow, AcceleratorsReachTheCommandTableInBothLetterCases)
 {
+    cancelDirectoriesDialog();
     WinSetFocus(HWND_DESKTOP, appState.hwndContainer);
     struct Case {
         char key;
@@ -103,6 +104,7 @@ TEST_F(MainWindow, AcceleratorsReachTheCommandTableInBothLetterCases)
         desktop::pumpPending();
         EXPECT_EQ(appState.currentCommand, c.command) << c.key;
     }
+    EXPECT_EQ(directoriesShown, 1);
 }
 
 TEST_F(MainWindow, TheProductInformationDialogClosesOnlyThroughOk)

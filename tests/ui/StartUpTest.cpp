@@ -187,10 +187,13 @@ protected:
 
 TEST_F(CommandLine, NoArgumentOrMoreThanTwoOpenTheSelectDirectoriesDialog)
 {
+    cancelDirectoriesDialog(2);
     run({});
     EXPECT_EQ(appState.currentCommand, CMD_DIRECTORIES);
+    EXPECT_EQ(directoriesShown, 1);
     run({"a", "b", "c"});
     EXPECT_EQ(appState.currentCommand, CMD_DIRECTORIES);
+    EXPECT_EQ(directoriesShown, 2);
     EXPECT_FALSE(compareRunActive());
 }
 
@@ -208,6 +211,7 @@ TEST_F(CommandLine, TwoArgumentsAreTheDirectoriesMadeAbsoluteOnce)
     TempDir started;
     ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
     const std::string w = started.platform();
+    cancelDirectoriesDialog(6);  // the runs of directories that do not exist ask for others
     struct Case {
         std::string first, second, source, target;
     };
@@ -269,11 +273,13 @@ TEST_F(CommandLine, ADirectoryLongerThanAPathIsRefusedNotCut)
     TempDir started;
     ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
     ASSERT_EQ(DosSetCurrentDir(started.platform().c_str()), NO_ERROR);
+    cancelDirectoriesDialog();
     run({std::string(250, 'a'), "b"});
     EXPECT_FALSE(compareRunActive());
     ASSERT_EQ(desktop::messageBoxes().size(), 1u);
     EXPECT_EQ(desktop::messageBoxes()[0].text, "A directory on the command line is longer than 260 characters.");
     EXPECT_EQ(appState.currentCommand, CMD_DIRECTORIES);
+    EXPECT_EQ(directoriesShown, 1);
 }
 
 TEST_F(CommandLine, TheRemovalWordAnsweredNoLeavesTheSettings)

@@ -24,6 +24,64 @@ void registerAboutDialog()
                                 {WC_BUTTON, "OK", DID_OK, BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_VISIBLE, 127, 12, 40, 15}}});
 }
 
+constexpr ULONG DIALOG_STYLE = WS_VISIBLE | FS_DLGBORDER;
+constexpr ULONG DIALOG_FRAME = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
+constexpr ULONG ENTRY_FIELD = ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP | WS_VISIBLE;
+constexpr ULONG GROUP_BOX = SS_GROUPBOX | WS_VISIBLE;
+constexpr ULONG LIST_BOX = WS_TABSTOP | WS_VISIBLE;
+constexpr ULONG PATH_LINE = SS_TEXT | DT_LEFT | WS_VISIBLE;
+constexpr ULONG RADIO = BS_AUTORADIOBUTTON | WS_VISIBLE;
+constexpr ULONG OK_BUTTON = BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_VISIBLE;
+constexpr ULONG PUSH_BUTTON = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
+constexpr ULONG NO_ID = 0xffff;
+
+void registerDirectoriesDialog()
+{
+    WinRegisterDialogTemplate({DLG_DIRECTORIES,
+                               "Select Directories",
+                               DIALOG_STYLE,
+                               DIALOG_FRAME,
+                               0,
+                               0,
+                               288,
+                               186,
+                               {{WC_STATIC, "File Mask", 999, GROUP_BOX, 6, 153, 108, 28},
+                                {WC_ENTRYFIELD, "", ID_FILE_MASK, ENTRY_FIELD, 14, 161, 92, 8},
+                                {WC_STATIC, "File Match Screening", NO_ID, GROUP_BOX, 120, 141, 162, 40},
+                                {WC_BUTTON, "Show ~all", SCREEN_ALL, RADIO | WS_GROUP | WS_TABSTOP, 126, 162, 111, 10},
+                                {WC_BUTTON, "Show all ~mismatches", SCREEN_MISMATCHES, RADIO, 126, 153, 111, 10},
+                                {WC_BUTTON, "Show all ~common mismatches", SCREEN_COMMON_MISMATCHES, RADIO, 126, 144, 144, 10},
+                                {WC_BUTTON, "Compare by si~ze", ID_COMPARE_BY_SIZE, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 6, 141, 90, 10},
+                                {WC_STATIC, "Compare Directories", NO_ID, GROUP_BOX, 6, 21, 276, 117},
+                                {WC_LISTBOX, "", ID_SOURCE_DRIVES, LIST_BOX, 12, 27, 27, 93},
+                                {WC_LISTBOX, "", ID_SOURCE_DIRECTORIES, LIST_BOX, 45, 27, 93, 90},
+                                {WC_STATIC, "?", ID_SOURCE_PATH, PATH_LINE, 12, 120, 129, 8},
+                                {WC_LISTBOX, "", ID_TARGET_DRIVES, LIST_BOX, 147, 27, 27, 90},
+                                {WC_LISTBOX, "", ID_TARGET_DIRECTORIES, LIST_BOX, 180, 27, 93, 90},
+                                {WC_STATIC, "?", ID_TARGET_PATH, PATH_LINE, 147, 120, 129, 8},
+                                {WC_BUTTON, "OK", DID_OK, OK_BUTTON, 3, 3, 40, 14},
+                                {WC_BUTTON, "Cancel", DID_CANCEL, PUSH_BUTTON, 48, 3, 40, 14}}});
+}
+
+void registerConfigureDialog()
+{
+    WinRegisterDialogTemplate({DLG_CONFIGURE,
+                               "Configuration",
+                               DIALOG_STYLE,
+                               DIALOG_FRAME,
+                               0,
+                               0,
+                               156,
+                               93,
+                               {{WC_STATIC, "Editor", 999, GROUP_BOX, 3, 57, 150, 28},
+                                {WC_ENTRYFIELD, "", ID_EDITOR_PROGRAM, ENTRY_FIELD, 8, 65, 140, 8},
+                                {WC_STATIC, "Compare", 999, GROUP_BOX, 3, 24, 150, 28},
+                                {WC_ENTRYFIELD, "", ID_COMPARE_PROGRAM, ENTRY_FIELD, 8, 32, 140, 8},
+                                {WC_BUTTON, "OK", DID_OK, OK_BUTTON, 3, 3, 40, 14},
+                                {WC_BUTTON, "Cancel", DID_CANCEL, PUSH_BUTTON, 48, 3, 40, 14},
+                                {WC_BUTTON, "Font...", ID_FONT_BUTTON, PUSH_BUTTON, 90, 3, 63, 14}}});
+}
+
 void registerAcceleratorTable()
 {
     AcceleratorTable table{ID_MAIN_WINDOW, 437, {}};
@@ -48,6 +106,8 @@ void registerAcceleratorTable()
 void registerResources()
 {
     registerAboutDialog();
+    registerDirectoriesDialog();
+    registerConfigureDialog();
     registerAcceleratorTable();
     WinRegisterIcon(ID_MAIN_WINDOW, "tandrel.png");
 }

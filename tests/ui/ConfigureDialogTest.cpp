@@ -1,0 +1,345 @@
+#include "ui/ConfigureDialog.h"
+
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
+#include "tests/support/MainWindowFixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+PCSZ APPLICATION = "Tandrel";
+
+std::string profileText()
+{
+    std::ifstream in(std::getenv("USER_INI"));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The keys of the program's section of the profile file, in file order.
+std::vector<std::string> profileKeys()
+{
+    std::istringstream lines(profileText());
+    std::vector<std::string> keys;
+    bool inSection = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.front() == '[') {
+            inSection = line == "[Tandrel]";
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (inSection && equals != std::string::npos) keys.push_back(line.substr(0, equals));
+    }
+    return keys;
+}
+
+std::string storedString(PCSZ key)
+{
+    char text[300] = "";
+    PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, key, "<missing>", text, sizeof text);
+    return text;
+}
+
+FATTRS storedFont()
+{
+    FATTRS font{};
+    ULONG length = sizeof font;
+    EXPECT_TRUE(PrfQueryProfileData(HINI_USERPROFILE, APPLICATION, "FAttrs", &font, &length));
+    EXPECT_EQ(length, sizeof(FATTRS));
+    return font;
+}
+
+USHORT storedSize()
+{
+    USHORT size = 0;
+    ULONG length = sizeof size;
+    EXPECT_TRUE(PrfQueryProfileData(HINI_USERPROFILE, APPLICATION, "PSize", &size, &length));
+    EXPECT_EQ(length, 2u);
+    return size;
+}
+
+bool sameFont(const FATTRS& a, const FATTRS& b) { return std::memcmp(&a, &b, sizeof(FATTRS)) == 0; }
+
+std::string viewFont()
+{
+    char text[80] = "";
+    WinQueryPresParam(appState.hwndContainer, PP_FONTNAMESIZE, sizeof text, text);
+    return text;
+}
+
+// What the program keeps of its settings.
+struct Settings {
+    std::string editor, compare;
+    FATTRS font;
+    USHORT size;
+};
+
+Settings settingsNow() { return {appState.editorProgram, appState.compareProgram, appState.listFont, appState.listFontSize}; }
+
+void expectSameSettings(const Settings& before)
+{
+    EXPECT_EQ(appState.editorProgram, before.editor);
+    EXPECT_EQ(appState.compareProgram, before.compare);
+    EXPECT_TRUE(sameFont(appState.listFont, before.font));
+    EXPECT_EQ(appState.listFontSize, before.size);
+}
+
+HWND item(HWND dialog, ULONG id) { return WinWindowFromID(dialog, id); }
+
+std::string fieldText(HWND dialog, ULONG id)
+{
+    char text[400] = "";
+    WinQueryDlgItemText(dialog, id, sizeof text, text);
+    return text;
+}
+
+class Configuration : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // A match number left in the record, which every confirmed choice clears.
+        appState.listFont.lMatch = 77;
+    }
+
+    // Opens the dialog as the Functions pop-up does; `respond` runs inside it.
+    void configure(std::function<void(HWND)> respond)
+    {
+        bool opened = false;
+        desktop::onDialog(DLG_CONFIGURE, [&](HWND dialog) {
+            opened = true;
+            respond(dialog);
+        });
+        WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CONFIGURE), nullptr);
+        desktop::pumpPending();
+        EXPECT_TRUE(opened);
+    }
+};
+
+TEST_F(Configuration, OkWithoutAChangeRewritesAllFourAndAppliesTheFontAgain)
+{
+    // Stale values in the profile and on the view, unlike the program's own.
+    PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Editor", "stale editor");
+    PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Compare", "stale compare");
+    FATTRS stale{};
+    std::strcpy(stale.szFacename, "Stale Face");
+    PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, "FAttrs", &stale, sizeof stale);
+    USHORT staleSize = 99;
+    PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, "PSize", &staleSize, sizeof staleSize);
+    char staleView[] = "7.Stale Face";
+    WinSetPresParam(appState.hwndContainer, PP_FONTNAMESIZE, sizeof staleView, staleView);
+    const Settings before = settingsNow();
+
+    configure([](HWND dialog) {
+        // The fields start from the program's settings, the keyboard in the first.
+        EXPECT_EQ(fieldText(dialog, ID_EDITOR_PROGRAM), appState.editorProgram);
+        EXPECT_EQ(fieldText(dialog, ID_COMPARE_PROGRAM), appState.compareProgram);
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), item(dialog, ID_EDITOR_PROGRAM));
+        desktop::click(item(dialog, DID_OK));
+    });
+
+    expectSameSettings(before);
+    std::vector<std::string> keys = profileKeys();
+    for (const char* key : {"Editor", "Compare", "FAttrs", "PSize"})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+    EXPECT_EQ(keys.size(), 4u);
+    EXPECT_EQ(storedString("Editor"), before.editor);
+    EXPECT_EQ(storedString("Compare"), before.compare);
+    EXPECT_TRUE(sameFont(storedFont(), before.font));
+    EXPECT_EQ(storedSize(), before.size);
+    EXPECT_EQ(viewFont(), std::to_string(before.size) + "." + before.font.szFacename);
+}
+
+TEST_F(Configuration, OutlineFontsAreScaledWithTheQuotientTakenFirst)
+{
+    struct Case {
+        double points;
+        LONG horizontal, vertical;
+        LONG width, height;  // lAveCharWidth, lMaxBaselineExt
+    };
+    const Case cases[] = {
+        {12, 96, 96, 15, 15},    // exactly 16 by the rule of three
+        {10, 96, 96, 13, 13},    // 13.33
+        {10, 120, 120, 16, 16},  // 16.67
+        {12, 120, 96, 19, 15},   // each direction from its own resolution
+        {10.5, 96, 96, 13, 13},
+    };
+    HPS view = WinGetPS(appState.hwndContainer);
+    for (const Case& c : cases) {
+        desktop::setFontResolution(c.horizontal, c.vertical);
+        const FIXED size = static_cast<FIXED>(c.points * 65536);
+        // The pair view's device and, with no presentation space, the screen's.
+        for (HPS ps : {view, HPS(0)}) {
+            FATTRS font{};
+            font.lMatch = 5;
+            scaleOutlineFont(ps, size, &font);
+            EXPECT_EQ(font.lAveCharWidth, c.width) << c.points << " at " << c.horizontal << " ps " << ps;
+            EXPECT_EQ(font.lMaxBaselineExt, c.height) << c.points << " at " << c.vertical << " ps " << ps;
+            EXPECT_EQ(font.lMatch, 5);
+        }
+    }
+    WinReleasePS(view);
+}
+
+TEST_F(Configuration, TheChosenFontIsStoredAppliedAndSaved)
+{
+    struct Choice {
+        std::string family;  // empty: the chooser cancelled
+        double points;
+        SHORT nominal = 0;   // a bitmap font made in these decipoints
+    };
+    struct Case {
+        const char* what;
+        std::vector<Choice> choices;  // one run of the chooser each
+        LONG resolution;
+        std::string face;
+        USHORT size;
+        bool outline;
+        LONG height;  // lMaxBaselineExt of an outline font
+    };
+    const Case cases[] = {
+        {"outline", {{"Courier", 12}}, 96, "Courier", 12, true, 15},
+        {"fraction dropped", {{"DejaVu Sans", 10.5}}, 120, "DejaVu Sans", 10, true, 17},
+        {"bitmap at its nominal size", {{"System VIO", 14, 80}}, 96, "System VIO", 8, false, 0},
+        {"bitmap, decipoints cut", {{"Helv", 10, 125}}, 96, "Helv", 12, false, 0},
+        {"a cancelled run keeps the earlier choice", {{"Courier", 14}, {"", 0}}, 96, "Courier", 14, true, 18},
+        {"the last confirmed run counts", {{"Courier", 14}, {"Helv", 9, 90}}, 96, "Helv", 9, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop::setFontResolution(c.resolution, c.resolution);
+        appState.listFont.lMatch = 77;
+        const FATTRS before = appState.listFont;
+        configure([&](HWND dialog) {
+            for (const Choice& choice : c.choices) {
+                if (choice.nominal)
+                    desktop::answerBitmapFontDialog(choice.family, choice.points, choice.nominal);
+                else
+                    desktop::answerFontDialog(choice.family, choice.points);
+                desktop::click(item(dialog, ID_FONT_BUTTON));
+                desktop::pumpPending();
+            }
+            // Nothing is stored before OK.
+            EXPECT_TRUE(sameFont(appState.listFont, before));
+            desktop::click(item(dialog, DID_OK));
+        });
+        EXPECT_STREQ(appState.listFont.szFacename, c.face.c_str());
+        EXPECT_EQ(appState.listFontSize, c.size);
+        EXPECT_EQ(appState.listFont.lMatch, 0);
+        EXPECT_EQ((appState.listFont.fsFontUse & FATTR_FONTUSE_OUTLINE) != 0, c.outline);
+        if (c.outline) {
+            EXPECT_EQ(appState.listFont.lMaxBaselineExt, c.height);
+            EXPECT_EQ(appState.listFont.lAveCharWidth, c.height);
+        }
+        EXPECT_EQ(viewFont(), std::to_string(c.size) + "." + c.face);
+        EXPECT_TRUE(sameFont(storedFont(), appState.listFont));
+        EXPECT_EQ(storedSize(), c.size);
+    }
+}
+
+TEST_F(Configuration, CancelAfterAChosenFontLeavesEverythingAsItWas)
+{
+    const std::function<void(HWND)> cancels[] = {
+        [](HWND dialog) { desktop::click(item(dialog, DID_CANCEL)); },
+        [](HWND dialog) { desktop::pressEscape(item(dialog, ID_COMPARE_PROGRAM)); },
+    };
+    for (const auto& cancel : cancels) {
+        const Settings before = settingsNow();
+        const std::string profile = profileText();
+        const std::string view = viewFont();
+        configure([&](HWND dialog) {
+            desktop::typeText(item(dialog, ID_EDITOR_PROGRAM), "other editor");
+            desktop::typeText(item(dialog, ID_COMPARE_PROGRAM), "other compare");
+            desktop::answerFontDialog("Courier", 20);
+            desktop::click(item(dialog, ID_FONT_BUTTON));
+            desktop::pumpPending();
+            EXPECT_EQ(appState.pendingFontSize, 20);
+            cancel(dialog);
+        });
+        expectSameSettings(before);
+        EXPECT_EQ(profileText(), profile);
+        EXPECT_EQ(viewFont(), view);
+        // The next opening starts again from the stored font.
+        configure([](HWND dialog) {
+            EXPECT_TRUE(sameFont(appState.pendingFont, appState.listFont));
+            EXPECT_EQ(appState.pendingFontSize, appState.listFontSize);
+            EXPECT_EQ(appState.pendingPointSize, static_cast<FIXED>(appState.listFontSize) << 16);
+            desktop::click(item(dialog, DID_CANCEL));
+        });
+    }
+}
+
+TEST_F(Configuration, ProgramNamesAreStoredAsTyped)
+{
+    const std::string whole(260, 'e');
+    struct Case {
+        std::string opening;  // in the settings when the dialog opens
+        std::string typed;    // nothing typed when empty and `keep`
+        bool keep;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"E.EXE", "vi", false, "vi"},
+        {"E.EXE", "C:\\Program Files\\ed.exe -n", false, "C:\\Program Files\\ed.exe -n"},
+        {"E.EXE", "", false, ""},
+        {"E.EXE", whole, false, whole},
+        {"E.EXE", whole + "xyz", false, whole},  // the field takes no more than 260
+        {whole, "", true, whole},                // a whole name survives the opening
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.size() > 40 ? std::to_string(c.typed.size()) + " characters" : c.typed);
+        std::strcpy(appState.editorProgram, c.opening.c_str());
+        std::strcpy(appState.compareProgram, c.opening.c_str());
+        configure([&](HWND dialog) {
+            if (!c.keep) {
+                desktop::typeText(item(dialog, ID_EDITOR_PROGRAM), c.typed);
+                desktop::typeText(item(dialog, ID_COMPARE_PROGRAM), c.typed);
+            }
+            desktop::pressEnter(item(dialog, ID_COMPARE_PROGRAM));
+        });
+        EXPECT_EQ(std::string(appState.editorProgram), c.stored);
+        EXPECT_EQ(std::string(appState.compareProgram), c.stored);
+        EXPECT_EQ(storedString("Editor"), c.stored);
+        EXPECT_EQ(storedString("Compare"), c.stored);
+    }
+}
+
+TEST_F(Configuration, TheDialogEndsWithOneOnlyAfterOk)
+{
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> end;
+        ULONG result;
+    };
+    const Case cases[] = {
+        {"OK", [](HWND dialog) { desktop::click(item(dialog, DID_OK)); }, 1},
+        {"Enter", [](HWND dialog) { desktop::pressEnter(item(dialog, ID_EDITOR_PROGRAM)); }, 1},
+        {"Cancel", [](HWND dialog) { desktop::click(item(dialog, DID_CANCEL)); }, 0},
+        {"Esc", [](HWND dialog) { desktop::pressEscape(item(dialog, ID_EDITOR_PROGRAM)); }, 0},
+        {"an unknown command, then Cancel",
+         [](HWND dialog) {
+             EXPECT_EQ(WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(CMD_CONFIGURE), nullptr), nullptr);
+             desktop::click(item(dialog, DID_CANCEL));
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, nullptr, nullptr, 0);
+        desktop::onDialog(DLG_CONFIGURE, c.end);
+        EXPECT_EQ(WinDlgBox(HWND_DESKTOP, appState.hwndClient, configureDlgProc, 0, DLG_CONFIGURE, nullptr), c.result);
+        // Only OK writes the profile.
+        EXPECT_EQ(profileKeys().size(), c.result == 1 ? 4u : 0u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "ConfigureDialog.h"
+
+#include "SettingsStore.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr LONG PROGRAM_LIMIT = 260;
+constexpr USHORT FAMILY_BUFFER_LENGTH = 260;
+constexpr USHORT FONT_DIALOG_ID = 1024;
+
+void initConfigure(HWND hwnd)
+{
+    WinSendDlgItemMsg(hwnd, ID_EDITOR_PROGRAM, EM_SETTEXTLIMIT, MPFROMSHORT(PROGRAM_LIMIT), nullptr);
+    WinSetDlgItemText(hwnd, ID_EDITOR_PROGRAM, appState.editorProgram);
+    WinSendDlgItemMsg(hwnd, ID_COMPARE_PROGRAM, EM_SETTEXTLIMIT, MPFROMSHORT(PROGRAM_LIMIT), nullptr);
+    WinSetDlgItemText(hwnd, ID_COMPARE_PROGRAM, appState.compareProgram);
+    appState.pendingFont = appState.listFont;
+    appState.pendingFontSize = appState.listFontSize;
+    appState.pendingPointSize = static_cast<FIXED>(appState.listFontSize) << 16;
+}
+
+void pickFont(HWND hwnd)
+{
+    HPS ps = WinGetPS(appState.hwndContainer);
+    if (chooseListFont(hwnd, ps, 0, &appState.pendingPointSize, &appState.pendingFont) == 1)
+        appState.pendingFontSize = static_cast<USHORT>(appState.pendingPointSize >> 16);
+    WinReleasePS(ps);
+}
+
+void storeConfiguration(HWND hwnd)
+{
+    WinQueryDlgItemText(hwnd, ID_EDITOR_PROGRAM, PROGRAM_LIMIT + 1, appState.editorProgram);
+    WinQueryDlgItemText(hwnd, ID_COMPARE_PROGRAM, PROGRAM_LIMIT + 1, appState.compareProgram);
+    appState.listFont = appState.pendingFont;
+    appState.listFontSize = appState.pendingFontSize;
+    saveSettings();
+}
+
+}  // namespace
+
+MRESULT configureDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG:
+        initConfigure(hwnd);
+        return MRFROMLONG(FALSE);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            storeConfiguration(hwnd);
+            WinDismissDlg(hwnd, 1);
+            break;
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, 0);
+            break;
+        case ID_FONT_BUTTON:
+            pickFont(hwnd);
+            break;
+        default:
+            break;
+        }
+        return nullptr;
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+ULONG chooseListFont(HWND owner, HPS ps, HPS printerPs, FIXED* pointSize, FATTRS* font)
+{
+    FONTMETRICS metrics{};
+    GpiQueryFontMetrics(ps, sizeof(FONTMETRICS), &metrics);
+
+    auto* family = static_cast<char*>(std::calloc(FAMILY_BUFFER_LENGTH, 1));
+    std::memcpy(family, metrics.szFamilyname, sizeof metrics.szFamilyname);
+    family[sizeof metrics.szFamilyname - 1] = '\0';
+
+    FONTDLG dialog;
+    std::memset(&dialog, 0, sizeof dialog);
+    dialog.cbSize = sizeof(FONTDLG);
+    dialog.hpsScreen = ps;
+    dialog.hpsPrinter = printerPs;
+    dialog.pszTitle = const_cast<PSZ>("Set Font");
+    dialog.pszPreview = const_cast<PSZ>("Font Sample");
+    dialog.pszFamilyname = family;
+    dialog.usFamilyBufLen = FAMILY_BUFFER_LENGTH;
+    dialog.fxPointSize = *pointSize;
+    dialog.fl = FNTS_CENTER | FNTS_INITFROMFATTRS;
+    dialog.flType = metrics.fsType;
+    dialog.clrFore = CLR_BLACK;
+    dialog.clrBack = CLR_WHITE;
+    dialog.sNominalPointSize = metrics.sNominalPointSize;
+    dialog.usWeight = metrics.usWeightClass;
+    dialog.usWidth = metrics.usWidthClass;
+    dialog.usDlgId = FONT_DIALOG_ID;
+    dialog.fAttrs = *font;
+
+    // The chooser reports how it ended in lReturn; its own result only says
+    // whether it could be run.
+    HWND shown = WinFontDlg(HWND_DESKTOP, owner, &dialog);
+    std::free(family);
+    if (shown == 0 || dialog.lReturn != DID_OK) return 0;
+
+    *pointSize = dialog.fxPointSize;
+    *font = dialog.fAttrs;
+    if (dialog.fAttrs.fsFontUse & FATTR_FONTUSE_OUTLINE)
+        scaleOutlineFont(dialog.hpsScreen, dialog.fxPointSize, font);
+    else
+        *pointSize = static_cast<FIXED>(dialog.sNominalPointSize / 10) << 16;
+    font->lMatch = 0;
+    return 1;
+}
+
+void scaleOutlineFont(HPS ps, FIXED pointSize, FATTRS* font)
+{
+    HPS used = ps ? ps : WinGetScreenPS(HWND_DESKTOP);
+    HDC device = GpiQueryDevice(used);
+    LONG horizontal = 0, vertical = 0;
+    DevQueryCaps(device, CAPS_HORIZONTAL_FONT_RES, 1, &horizontal);
+    DevQueryCaps(device, CAPS_VERTICAL_FONT_RES, 1, &vertical);
+    // Divided first, as the record has always been filled: a size can come
+    // out one short of the exact height.
+    const FIXED perDot = pointSize / 72;
+    font->lMaxBaselineExt = static_cast<LONG>((static_cast<LONGLONG>(perDot) * vertical) >> 16);
+    font->lAveCharWidth = static_cast<LONG>((static_cast<LONGLONG>(perDot) * horizontal) >> 16);
+    if (!ps) WinReleasePS(used);
+}
