@@ -268,7 +268,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QTableView::resizeEvent(event);
-        shareWidth();
+        // Columns shown before any refresh have not been measured yet.
+        if (needed_.size() != static_cast<size_t>(model_.columnCount(QModelIndex())))
+            fitColumns();
+        else
+            shareWidth();
     }
 
     void changeEvent(QEvent* event) override

@@ -189,17 +189,6 @@ struct PairRow {
     CTIME targetTime;
 };
 
-void addColumn(HWND view, const char* title, ULONG flags, size_t offset)
-{
-    auto* field = static_cast<PFIELDINFO>(WinSendMsg(view, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(1), nullptr));
-    field->flData = flags;
-    field->flTitle = CFA_CENTER;
-    field->pTitleData = const_cast<char*>(title);
-    field->offStruct = static_cast<ULONG>(offset);
-    FIELDINFOINSERT insert{sizeof(FIELDINFOINSERT), reinterpret_cast<PFIELDINFO>(CMA_END), FALSE, 1};
-    WinSendMsg(view, CM_INSERTDETAILFIELDINFO, field, &insert);
-}
-
 PairRow* insertPairRow(HWND view)
 {
     auto* row = static_cast<PairRow*>(
@@ -220,15 +209,15 @@ TEST_F(Container, ColumnsFitTheirTitlesAndTheNameColumnsShareTheSpareWidth)
     info.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES;
     WinSendMsg(pairView, CM_SETCNRINFO, &info, MPFROMLONG(CMA_FLWINDOWATTR));
     const ULONG name = CFA_STRING | CFA_LEFT, size = CFA_ULONGLONG | CFA_RIGHT;
-    addColumn(pairView, "File", name, offsetof(PairRow, sourceName));
-    addColumn(pairView, "Size", size, offsetof(PairRow, sourceSize));
-    addColumn(pairView, "Date", CFA_DATE | CFA_RIGHT, offsetof(PairRow, sourceDate));
-    addColumn(pairView, "Time", CFA_TIME | CFA_RIGHT, offsetof(PairRow, sourceTime));
-    addColumn(pairView, ">>", name, offsetof(PairRow, mark));
-    addColumn(pairView, "File", name, offsetof(PairRow, targetName));
-    addColumn(pairView, "Size", size, offsetof(PairRow, targetSize));
-    addColumn(pairView, "Date", CFA_DATE | CFA_RIGHT, offsetof(PairRow, targetDate));
-    addColumn(pairView, "Time", CFA_TIME | CFA_RIGHT, offsetof(PairRow, targetTime));
+    addDetailColumn(pairView, "File", name, offsetof(PairRow, sourceName));
+    addDetailColumn(pairView, "Size", size, offsetof(PairRow, sourceSize));
+    addDetailColumn(pairView, "Date", CFA_DATE | CFA_RIGHT, offsetof(PairRow, sourceDate));
+    addDetailColumn(pairView, "Time", CFA_TIME | CFA_RIGHT, offsetof(PairRow, sourceTime));
+    addDetailColumn(pairView, ">>", name, offsetof(PairRow, mark));
+    addDetailColumn(pairView, "File", name, offsetof(PairRow, targetName));
+    addDetailColumn(pairView, "Size", size, offsetof(PairRow, targetSize));
+    addDetailColumn(pairView, "Date", CFA_DATE | CFA_RIGHT, offsetof(PairRow, targetDate));
+    addDetailColumn(pairView, "Time", CFA_TIME | CFA_RIGHT, offsetof(PairRow, targetTime));
     // Files on the source side only; the target's columns hold nothing.
     static char names[3][32] = {"report-2026.txt", "notes.md", "build.log"};
     static char mark[] = ">>";
@@ -279,7 +268,7 @@ TEST_F(Container, ASixtyFourBitColumnShowsItsWholeNumber)
     CNRINFO info{};
     info.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES;
     WinSendMsg(bigView, CM_SETCNRINFO, &info, MPFROMLONG(CMA_FLWINDOWATTR));
-    addColumn(bigView, "Size", CFA_ULONGLONG | CFA_RIGHT, offsetof(BigRow, size));
+    addDetailColumn(bigView, "Size", CFA_ULONGLONG | CFA_RIGHT, offsetof(BigRow, size));
     const ULONGLONG values[] = {6442450944ULL, 0, 4294967295ULL, 4294967296ULL, 18446744073709551615ULL};
     for (ULONGLONG value : values) {
         auto* row = static_cast<BigRow*>(

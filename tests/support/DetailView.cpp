@@ -2,9 +2,7 @@
 
 #include <cstddef>
 
-namespace {
-
-void addColumn(HWND view, const char* title, ULONG flags, size_t offset)
+void addDetailColumn(HWND view, const char* title, ULONG flags, size_t offset)
 {
     auto* field = static_cast<PFIELDINFO>(WinSendMsg(view, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(1), nullptr));
     field->flData = flags;
@@ -15,8 +13,6 @@ void addColumn(HWND view, const char* title, ULONG flags, size_t offset)
     WinSendMsg(view, CM_INSERTDETAILFIELDINFO, field, &insert);
 }
 
-}  // namespace
-
 HWND createDetailView(HWND client, ULONG id, LONG cx, LONG cy)
 {
     HWND view = WinCreateWindow(client, WC_CONTAINER, nullptr, CCS_MULTIPLESEL | CCS_MINIRECORDCORE | WS_VISIBLE, 0, 0,
@@ -24,10 +20,10 @@ HWND createDetailView(HWND client, ULONG id, LONG cx, LONG cy)
     CNRINFO info{};
     info.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES;
     WinSendMsg(view, CM_SETCNRINFO, &info, MPFROMLONG(CMA_FLWINDOWATTR));
-    addColumn(view, "Name", CFA_STRING | CFA_LEFT, offsetof(TestRow, name));
-    addColumn(view, "Size", CFA_ULONG | CFA_RIGHT, offsetof(TestRow, size));
-    addColumn(view, "Date", CFA_DATE | CFA_RIGHT, offsetof(TestRow, date));
-    addColumn(view, "Time", CFA_TIME | CFA_RIGHT, offsetof(TestRow, time));
+    addDetailColumn(view, "Name", CFA_STRING | CFA_LEFT, offsetof(TestRow, name));
+    addDetailColumn(view, "Size", CFA_ULONG | CFA_RIGHT, offsetof(TestRow, size));
+    addDetailColumn(view, "Date", CFA_DATE | CFA_RIGHT, offsetof(TestRow, date));
+    addDetailColumn(view, "Time", CFA_TIME | CFA_RIGHT, offsetof(TestRow, time));
     return view;
 }
 
