@@ -268,8 +268,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QTableView::resizeEvent(event);
-        // Columns shown before any refresh have not been measured yet.
-        if (needed_.size() != static_cast<size_t>(model_.columnCount(QModelIndex())))
+        // Columns inserted before any refresh are taken in and measured
+        // when the view gets its size, so an empty view's titles fill it too.
+        int columns = model_.columnCount(QModelIndex());
+        if (horizontalHeader()->count() != columns) model_.refresh();
+        if (needed_.size() != static_cast<size_t>(columns))
             fitColumns();
         else
             shareWidth();

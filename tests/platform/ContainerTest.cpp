@@ -200,11 +200,11 @@ PairRow* insertPairRow(HWND view)
 
 present::ShownColumns columnsOf(HWND view) { return present::shownColumns(*win::findWindow(view)); }
 
-TEST_F(Container, ColumnsFitTheirTitlesAndTheNameColumnsShareTheSpareWidth)
+// A view with the nine columns of the program's pair view.
+HWND nineColumnView(HWND client, ULONG id)
 {
-    WinSetWindowPos(frame, HWND_TOP, 0, 0, 1300, 400, SWP_SIZE);
     HWND pairView = WinCreateWindow(client, WC_CONTAINER, nullptr, CCS_MULTIPLESEL | CCS_MINIRECORDCORE | WS_VISIBLE, 0,
-                                    0, 900, 300, client, HWND_TOP, ID_VIEW + 1, nullptr, nullptr);
+                                    0, 900, 300, client, HWND_TOP, id, nullptr, nullptr);
     CNRINFO info{};
     info.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES;
     WinSendMsg(pairView, CM_SETCNRINFO, &info, MPFROMLONG(CMA_FLWINDOWATTR));
@@ -218,6 +218,13 @@ TEST_F(Container, ColumnsFitTheirTitlesAndTheNameColumnsShareTheSpareWidth)
     addDetailColumn(pairView, "Size", size, offsetof(PairRow, targetSize));
     addDetailColumn(pairView, "Date", CFA_DATE | CFA_RIGHT, offsetof(PairRow, targetDate));
     addDetailColumn(pairView, "Time", CFA_TIME | CFA_RIGHT, offsetof(PairRow, targetTime));
+    return pairView;
+}
+
+TEST_F(Container, ColumnsFitTheirTitlesAndTheNameColumnsShareTheSpareWidth)
+{
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 1300, 400, SWP_SIZE);
+    HWND pairView = nineColumnView(client, ID_VIEW + 1);
     // Files on the source side only; the target's columns hold nothing.
     static char names[3][32] = {"report-2026.txt", "notes.md", "build.log"};
     static char mark[] = ">>";
@@ -255,6 +262,18 @@ TEST_F(Container, ColumnsFitTheirTitlesAndTheNameColumnsShareTheSpareWidth)
         EXPECT_EQ(std::accumulate(shown.widths.begin(), shown.widths.end(), 0), shown.viewportWidth) << width;
         EXPECT_GT(shown.viewportWidth, width - 40) << "the view's own width, less its frame and scroll bar";
     }
+}
+
+TEST_F(Container, ColumnsFillTheViewBeforeAnyRowsAreShown)
+{
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 1300, 400, SWP_SIZE);
+    HWND pairView = nineColumnView(client, ID_VIEW + 2);
+    WinSetWindowPos(pairView, HWND_TOP, 0, 0, 1000, 300, SWP_SIZE);
+    desktop::pumpPending();
+    present::ShownColumns shown = columnsOf(pairView);
+    ASSERT_EQ(shown.widths.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) EXPECT_GE(shown.widths[i], shown.titleWidths[i]) << i;
+    EXPECT_EQ(std::accumulate(shown.widths.begin(), shown.widths.end(), 0), shown.viewportWidth);
 }
 
 TEST_F(Container, ASixtyFourBitColumnShowsItsWholeNumber)
