@@ -68,6 +68,14 @@
 #define ID_COMPARE_PROGRAM 1502
 #define ID_FONT_BUTTON 1503
 
+// Buttons of the file pop-up.
+#define ID_POPUP_EDIT 1301
+#define ID_POPUP_DELETE 1302
+#define ID_POPUP_PROTECT 1303
+#define ID_POPUP_UNPROTECT 1304
+#define ID_POPUP_OPEN 1305
+#define ID_POPUP_MOVE 1306
+
 // Dialogs.
 #define DLG_DIRECTORIES 1000
 #define DLG_SELECT 1100

@@ -2,10 +2,13 @@
 
 #include "ConfigureDialog.h"
 #include "DirectoriesDialog.h"
+#include "FunctionPopups.h"
 #include "PairView.h"
 #include "SettingsStore.h"
 #include "engine/CompareRun.h"
 #include "engine/PairList.h"
+#include "operations/OperationBatch.h"
+#include "operations/SelectionRules.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "view/ContainerOperations.h"
@@ -36,9 +39,84 @@ void showHelp()
     if (appState.hwndHelp) WinSendMsg(appState.hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT(ID_HELP_PANEL), MPFROMSHORT(HM_RESOURCEID));
 }
 
+// One thing at a time: nothing reaches the rows while a compare run
+// rebuilds them, and no batch is gathered while a worker reads one. A
+// command refused sounds the warning alarm and does nothing else.
+bool refused(bool duringCompareRun, bool duringOperation)
+{
+    if ((duringCompareRun && compareRunActive()) || (duringOperation && appState.operationActive != 0)) {
+        WinAlarm(HWND_DESKTOP, WA_WARNING);
+        return true;
+    }
+    return false;
+}
+
+// The pop-up is a child of the client; a command it posts is carried out
+// after it has gone.
+void runPopup(HWND hwnd, ULONG dialog, PFNWP procedure)
+{
+    WinDlgBox(hwnd, hwnd, procedure, 0, dialog, nullptr);
+    appState.hwndPopup = 0;
+}
+
+// Compare, open and edit: the worker runs at once, without a dialog.
+void directRun()
+{
+    if (refused(true, true)) return;
+    appState.hwndProgress = 0;
+    if (gatherBatch(appState.hwndContainer) == 0) {
+        WinAlarm(HWND_DESKTOP, WA_WARNING);
+        return;
+    }
+}
+
+// Copy, move, delete, protect and unprotect: under the progress dialog.
+void progressRun()
+{
+    if (refused(true, true)) return;
+    if (gatherBatch(appState.hwndContainer) == 0) {
+        WinAlarm(HWND_DESKTOP, WA_WARNING);
+        return;
+    }
+    appState.rescanAfterCommand = 0;
+}
+
 void runCommand(HWND hwnd, USHORT command)
 {
     switch (command) {
+    case CMD_SELECT:
+        if (refused(true, false)) break;
+        if (confirmed(WinDlgBox(HWND_DESKTOP, hwnd, selectDlgProc, 0, DLG_SELECT, nullptr))) {
+            applySelectRule(appState.hwndContainer);
+            updateTitleStatus(hwnd, FALSE);
+        }
+        break;
+    case CMD_FUNCTIONS:
+        runPopup(hwnd, DLG_MAIN_FUNCTIONS, mainFunctionsDlgProc);
+        break;
+    case CMD_SOURCE_FUNCTIONS:
+    case CMD_TARGET_FUNCTIONS:
+        runPopup(hwnd, DLG_FILE_FUNCTIONS, fileFunctionsDlgProc);
+        break;
+    case CMD_COMPARE:
+    case CMD_SOURCE_OPEN:
+    case CMD_SOURCE_EDIT:
+    case CMD_TARGET_OPEN:
+    case CMD_TARGET_EDIT:
+        directRun();
+        break;
+    case CMD_COPY_TO_TARGET:
+    case CMD_COPY_TO_SOURCE:
+    case CMD_SOURCE_MOVE:
+    case CMD_SOURCE_DELETE:
+    case CMD_SOURCE_PROTECT:
+    case CMD_SOURCE_UNPROTECT:
+    case CMD_TARGET_MOVE:
+    case CMD_TARGET_DELETE:
+    case CMD_TARGET_PROTECT:
+    case CMD_TARGET_UNPROTECT:
+        progressRun();
+        break;
     case CMD_DIRECTORIES:
         // The dialog never changes what a run is reading, and no run starts
         // while it is open: a request that comes during a run waits for its

@@ -9,12 +9,14 @@
 
 int MainWindowTest::aboutShown = 0;
 int MainWindowTest::directoriesShown = 0;
+std::map<ULONG, int> MainWindowTest::dialogsShown;
 
 void MainWindowTest::SetUp()
 {
     WindowTest::SetUp();
     aboutShown = 0;
     directoriesShown = 0;
+    dialogsShown.clear();
     desktop::onDialog(DLG_ABOUT, [](HWND about) {
         ++aboutShown;
         desktop::pressEnter(WinWindowFromID(about, DID_OK));
@@ -40,12 +42,14 @@ void MainWindowTest::compare(const std::string& source, const std::string& targe
     desktop::pumpPending();
 }
 
-void MainWindowTest::cancelDirectoriesDialog(int times)
+void MainWindowTest::cancelDialog(ULONG resourceId, int times)
 {
+    static_assert(DLG_DIRECTORIES_ID == DLG_DIRECTORIES);
     for (int i = 0; i < times; ++i)
-        desktop::onDialog(DLG_DIRECTORIES, [](HWND dialog) {
-            ++directoriesShown;
-            desktop::click(WinWindowFromID(dialog, DID_CANCEL));
+        desktop::onDialog(resourceId, [resourceId](HWND dialog) {
+            ++dialogsShown[resourceId];
+            if (resourceId == DLG_DIRECTORIES) ++directoriesShown;
+            desktop::pressEscape(dialog);
         });
 }
 

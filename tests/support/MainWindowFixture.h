@@ -5,6 +5,7 @@
 
 #include "WindowFixture.h"
 
+#include <map>
 #include <string>
 
 class MainWindowTest : public WindowTest {
@@ -18,11 +19,14 @@ protected:
     std::string itemText(ULONG id);
     bool enabled(ULONG id);
 
-    // Answers the next `times` openings of the Select Directories dialog
-    // with Cancel, counting them in directoriesShown.
-    void cancelDirectoriesDialog(int times = 1);
+    // Answers the next `times` openings of a dialog with Cancel, counting
+    // them in dialogsShown.
+    void cancelDialog(ULONG resourceId, int times = 1);
+    void cancelDirectoriesDialog(int times = 1) { cancelDialog(DLG_DIRECTORIES_ID, times); }
 
     // How many times the Product Information dialog opened.
     static int aboutShown;
     static int directoriesShown;
+    static std::map<ULONG, int> dialogsShown;
+    static constexpr ULONG DLG_DIRECTORIES_ID = 1000;
 };

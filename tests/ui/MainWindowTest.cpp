@@ -89,6 +89,9 @@ TEST_F(MainWindow, CellsOfAMissingFileAreAnsweredAsDrawn)
 TEST_F(MainWindow, AcceleratorsReachTheCommandTableInBothLetterCases)
 {
     cancelDirectoriesDialog();
+    cancelDialog(DLG_SELECT);
+    cancelDialog(DLG_MAIN_FUNCTIONS);
+    cancelDialog(DLG_FILE_FUNCTIONS, 2);
     WinSetFocus(HWND_DESKTOP, appState.hwndContainer);
     struct Case {
         char key;
@@ -105,6 +108,9 @@ TEST_F(MainWindow, AcceleratorsReachTheCommandTableInBothLetterCases)
         EXPECT_EQ(appState.currentCommand, c.command) << c.key;
     }
     EXPECT_EQ(directoriesShown, 1);
+    EXPECT_EQ(dialogsShown[DLG_SELECT], 1);
+    EXPECT_EQ(dialogsShown[DLG_MAIN_FUNCTIONS], 1);
+    EXPECT_EQ(dialogsShown[DLG_FILE_FUNCTIONS], 2);
 }
 
 TEST_F(MainWindow, TheProductInformationDialogClosesOnlyThroughOk)

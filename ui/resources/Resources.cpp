@@ -82,6 +82,69 @@ void registerConfigureDialog()
                                 {WC_BUTTON, "Font...", ID_FONT_BUTTON, PUSH_BUTTON, 90, 3, 63, 14}}});
 }
 
+void registerSelectDialog()
+{
+    constexpr ULONG RULE = BS_AUTORADIOBUTTON | WS_TABSTOP | WS_VISIBLE;
+    // Template order is the tab order; on screen the rules stand in the
+    // order of their y positions.
+    WinRegisterDialogTemplate({DLG_SELECT,
+                               "Select",
+                               WS_VISIBLE | WS_SAVEBITS | WS_CLIPSIBLINGS | FS_DLGBORDER,
+                               FCF_TITLEBAR | FCF_DLGBORDER,
+                               57,
+                               39,
+                               266,
+                               105,
+                               {{WC_BUTTON, "OK", DID_OK, OK_BUTTON, 73, 2, 52, 13},
+                                {WC_BUTTON, "Cancel", DID_CANCEL, PUSH_BUTTON, 163, 2, 38, 13},
+                                {WC_BUTTON, "Deselect all", SELECT_NONE, RULE, 3, 18, 212, 10},
+                                {WC_BUTTON, "All TARGET newer than SOURCE", SELECT_TARGET_NEWER, RULE, 3, 39, 260, 10},
+                                {WC_BUTTON, "All SOURCE newer than TARGET", SELECT_SOURCE_NEWER, RULE, 3, 48, 260, 10},
+                                {WC_BUTTON, "All TARGET not in SOURCE", SELECT_TARGET_ONLY, RULE, 3, 60, 260, 10},
+                                {WC_BUTTON, "All SOURCE not in TARGET", SELECT_SOURCE_ONLY, RULE, 3, 69, 260, 10},
+                                {WC_BUTTON, "All SOURCE", SELECT_ALL_SOURCE, RULE, 3, 90, 260, 10},
+                                {WC_BUTTON, "All TARGET", SELECT_ALL_TARGET, RULE, 3, 81, 260, 10},
+                                {WC_BUTTON, "All SOURCE equal to TARGET", SELECT_EQUAL, RULE, 3, 27, 212, 10}}});
+}
+
+// The pop-ups: borderless panels of stacked buttons; their places and sizes
+// are set in pixels when they open.
+void registerFunctionPopups()
+{
+    constexpr ULONG POPUP = WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_MOUSEALIGN;
+    constexpr ULONG FIRST = BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_VISIBLE;
+    constexpr ULONG NEXT = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
+    WinRegisterDialogTemplate({DLG_MAIN_FUNCTIONS,
+                               "Functions",
+                               POPUP,
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               {{WC_BUTTON, "~Select", CMD_SELECT, FIRST, 0, 0, 0, 0},
+                                {WC_BUTTON, "~Compare", CMD_COMPARE, NEXT, 0, 0, 0, 0},
+                                {WC_BUTTON, "Con~figure", CMD_CONFIGURE, NEXT, 0, 0, 0, 0},
+                                {WC_BUTTON, "~Help", CMD_HELP, NEXT, 0, 0, 0, 0},
+                                {WC_BUTTON, "~About", CMD_ABOUT, NEXT, 0, 0, 0, 0},
+                                {WC_BUTTON, "Cancel", DID_CANCEL, NEXT, 0, 0, 0, 0}}});
+    WinRegisterDialogTemplate({DLG_FILE_FUNCTIONS,
+                               "Functions",
+                               POPUP,
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               {{WC_BUTTON, "~Open", ID_POPUP_OPEN, FIRST, 0, 0, 0, 0},
+                                {WC_BUTTON, "~Edit", ID_POPUP_EDIT, NEXT, 0, 0, 0, 0},
+                                {WC_BUTTON, "~Move", ID_POPUP_MOVE, NEXT, 0, 0, 0, 0},
+                                {WC_BUTTON, "~Delete", ID_POPUP_DELETE, NEXT, 0, 0, 0, 0},
+                                {WC_BUTTON, "~Protect", ID_POPUP_PROTECT, NEXT, 0, 0, 0, 0},
+                                {WC_BUTTON, "~Unprotect", ID_POPUP_UNPROTECT, NEXT, 0, 0, 0, 0},
+                                {WC_BUTTON, "Cancel", DID_CANCEL, NEXT, 0, 0, 0, 0}}});
+}
+
 void registerAcceleratorTable()
 {
     AcceleratorTable table{ID_MAIN_WINDOW, 437, {}};
@@ -108,6 +171,8 @@ void registerResources()
     registerAboutDialog();
     registerDirectoriesDialog();
     registerConfigureDialog();
+    registerSelectDialog();
+    registerFunctionPopups();
     registerAcceleratorTable();
     WinRegisterIcon(ID_MAIN_WINDOW, "tandrel.png");
 }

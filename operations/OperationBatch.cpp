@@ -1,0 +1,3 @@
+#include "OperationBatch.h"
+
+ULONG gatherBatch(HWND) { return 0; }

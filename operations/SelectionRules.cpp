@@ -1,0 +1,5 @@
+#include "SelectionRules.h"
+
+MRESULT selectDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefDlgProc(hwnd, msg, mp1, mp2); }
+
+void applySelectRule(HWND) {}
