@@ -1,1 +1,142 @@
+#include "engine/CompareRun.h"
+#include "operations/OperationBatch.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/TempDir.h"
+#include "view/ContainerOperations.h"
+
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+class OperationBatch : public MainWindowTest {
+protected:
+    // Rows, in order: a (both), b (source only), c (both), d (target only), e (both).
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        source.writeFile("a", std::string(10, 'a'));
+        source.writeFile("b", std::string(20, 'b'));
+        source.writeFile("c", std::string(30, 'c'));
+        source.writeFile("e", std::string(40, 'e'));
+        target.writeFile("a", std::string(11, 'a'));
+        target.writeFile("c", std::string(31, 'c'));
+        target.writeFile("d", std::string(50, 'd'));
+        target.writeFile("e", std::string(40, 'e'));
+        compare(source.platform(), target.platform());
+        ASSERT_EQ(desktop::shownRowCount(appState.hwndContainer), 5);
+    }
+
+    void selectOnly(const std::set<int>& rows)
+    {
+        int index = 0;
+        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r;
+             r = cnrNextRecord(appState.hwndContainer, r), ++index)
+            WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, r,
+                       MPFROM2SHORT(rows.count(index) ? TRUE : FALSE, CRA_SELECTED));
+    }
+
+    static std::vector<std::string> names()
+    {
+        std::vector<std::string> listed;
+        for (const FileEntry* e = appState.batch.next; e; e = e->next) listed.push_back(e->find.achName);
+        return listed;
+    }
+
+    TempDir source, target;
+};
+
+TEST_F(OperationBatch, TakesTheHalfEachCommandAsksFor)
+{
+    struct Case {
+        USHORT command;
+        std::set<int> selected;
+        std::vector<std::string> names;
+        ULONGLONG total;
+    };
+    const Case cases[] = {
+        {CMD_COPY_TO_TARGET, {}, {}, 0},
+        {CMD_COPY_TO_TARGET, {3}, {}, 0},  // only a row without a source file
+        {CMD_COMPARE, {0, 1}, {"a"}, 10},  // a pair and a source-only row: the pair's source half
+        {CMD_TARGET_DELETE, {0, 1, 2}, {"a", "c"}, 11 + 31},
+        {CMD_COPY_TO_SOURCE, {0, 1}, {"a"}, 11},
+        {CMD_SOURCE_PROTECT, {0, 1, 2, 3, 4}, {"a", "b", "c", "e"}, 10 + 20 + 30 + 40},
+        {CMD_TARGET_UNPROTECT, {0, 1, 2, 3, 4}, {"a", "c", "d", "e"}, 11 + 31 + 50 + 40},
+        {CMD_SOURCE_FUNCTIONS, {0, 2}, {}, 0},  // opens a pop-up; gathers nothing
+    };
+    for (const Case& c : cases) {
+        selectOnly(c.selected);
+        appState.currentCommand = c.command;
+        EXPECT_EQ(gatherBatch(appState.hwndContainer), c.names.size()) << c.command;
+        EXPECT_EQ(names(), c.names) << c.command;
+        EXPECT_EQ(appState.batch.fileSize, c.total) << c.command;
+        EXPECT_EQ(appState.batch.find.cbFile, c.total) << c.command;
+        EXPECT_EQ(appState.batch.find.achName[0], '\0') << "the head names no file";
+    }
+}
+
+TEST_F(OperationBatch, OneSelectionGivesEachSideItsOwnBatch)
+{
+    selectOnly({0, 2});
+    appState.currentCommand = CMD_SOURCE_MOVE;
+    ASSERT_EQ(gatherBatch(appState.hwndContainer), 2u);
+    ASSERT_NE(appState.batch.next, nullptr);
+    EXPECT_EQ(appState.batch.next->fileSize, 10u);
+    EXPECT_EQ(appState.batch.fileSize, 40u);
+    appState.currentCommand = CMD_TARGET_MOVE;
+    ASSERT_EQ(gatherBatch(appState.hwndContainer), 2u);
+    EXPECT_EQ(appState.batch.next->fileSize, 11u);
+    EXPECT_EQ(appState.batch.fileSize, 42u);
+}
+
+TEST_F(OperationBatch, SizesAndTheTotalPass4GiBWhole)
+{
+    constexpr off_t GiB = off_t{1} << 30;
+    ASSERT_EQ(truncate(source.host("a").c_str(), 3 * GiB), 0);
+    ASSERT_EQ(truncate(source.host("c").c_str(), 2 * GiB), 0);
+    source.writeFile("b", "");
+    compare(source.platform(), target.platform());
+    selectOnly({0, 1, 2});
+    appState.currentCommand = CMD_COPY_TO_TARGET;
+    ASSERT_EQ(gatherBatch(appState.hwndContainer), 3u);
+    EXPECT_EQ(appState.batch.fileSize, static_cast<ULONGLONG>(5 * GiB));
+    EXPECT_EQ(appState.batch.find.cbFile, 0xFFFFFFFFu);  // the 32-bit field stops there
+    EXPECT_EQ(appState.batch.next->fileSize, static_cast<ULONGLONG>(3 * GiB));
+    EXPECT_EQ(appState.batch.next->next->fileSize, 0u);  // an empty file counts 0
+}
+
+TEST_F(OperationBatch, ACommandWithNothingToGatherOnlySoundsTheAlarm)
+{
+    // A batch from before is thrown away all the same.
+    selectOnly({0});
+    appState.currentCommand = CMD_COPY_TO_TARGET;
+    ASSERT_EQ(gatherBatch(appState.hwndContainer), 1u);
+    selectOnly({3});
+    WinSetFocus(HWND_DESKTOP, appState.hwndContainer);
+    desktop::pressKey(appState.hwndContainer, 'c', false, true);  // Alt+C: copy to the target
+    desktop::pumpPending();
+    EXPECT_EQ(appState.currentCommand, CMD_COPY_TO_TARGET);
+    EXPECT_EQ(desktop::alarms(), std::vector<ULONG>{WA_WARNING});
+    EXPECT_EQ(appState.batch.next, nullptr);
+    EXPECT_EQ(appState.batch.fileSize, 0u);
+    EXPECT_TRUE(desktop::messageBoxes().empty());
+}
+
+TEST_F(OperationBatch, FileCommandsAreRefusedWhileAComparisonRuns)
+{
+    selectOnly({0});
+    requestCompareRun();
+    // The run waits for this thread to serve it, so it is still under way.
+    for (USHORT command : {CMD_COPY_TO_TARGET, CMD_SOURCE_DELETE, CMD_COMPARE})
+        WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(command), nullptr);
+    EXPECT_EQ(desktop::alarms(), (std::vector<ULONG>{WA_WARNING, WA_WARNING, WA_WARNING}));
+    EXPECT_EQ(appState.batch.next, nullptr) << "no batch was gathered";
+    ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+}
+
+}  // namespace
