@@ -14,6 +14,7 @@
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -104,6 +105,21 @@ protected:
     {
         event->ignore();
         end(false);
+    }
+    // Keys as in every dialog: Enter confirms, Esc cancels.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            end(true);
+            break;
+        case Qt::Key_Escape:
+            end(false);
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+        }
     }
 
 private:
@@ -233,6 +249,7 @@ void* showFontDialog(const std::string& title, const std::string& preview, const
                      double pointSize, FontCallback callback, void* context)
 {
     auto* chooser = new FontChooser(title, preview, family, pointSize, callback, context);
+    placeOverOwner(chooser, QApplication::activeWindow());
     chooser->show();
     chooser->raise();
     return chooser;

@@ -310,6 +310,10 @@ void placeWidget(win::WindowRecord& record, int qtX, int qtY)
 {
     QWidget* widget = widgetOf(record);
     if (!widget) return;
+    // A dialog on its own without a sizing border keeps its size: window
+    // managers then offer it neither sizing nor maximising.
+    if (widget->isWindow() && record.kind == win::Kind::Dialog && !(record.style & FS_SIZEBORDER))
+        widget->setFixedSize(std::max<LONG>(record.cx, 0), std::max<LONG>(record.cy, 0));
     widget->setGeometry(qtX, qtY, record.cx, record.cy);
 }
 

@@ -115,8 +115,10 @@ ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE /*hmo
         if (!record) return DID_ERROR;
         if (!record->dismissed) {
             record->visible = true;
-            present::showVisible(*record);
+            // Modal before it is shown: changing a shown window's modality
+            // hides and shows it again, which a window manager can lose.
             if (!child) present::setModal(*record, true, false);
+            present::showVisible(*record);
             if (!focusSet) {
                 HWND first = firstTabStop(*record);
                 if (!first) first = defaultButton(*record);
@@ -147,8 +149,8 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult)
         record->dismissed = true;
         record->result = usResult;
         record->visible = false;
-        present::setModal(*record, false, false);
         present::showVisible(*record);
+        present::setModal(*record, false, false);
         return TRUE;
     });
 }
