@@ -105,6 +105,13 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
     ULONG drive = static_cast<ULONG>(static_cast<unsigned char>(letter)) - 64;
     APIRET rc = DosSetDefaultDisk(drive);
     if (rc == NO_ERROR) rc = DosSetCurrentDir(directory);
+    // The directory is named in the pattern, so that nothing another thread
+    // does to the current directory can redirect the search. A directory in
+    // which no name fits a path cannot be listed: it is reported, as an
+    // empty listing would pass for an empty directory.
+    char pattern[CCHMAXPATH + 1];
+    if ((rc == NO_ERROR || rc == ERROR_NOT_DOS_DISK) && !searchPattern(directory, appState.fileMask, pattern))
+        rc = ERROR_FILENAME_EXCED_RANGE;
     if (rc != NO_ERROR && rc != ERROR_NOT_DOS_DISK) {
         ok = 0;
         if (text) {
@@ -115,11 +122,7 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
 
     std::vector<FileEntry*> entries;
     if (ok) {
-        // The directory is named in the pattern, so that nothing another
-        // thread does to the current directory can redirect the search; the
-        // large-file level gives whole sizes and exact stamps.
-        char pattern[CCHMAXPATH + 1];
-        if (!searchPattern(directory, appState.fileMask, pattern)) std::snprintf(pattern, sizeof pattern, "%s", appState.fileMask);
+        // The large-file level gives whole sizes and exact stamps.
         HDIR handle = HDIR_SYSTEM;
         FILEFINDBUF3L found;
         ULONG searchCount = 1;

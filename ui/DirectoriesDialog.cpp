@@ -56,10 +56,11 @@ void directoryChosen(HWND dialog, const Side& side)
     if (std::strcmp(name, "..") == 0) {
         parentPath(side.picked);
     } else {
-        // A directory whose path would pass 260 characters is not entered:
-        // the path is never cut.
+        // A directory is entered only when a name within it still fits a
+        // path of 260 characters: the path is never cut, and a directory
+        // whose files could not be named could not be compared.
         size_t length = std::strlen(side.picked) + (atRoot(side.picked) ? 0 : 1) + std::strlen(name);
-        if (length > CCHMAXPATH) {
+        if (length + 2 > CCHMAXPATH) {
             WinAlarm(HWND_DESKTOP, WA_WARNING);
             return;
         }
@@ -142,7 +143,7 @@ ULONG fillDirectoryList(HWND list, PCSZ path)
     // The path is named in the pattern, so the listing never depends on the
     // current directory.
     char pattern[PATH];
-    if (!searchPattern(path, "*", pattern)) std::strcpy(pattern, "*");
+    if (!searchPattern(path, "*", pattern)) return 1;  // nothing in it can be named
     HDIR handle = HDIR_SYSTEM;
     FILEFINDBUF3 found;
     ULONG count = 1;

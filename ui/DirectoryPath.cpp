@@ -58,7 +58,8 @@ bool absoluteDirectory(PCSZ directory, PSZ path)
 
     std::string result{letter, ':', '\\'};
     for (size_t i = 0; i < parts.size(); ++i) result += (i ? "\\" : "") + parts[i];
-    if (result.size() > CCHMAXPATH) return false;
+    // Room for a name within it: "\" and one character.
+    if (result.size() + 2 > CCHMAXPATH) return false;
     std::memcpy(path, result.c_str(), result.size() + 1);
     return true;
 }

@@ -8,6 +8,6 @@
 // Makes `directory` absolute against the current directory of its drive
 // (drive C: when it names none) and writes it into `path` (261 bytes) in
 // that form, with "." and ".." resolved; a drive that does not exist counts
-// from its root. False, and `path` empty, when the result would pass 260
-// characters.
+// from its root. False, and `path` empty, when no name within the result
+// would fit a path of 260 characters.
 bool absoluteDirectory(PCSZ directory, PSZ path);

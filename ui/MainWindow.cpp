@@ -21,6 +21,9 @@ namespace {
 // A Select Directories request that came while a compare run was reading:
 // carried out when the run has ended (at most one waits).
 bool directoriesHeld = false;
+// The dialog is open: a request posted meanwhile (a second Ctrl+D) is the
+// same dialog, not a second one inside it.
+bool directoriesOpen = false;
 
 void dismissPopup()
 {
@@ -121,14 +124,17 @@ void runCommand(HWND hwnd, USHORT command)
         // The dialog never changes what a run is reading, and no run starts
         // while it is open: a request that comes during a run waits for its
         // end, and runs asked for meanwhile wait for the dialog.
+        if (directoriesOpen) break;
         if (compareRunActive()) {
             directoriesHeld = true;
             break;
         }
+        directoriesOpen = true;
         holdCompareRuns(true);
         if (confirmed(WinDlgBox(HWND_DESKTOP, hwnd, directoriesDlgProc, 0, DLG_DIRECTORIES, nullptr)))
             requestCompareRun();
         holdCompareRuns(false);
+        directoriesOpen = false;
         break;
     case CMD_CONFIGURE:
         if (confirmed(WinDlgBox(HWND_DESKTOP, hwnd, configureDlgProc, 0, DLG_CONFIGURE, nullptr)))

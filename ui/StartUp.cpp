@@ -119,8 +119,12 @@ void handleCommandLine(int argc, char** argv)
             requestCompareRun();
             return;
         }
-        // A directory longer than a path can be is refused, not cut.
-        showWarning(HWND_DESKTOP, "Tandrel", "A directory on the command line is longer than 260 characters.");
+        // A directory too long to name its files in is refused, not cut, and
+        // the dialog starts afresh from the current directory.
+        appState.sourceDir[0] = '\0';
+        appState.targetDir[0] = '\0';
+        showWarning(HWND_DESKTOP, "Tandrel",
+                    "A directory on the command line is too long: the paths of its files would pass 260 characters.");
     }
     WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_DIRECTORIES), nullptr);
 }

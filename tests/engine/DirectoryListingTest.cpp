@@ -205,7 +205,10 @@ TEST_F(DirectoryListing, KeepsWholeSizesAndExactStampsBesideTheFindRecord)
 
 TEST_F(DirectoryListing, AnUnreachableDirectoryIsReportedAndAsksForOtherDirectories)
 {
-    for (std::string directory : {dir.platform("missing"), std::string("\\no\\drive\\letter")}) {
+    // A directory of 259 characters exists, but no file within it can be named.
+    std::string deep(259 - dir.platform().size() - 1, 'd');
+    dir.makeDir(deep);
+    for (std::string directory : {dir.platform("missing"), std::string("\\no\\drive\\letter"), dir.platform(deep)}) {
         clearReceived();
         size_t boxesBefore = desktop::messageBoxes().size();
         ULONG count = 7;

@@ -35,14 +35,16 @@ bool contains(const std::vector<std::string>& items, const std::string& item)
 class DirectoriesDialog : public MainWindowTest {
 protected:
     // Opens the dialog as the main window does and runs `respond` in it.
-    ULONG openDialog(std::function<void(HWND)> respond)
+    void openDialog(std::function<void(HWND)> respond)
     {
+        int opened = 0;
         desktop::onDialog(DLG_DIRECTORIES, [&](HWND dialog) {
+            ++opened;
             desktop::pumpPending();
             respond(dialog);
         });
         WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_DIRECTORIES), nullptr);
-        return 0;
+        ASSERT_EQ(opened, 1) << "the dialog opened";
     }
 
     static HWND item(HWND dialog, ULONG id) { return WinWindowFromID(dialog, id); }
@@ -218,21 +220,31 @@ TEST_F(DirectoriesDialog, AnEmptyMaskIsAcceptedAsItStands)
     EXPECT_EQ(itemText(ID_STATUS_TEXT), "\nAll files\n0 differences");
 }
 
-TEST_F(DirectoriesDialog, ADirectoryWhosePathWouldPass260CharactersIsNotEntered)
+TEST_F(DirectoriesDialog, ADirectoryIsEnteredOnlyWhenANameWithinItFitsAPath)
 {
     TempDir started;
     const std::string w = started.platform();
-    // The first name fills the path to 250 characters; the next would pass 260.
-    std::string deep(250 - w.size() - 1, 'd');
-    started.makeDir(deep);
-    started.makeDir(deep + "/" + std::string(20, 'x'));
-    std::strcpy(appState.sourceDir, (w + "\\" + deep).c_str());
+    // From a directory of 240 characters, into ones of 258 (room for "\" and
+    // a name) and of 259 (none).
+    std::string base(240 - w.size() - 1, 'd');
+    std::string fits(258 - 240 - 1, 'f');
+    std::string tooLong(259 - 240 - 1, 't');
+    started.makeDir(base);
+    started.makeDir(base + "/" + fits);
+    started.makeDir(base + "/" + fits + "/x");
+    started.makeDir(base + "/" + tooLong);
+    std::strcpy(appState.sourceDir, (w + "\\" + base).c_str());
     std::strcpy(appState.targetDir, w.c_str());
     openDialog([&](HWND dialog) {
-        choose(dialog, ID_SOURCE_DIRECTORIES, std::string(20, 'x'));
-        EXPECT_EQ(text(dialog, ID_SOURCE_PATH), w + "\\" + deep);
+        choose(dialog, ID_SOURCE_DIRECTORIES, tooLong);
+        EXPECT_EQ(text(dialog, ID_SOURCE_PATH), w + "\\" + base);
         EXPECT_EQ(desktop::alarms(), std::vector<ULONG>{WA_WARNING});
-        EXPECT_TRUE(contains(itemsOf(item(dialog, ID_SOURCE_DIRECTORIES)), std::string(20, 'x')));
+        EXPECT_TRUE(contains(itemsOf(item(dialog, ID_SOURCE_DIRECTORIES)), tooLong));
+
+        choose(dialog, ID_SOURCE_DIRECTORIES, fits);
+        EXPECT_EQ(text(dialog, ID_SOURCE_PATH), w + "\\" + base + "\\" + fits);
+        EXPECT_EQ(itemsOf(item(dialog, ID_SOURCE_DIRECTORIES)), (std::vector<std::string>{"..", "x"}));
+        EXPECT_EQ(desktop::alarms().size(), 1u);
         desktop::click(item(dialog, DID_CANCEL));
     });
 }

@@ -25,11 +25,18 @@ std::string profileText()
     return text.str();
 }
 
-timespec profileTime()
+// The profile file as it stands: a rewrite replaces the file, so even one
+// with the same bytes within the same clock tick shows as another inode.
+struct FileStamp {
+    ino_t inode;
+    timespec modified;
+};
+
+FileStamp profileStamp()
 {
     struct stat st {};
     stat(std::getenv("USER_INI"), &st);
-    return st.st_mtim;
+    return {st.st_ino, st.st_mtim};
 }
 
 bool readData(const char* key, void* data, ULONG& length)
@@ -80,11 +87,12 @@ TEST_F(Settings, ASecondStartWithTheSameProfileWritesNothing)
     USHORT size = 31;
     PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "PSize", &size, sizeof size);
     std::string before = profileText();
-    timespec written = profileTime();
+    FileStamp written = profileStamp();
     EXPECT_EQ(loadSettings(appState.hwndClient), 1u);
     EXPECT_EQ(profileText(), before);
-    timespec now = profileTime();
-    EXPECT_TRUE(now.tv_sec == written.tv_sec && now.tv_nsec == written.tv_nsec);
+    FileStamp now = profileStamp();
+    EXPECT_EQ(now.inode, written.inode);
+    EXPECT_TRUE(now.modified.tv_sec == written.modified.tv_sec && now.modified.tv_nsec == written.modified.tv_nsec);
     EXPECT_STREQ(appState.editorProgram, "my editor");
     EXPECT_STREQ(appState.listFont.szFacename, "Stored Face");
     EXPECT_EQ(appState.listFontSize, 31);
@@ -267,19 +275,46 @@ TEST_F(CommandLine, RelativeDirectoriesCompareTheDirectoriesOfWhereItStarted)
     EXPECT_TRUE(desktop::messageBoxes().empty());
 }
 
-TEST_F(CommandLine, ADirectoryLongerThanAPathIsRefusedNotCut)
+// A directory made absolute in W, `length` characters long.
+std::string directoryOfLength(const TempDir& started, size_t length)
 {
-    // 250 characters as given, more than 260 once made absolute.
+    std::string name(length - started.platform().size() - 1, 'a');
+    started.makeDir(name);
+    return name;
+}
+
+TEST_F(CommandLine, ADirectoryThatLeavesRoomForANameIsTaken)
+{
+    TempDir started;
+    ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+    ASSERT_EQ(DosSetCurrentDir(started.platform().c_str()), NO_ERROR);
+    std::string name = directoryOfLength(started, 258);  // "\" and one character still fit
+    run({".", name}, false);
+    EXPECT_EQ(std::string(appState.targetDir), started.platform(name));
+    ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+    desktop::pumpPending();
+    EXPECT_TRUE(desktop::messageBoxes().empty());
+}
+
+TEST_F(CommandLine, ADirectoryTooLongForItsFilesIsRefusedNotCut)
+{
     TempDir started;
     ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
     ASSERT_EQ(DosSetCurrentDir(started.platform().c_str()), NO_ERROR);
     cancelDirectoriesDialog();
-    run({std::string(250, 'a'), "b"});
+    // The first directory fits; only the second is refused, and both go.
+    run({".", directoryOfLength(started, 259)}, false);
     EXPECT_FALSE(compareRunActive());
     ASSERT_EQ(desktop::messageBoxes().size(), 1u);
-    EXPECT_EQ(desktop::messageBoxes()[0].text, "A directory on the command line is longer than 260 characters.");
+    EXPECT_EQ(desktop::messageBoxes()[0].text,
+              "A directory on the command line is too long: the paths of its files would pass 260 characters.");
+    // The dialog then opens on the current directory on both sides.
+    EXPECT_STREQ(appState.sourceDir, "");
+    EXPECT_STREQ(appState.targetDir, "");
+    desktop::pumpPending();
     EXPECT_EQ(appState.currentCommand, CMD_DIRECTORIES);
     EXPECT_EQ(directoriesShown, 1);
+    EXPECT_EQ(std::string(appState.targetDir), started.platform());
 }
 
 TEST_F(CommandLine, TheRemovalWordAnsweredNoLeavesTheSettings)
