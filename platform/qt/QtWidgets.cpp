@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QStringList>
+#include <QStyle>
 #include <QVariant>
 
 #include <algorithm>
@@ -91,7 +92,9 @@ Qt::Alignment alignmentOf(ULONG style)
 // A static text. A text of several lines keeps its lines: each one stands
 // on a line of its own, cut in the middle when it is too wide, so that a
 // long path never pushes the lines after it out of the box. A text of one
-// line wraps at blanks when the style asks for word breaks.
+// line wraps at blanks when the style asks for word breaks, and is cut in
+// the middle like the others when it does not; a cut text shows whole as
+// its tool tip.
 class TextLabel : public QLabel {
 public:
     TextLabel(QWidget* parent, bool wordBreak) : QLabel(parent), wordBreak_(wordBreak)
@@ -104,7 +107,7 @@ public:
     {
         text_ = text;
         text_.remove(QLatin1Char('\r'));
-        lined_ = text_.contains(QLatin1Char('\n'));
+        lined_ = text_.contains(QLatin1Char('\n')) || !wordBreak_;
         setWordWrap(wordBreak_ && !lined_);
         fit();
     }
@@ -133,13 +136,73 @@ private:
         int width = std::max(contentsRect().width(), 1);
         QStringList lines = text_.split(QLatin1Char('\n'));
         for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideMiddle, width);
-        setText(lines.join(QLatin1Char('\n')));
+        QString shown = lines.join(QLatin1Char('\n'));
+        setText(shown);
+        setToolTip(shown == text_ ? QString() : text_);
     }
 
     bool wordBreak_;
     bool lined_ = false;
     QString text_;
 };
+
+// A radio button or check box whose label is cut in the middle when it is
+// wider than the button (long paths keep their start and their end), with
+// the whole label as its tool tip.
+template <typename Base, QStyle::PixelMetric INDICATOR, QStyle::PixelMetric SPACING>
+class FittingButton : public Base {
+public:
+    using Base::Base;
+
+    void setLabel(const std::string& label)
+    {
+        label_ = label;
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        Base::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        std::string plain;
+        for (char c : label_)
+            if (c != '~') plain += c;
+        QString whole = QString::fromUtf8(plain.c_str());
+        int room = this->width() - this->style()->pixelMetric(INDICATOR, nullptr, this) -
+                   this->style()->pixelMetric(SPACING, nullptr, this);
+        QFontMetrics metrics(this->font());
+        if (metrics.horizontalAdvance(whole) <= room) {
+            this->setText(withMnemonic(label_));
+            this->setToolTip(QString());
+        } else {
+            QString cut = metrics.elidedText(whole, Qt::ElideMiddle, std::max(room, 1));
+            this->setText(cut.replace(QLatin1Char('&'), QLatin1String("&&")));
+            this->setToolTip(whole);
+        }
+    }
+
+    std::string label_;
+};
+
+using FittingRadioButton = FittingButton<QRadioButton, QStyle::PM_ExclusiveIndicatorWidth, QStyle::PM_RadioButtonLabelSpacing>;
+using FittingCheckBox = FittingButton<QCheckBox, QStyle::PM_IndicatorWidth, QStyle::PM_CheckBoxLabelSpacing>;
+
+// Sets a button's label, fitted to its width where the button can fit it.
+void showButtonLabel(QAbstractButton* button, const std::string& label)
+{
+    if (auto* radio = dynamic_cast<FittingRadioButton*>(button))
+        radio->setLabel(label);
+    else if (auto* check = dynamic_cast<FittingCheckBox*>(button))
+        check->setLabel(label);
+    else
+        button->setText(withMnemonic(label));
+}
 
 QWidget* createButton(win::WindowRecord& record, QWidget* parent)
 {
@@ -148,14 +211,14 @@ QWidget* createButton(win::WindowRecord& record, QWidget* parent)
     switch (record.style & BS_PRIMARYSTYLES) {
     case BS_AUTORADIOBUTTON:
     case BS_RADIOBUTTON: {
-        auto* radio = new QRadioButton(parent);
+        auto* radio = new FittingRadioButton(parent);
         radio->setAutoExclusive(false);  // the window services keep one on
         button = radio;
         break;
     }
     case BS_AUTOCHECKBOX:
     case BS_CHECKBOX:
-        button = new QCheckBox(parent);
+        button = new FittingCheckBox(parent);
         break;
     default: {
         auto* push = new QPushButton(parent);
@@ -164,7 +227,7 @@ QWidget* createButton(win::WindowRecord& record, QWidget* parent)
         break;
     }
     }
-    button->setText(withMnemonic(record.text));
+    showButtonLabel(button, record.text);
     button->setFocusPolicy((record.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     QObject::connect(button, &QAbstractButton::clicked, [hwnd]() { win::input::buttonPressed(hwnd); });
     return button;
@@ -336,7 +399,7 @@ void showText(win::WindowRecord& record)
     if (widget->isWindow()) {
         widget->setWindowTitle(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->setText(withMnemonic(record.text));
+        showButtonLabel(button, record.text);
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         group->setTitle(text);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -487,6 +550,12 @@ void sliderShow(win::WindowRecord& record, int position, int increments)
     // Positions run 0 to the number of increments; the last one shows the whole bar.
     bar->setRange(0, std::max(increments, 1));
     bar->setValue(std::clamp(position, 0, bar->maximum()));
+}
+
+std::string toolTipOf(win::WindowRecord& record)
+{
+    QWidget* widget = widgetOf(record);
+    return widget ? widget->toolTip().toStdString() : std::string();
 }
 
 std::string shownText(win::WindowRecord& record)

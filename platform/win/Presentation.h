@@ -42,6 +42,8 @@ void setWindowIcon(win::WindowRecord& record, const std::string& imagePath);
 std::string entryText(win::WindowRecord& record);
 void entrySetLimit(win::WindowRecord& record, int limit);
 void entrySetSelection(win::WindowRecord& record, int start, int end);
+// The tool tip a control shows (the whole of a label it had to cut), or empty.
+std::string toolTipOf(win::WindowRecord& record);
 // The selected characters of an entry field: first and one past the last.
 void entrySelection(win::WindowRecord& record, int& start, int& end);
 

@@ -239,6 +239,35 @@ TEST_F(StaticTexts, ALongLineIsCutInTheMiddleSoTheLinesAfterItStillShow)
     EXPECT_EQ(linesOf(shown(summary)), lines);
 }
 
+TEST_F(StaticTexts, ALabelWiderThanItsControlIsCutInTheMiddleAndWholeInItsToolTip)
+{
+    HWND client = 0;
+    HWND frame = createFrame(&client);
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 1200, 300, SWP_SIZE);
+    const std::string label = "All C:\\home\\me\\projects\\tandrel\\some\\deeper\\directory newer than D:\\B";
+    struct Case {
+        PCSZ windowClass;
+        ULONG style;
+    };
+    ULONG id = 30;
+    for (Case c : {Case{WC_BUTTON, BS_AUTORADIOBUTTON | WS_VISIBLE}, Case{WC_BUTTON, BS_AUTOCHECKBOX | WS_VISIBLE},
+                   Case{WC_STATIC, SS_TEXT | DT_LEFT | WS_VISIBLE}}) {
+        HWND control = WinCreateWindow(client, c.windowClass, label.c_str(), c.style, 0, 0, 300, lineHeight, client,
+                                       HWND_TOP, id++, nullptr, nullptr);
+        desktop::pumpPending();
+        std::string cut = shown(control);
+        EXPECT_NE(cut.find(ELLIPSIS), std::string::npos) << cut;
+        EXPECT_EQ(cut.rfind("All C:\\home", 0), 0u) << cut;
+        EXPECT_TRUE(endsWith(cut, "newer than D:\\B")) << cut;
+        EXPECT_EQ(present::toolTipOf(*win::findWindow(control)), label);
+        // Wide enough, it shows whole again, with no tool tip.
+        WinSetWindowPos(control, HWND_TOP, 0, 0, 1150, lineHeight, SWP_SIZE);
+        desktop::pumpPending();
+        EXPECT_EQ(shown(control), label);
+        EXPECT_EQ(present::toolTipOf(*win::findWindow(control)), "");
+    }
+}
+
 TEST_F(StaticTexts, TextsThatFitShowAsGivenAndOneLineIsLeftToWrapAtBlanks)
 {
     struct Case {
