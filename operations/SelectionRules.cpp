@@ -1,5 +1,117 @@
 #include "SelectionRules.h"
 
-MRESULT selectDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefDlgProc(hwnd, msg, mp1, mp2); }
+#include "engine/PairList.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
+#include "view/ContainerOperations.h"
 
-void applySelectRule(HWND) {}
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Two paths of 260 characters and the longest label's own 16 fit with room.
+constexpr size_t LABEL_BUFFER = 600;
+
+bool ruleMatches(USHORT rule, const PairRecord& row)
+{
+    const bool source = row.sourceName != nullptr;
+    const bool target = row.targetName != nullptr;
+    const char mark = row.mark ? row.mark[0] : ' ';
+    switch (rule) {
+    case SELECT_EQUAL:
+        // A one-sided row is marked with blanks too; it is not "equal".
+        return source && target && mark == ' ';
+    case SELECT_SOURCE_NEWER:
+        return mark == '>';
+    case SELECT_TARGET_NEWER:
+        return mark == '<';
+    case SELECT_SOURCE_ONLY:
+        return source && !target;
+    case SELECT_TARGET_ONLY:
+        return target && !source;
+    case SELECT_ALL_SOURCE:
+        return source;
+    case SELECT_ALL_TARGET:
+        return target;
+    default:
+        return false;
+    }
+}
+
+void setLabel(HWND dialog, ULONG id, PCSZ text) { WinSetWindowText(WinWindowFromID(dialog, id), text); }
+
+void initDialog(HWND dialog)
+{
+    auto* buffer = static_cast<char*>(std::malloc(LABEL_BUFFER));
+    WinSendDlgItemMsg(dialog, appState.selectRule, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+    // Without the buffer the buttons keep their template texts.
+    if (!buffer) return;
+    PCSZ source = appState.sourceDir;
+    PCSZ target = appState.targetDir;
+    std::snprintf(buffer, LABEL_BUFFER, "All %s", source);
+    setLabel(dialog, SELECT_ALL_SOURCE, buffer);
+    std::snprintf(buffer, LABEL_BUFFER, "All %s", target);
+    setLabel(dialog, SELECT_ALL_TARGET, buffer);
+    std::snprintf(buffer, LABEL_BUFFER, "All %s not in %s", source, target);
+    setLabel(dialog, SELECT_SOURCE_ONLY, buffer);
+    std::snprintf(buffer, LABEL_BUFFER, "All %s not in %s", target, source);
+    setLabel(dialog, SELECT_TARGET_ONLY, buffer);
+    std::snprintf(buffer, LABEL_BUFFER, "All %s newer than %s", source, target);
+    setLabel(dialog, SELECT_SOURCE_NEWER, buffer);
+    std::snprintf(buffer, LABEL_BUFFER, "All %s newer than %s", target, source);
+    setLabel(dialog, SELECT_TARGET_NEWER, buffer);
+    // This label names the target directory first.
+    std::snprintf(buffer, LABEL_BUFFER, "All %s equal to %s", target, source);
+    setLabel(dialog, SELECT_EQUAL, buffer);
+    std::free(buffer);
+}
+
+void acceptDialog(HWND dialog)
+{
+    // The equal rule is the one left when none of these is on.
+    USHORT rule = SELECT_EQUAL;
+    for (USHORT id : {SELECT_SOURCE_NEWER, SELECT_TARGET_NEWER, SELECT_NONE, SELECT_ALL_SOURCE, SELECT_ALL_TARGET,
+                      SELECT_SOURCE_ONLY, SELECT_TARGET_ONLY}) {
+        if (SHORT1FROMMR(WinSendDlgItemMsg(dialog, id, BM_QUERYCHECK, nullptr, nullptr))) {
+            rule = id;
+            break;
+        }
+    }
+    appState.selectRule = rule;
+    WinDismissDlg(dialog, 1);
+}
+
+}  // namespace
+
+MRESULT selectDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG:
+        initDialog(hwnd);
+        return MRFROMLONG(FALSE);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            acceptDialog(hwnd);
+            break;
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, 0);
+            break;
+        }
+        return nullptr;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+void applySelectRule(HWND container)
+{
+    const USHORT rule = appState.selectRule;
+    for (PRECORDCORE record = cnrNextRecord(container, nullptr); record; record = cnrNextRecord(container, record)) {
+        if (rule == SELECT_NONE) {
+            WinSendMsg(container, CM_SETRECORDEMPHASIS, record, MPFROM2SHORT(FALSE, CRA_SELECTED));
+        } else if (ruleMatches(rule, *reinterpret_cast<const PairRecord*>(record))) {
+            WinSendMsg(container, CM_SETRECORDEMPHASIS, record, MPFROM2SHORT(TRUE, CRA_SELECTED));
+        }
+    }
+}
