@@ -33,12 +33,12 @@ void MainWindowTest::TearDown()
     WindowTest::TearDown();
 }
 
-void MainWindowTest::compare(const std::string& source, const std::string& target)
+void MainWindowTest::compare(const std::string& source, const std::string& target, int maxMilliseconds)
 {
     std::strcpy(appState.sourceDir, source.c_str());
     std::strcpy(appState.targetDir, target.c_str());
     requestCompareRun();
-    EXPECT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+    EXPECT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }, maxMilliseconds));
     desktop::pumpPending();
 }
 

@@ -14,7 +14,7 @@ protected:
     void TearDown() override;
 
     // Runs a comparison of the two directories and waits for its end.
-    void compare(const std::string& source, const std::string& target);
+    void compare(const std::string& source, const std::string& target, int maxMilliseconds = 10000);
     std::string textOf(HWND window);
     std::string itemText(ULONG id);
     bool enabled(ULONG id);

@@ -117,7 +117,7 @@ TEST_F(CompareRun, CountsPastSixteenBitsUpToTheStatusLine)
         ASSERT_GE(fd, 0);
         close(fd);
     }
-    compare(many.platform(), target.platform());
+    compare(many.platform(), target.platform(), 100000);  // a busy machine takes its time over 65,537 files
     EXPECT_EQ(appState.differences.load(), 65539u);
     EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n65539 differences");
     EXPECT_EQ(itemText(ID_SOURCE_SUMMARY), many.platform() + "\n65537 files\n0 bytes");
