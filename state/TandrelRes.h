@@ -76,6 +76,15 @@
 #define ID_POPUP_OPEN 1305
 #define ID_POPUP_MOVE 1306
 
+// Controls of the progress dialog.
+#define ID_PROGRESS_LIST 1201
+#define ID_PROGRESS_FILE 1202
+#define ID_PROGRESS_SLIDER 1203
+#define ID_PROGRESS_LINE1 1204
+#define ID_PROGRESS_LINE2 1205
+#define ID_PROGRESS_LINE3 1206
+#define ID_PROGRESS_LINE4 1207
+
 // Dialogs.
 #define DLG_DIRECTORIES 1000
 #define DLG_SELECT 1100

@@ -8,6 +8,8 @@
 #include "engine/CompareRun.h"
 #include "engine/PairList.h"
 #include "operations/OperationBatch.h"
+#include "operations/OperationWorker.h"
+#include "operations/ProgressDialog.h"
 #include "operations/SelectionRules.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
@@ -47,7 +49,7 @@ void showHelp()
 // command refused sounds the warning alarm and does nothing else.
 bool refused(bool duringCompareRun, bool duringOperation)
 {
-    if ((duringCompareRun && compareRunActive()) || (duringOperation && appState.operationActive != 0)) {
+    if ((duringCompareRun && compareRunActive()) || (duringOperation && operationRunning())) {
         WinAlarm(HWND_DESKTOP, WA_WARNING);
         return true;
     }
@@ -71,10 +73,11 @@ void directRun()
         WinAlarm(HWND_DESKTOP, WA_WARNING);
         return;
     }
+    startOperationThread();
 }
 
 // Copy, move, delete, protect and unprotect: under the progress dialog.
-void progressRun()
+void progressRun(HWND hwnd)
 {
     if (refused(true, true)) return;
     if (gatherBatch(appState.hwndContainer) == 0) {
@@ -82,6 +85,10 @@ void progressRun()
         return;
     }
     appState.rescanAfterCommand = 0;
+    // A dialog cancelled before its start never rescans on an earlier run's count.
+    appState.processedCount = 0;
+    WinDlgBox(HWND_DESKTOP, hwnd, progressDlgProc, 0, DLG_PROGRESS, nullptr);
+    if (appState.processedCount != 0 && appState.rescanAfterCommand != 0) requestCompareRun();
 }
 
 void runCommand(HWND hwnd, USHORT command)
@@ -118,7 +125,7 @@ void runCommand(HWND hwnd, USHORT command)
     case CMD_TARGET_DELETE:
     case CMD_TARGET_PROTECT:
     case CMD_TARGET_UNPROTECT:
-        progressRun();
+        progressRun(hwnd);
         break;
     case CMD_DIRECTORIES:
         // The dialog never changes what a run is reading, and no run starts

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "engine/CompareRun.h"
 #include "engine/DirectoryListing.h"
+#include "operations/OperationWorker.h"
 #include "resources/Resources.h"
 #include "state/AppState.h"
 #include "state/MessageHelpers.h"
@@ -137,8 +138,9 @@ void runMessageLoop()
 
 void releaseState()
 {
-    // A compare run still under way is done with the shared state first.
+    // A compare run or a worker still under way is done with the shared state first.
     waitForCompareRuns();
+    waitForOperation();
     for (PSZ* text : {&appState.sourceDir, &appState.targetDir, &appState.pickedSourcePath, &appState.pickedTargetPath,
                       &appState.fileMask, &appState.editorProgram, &appState.compareProgram}) {
         std::free(*text);

@@ -107,6 +107,31 @@ void registerSelectDialog()
                                 {WC_BUTTON, "All SOURCE equal to TARGET", SELECT_EQUAL, RULE, 3, 27, 212, 10}}});
 }
 
+void registerProgressDialog()
+{
+    constexpr ULONG LINE = SS_TEXT | DT_LEFT | WS_GROUP | WS_VISIBLE;
+    DialogItem slider{WC_SLIDER, "", ID_PROGRESS_SLIDER,
+                      SLS_HORIZONTAL | SLS_READONLY | SLS_RIBBONSTRIP | SLS_BOTTOM | WS_GROUP | WS_VISIBLE, 9, 39, 159, 9};
+    slider.sliderIncrements = 100;
+    WinRegisterDialogTemplate({DLG_PROGRESS,
+                               "Copy",
+                               WS_VISIBLE | WS_SAVEBITS | WS_CLIPSIBLINGS | FS_DLGBORDER,
+                               FCF_TITLEBAR | FCF_DLGBORDER,
+                               69,
+                               -3,
+                               174,
+                               153,
+                               {{WC_BUTTON, "OK", DID_OK, OK_BUTTON, 6, 6, 38, 13},
+                                {WC_BUTTON, "Cancel", DID_CANCEL, PUSH_BUTTON, 54, 6, 38, 13},
+                                {WC_LISTBOX, "", ID_PROGRESS_LIST, LIST_BOX, 3, 54, 165, 61},
+                                {WC_STATIC, ".", ID_PROGRESS_FILE, SS_TEXT | DT_CENTER | WS_GROUP | WS_VISIBLE, 3, 24, 168, 8},
+                                slider,
+                                {WC_STATIC, "Text", ID_PROGRESS_LINE4, LINE, 3, 114, 168, 8},
+                                {WC_STATIC, "Text", ID_PROGRESS_LINE3, LINE, 3, 123, 168, 8},
+                                {WC_STATIC, "Text", ID_PROGRESS_LINE2, LINE, 3, 132, 168, 8},
+                                {WC_STATIC, "Text", ID_PROGRESS_LINE1, LINE, 3, 141, 168, 8}}});
+}
+
 // The pop-ups: borderless panels of stacked buttons; their places and sizes
 // are set in pixels when they open.
 void registerFunctionPopups()
@@ -173,6 +198,7 @@ void registerResources()
     registerConfigureDialog();
     registerSelectDialog();
     registerFunctionPopups();
+    registerProgressDialog();
     registerAcceleratorTable();
     WinRegisterIcon(ID_MAIN_WINDOW, "tandrel.png");
 }

@@ -1,0 +1,9 @@
+#include "OperationWorker.h"
+
+void OperationThread(ULONG) {}
+
+void startOperationThread() {}
+
+bool operationRunning() { return false; }
+
+void waitForOperation() {}

@@ -1,0 +1,20 @@
+// The operation worker: one command carried out over the batch, file by
+// file, on a thread of its own.
+#pragma once
+
+#include "platform/Platform.h"
+
+// Posted by the worker to the progress dialog.
+constexpr ULONG UM_PROGRESS_DONE = WM_USER + 1;  // the run has ended
+constexpr ULONG UM_PROGRESS_FILE = WM_USER + 2;  // mp1 the name about to be handled, or 0 once handled; mp2 its size
+
+// The thread of one run.
+void OperationThread(ULONG);
+
+// Starts a worker for currentCommand over the batch. hevFinished is reset
+// first; the worker posts it as its last act.
+void startOperationThread();
+// Whether a worker is under way, from its start to its last act.
+bool operationRunning();
+// Waits until no worker is under way (at the end of the program).
+void waitForOperation();
