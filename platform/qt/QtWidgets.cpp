@@ -146,9 +146,42 @@ private:
     QString text_;
 };
 
-// A radio button or check box whose label is cut in the middle when it is
-// wider than the button (long paths keep their start and their end), with
-// the whole label as its tool tip.
+// `word` cut to `length` characters in its middle, the cut marked by an ellipsis.
+QString cutWord(const QString& word, int length)
+{
+    if (length >= word.size()) return word;
+    int left = (length - 1) / 2;
+    return word.left(left) + QChar(0x2026) + word.right(length - 1 - left);
+}
+
+// A label fitted to `room` pixels: the longest words (paths, mostly) lose
+// characters from their middles first, so the short words between them
+// ("newer than") stay whole; if that is not enough, the whole is cut in
+// the middle.
+QString fitLabel(const QString& whole, const QFontMetrics& metrics, int room)
+{
+    if (metrics.horizontalAdvance(whole) <= room) return whole;
+    const QStringList words = whole.split(QLatin1Char(' '));
+    std::vector<int> lengths;
+    for (const QString& word : words) lengths.push_back(static_cast<int>(word.size()));
+    auto compose = [&] {
+        QStringList shown;
+        for (size_t i = 0; i < lengths.size(); ++i) shown << cutWord(words[static_cast<int>(i)], lengths[i]);
+        return shown.join(QLatin1Char(' '));
+    };
+    QString shown = compose();
+    while (metrics.horizontalAdvance(shown) > room) {
+        auto longest = std::max_element(lengths.begin(), lengths.end());
+        if (*longest <= 5) break;
+        *longest -= 1;
+        shown = compose();
+    }
+    return metrics.horizontalAdvance(shown) <= room ? shown : metrics.elidedText(shown, Qt::ElideMiddle, std::max(room, 1));
+}
+
+// A radio button or check box whose label is shortened in the middle of its
+// longest words when it is wider than the button (long paths keep their
+// start and their end), with the whole label as its tool tip.
 template <typename Base, QStyle::PixelMetric INDICATOR, QStyle::PixelMetric SPACING>
 class FittingButton : public Base {
 public:
@@ -181,7 +214,7 @@ private:
             this->setText(withMnemonic(label_));
             this->setToolTip(QString());
         } else {
-            QString cut = metrics.elidedText(whole, Qt::ElideMiddle, std::max(room, 1));
+            QString cut = fitLabel(whole, metrics, room);
             this->setText(cut.replace(QLatin1Char('&'), QLatin1String("&&")));
             this->setToolTip(whole);
         }

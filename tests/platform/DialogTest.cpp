@@ -257,8 +257,9 @@ TEST_F(StaticTexts, ALabelWiderThanItsControlIsCutInTheMiddleAndWholeInItsToolTi
         desktop::pumpPending();
         std::string cut = shown(control);
         EXPECT_NE(cut.find(ELLIPSIS), std::string::npos) << cut;
-        EXPECT_EQ(cut.rfind("All C:\\home", 0), 0u) << cut;
-        EXPECT_TRUE(endsWith(cut, "newer than D:\\B")) << cut;
+        EXPECT_EQ(cut.rfind("All C:\\", 0), 0u) << cut;
+        // A button keeps the short words between the paths whole.
+        EXPECT_TRUE(endsWith(cut, c.windowClass == WC_BUTTON ? "directory newer than D:\\B" : "newer than D:\\B")) << cut;
         EXPECT_EQ(present::toolTipOf(*win::findWindow(control)), label);
         // Wide enough, it shows whole again, with no tool tip.
         WinSetWindowPos(control, HWND_TOP, 0, 0, 1150, lineHeight, SWP_SIZE);
