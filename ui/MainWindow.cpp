@@ -23,6 +23,8 @@ namespace {
 // A Select Directories request that came while a compare run was reading:
 // carried out when the run has ended (at most one waits).
 bool directoriesHeld = false;
+bool quitWhenCompared = false;
+
 // The dialog is open: a request posted meanwhile (a second Ctrl+D) is the
 // same dialog, not a second one inside it.
 bool directoriesOpen = false;
@@ -230,6 +232,7 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return nullptr;
     case UM_COMPARE_ENDED:
         compareRunEnded();
+        if (quitWhenCompared && !compareRunActive()) WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
         if (directoriesHeld && !compareRunActive()) {
             directoriesHeld = false;
             WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(CMD_DIRECTORIES), nullptr);
@@ -239,6 +242,8 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
+
+void quitAfterComparison(bool quit) { quitWhenCompared = quit; }
 
 MRESULT aboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {

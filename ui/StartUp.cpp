@@ -156,6 +156,8 @@ void releaseState()
 
 int tandrelMain(int argc, char** argv)
 {
+    // Benchmarks time the whole program from its start to a filled view.
+    quitAfterComparison(std::getenv("TANDREL_QUIT_AFTER_COMPARE") != nullptr);
     initialiseState();
     createMainWindow();
     attachHelp();
