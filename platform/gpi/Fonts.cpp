@@ -166,7 +166,9 @@ HWND WinFontDlg(HWND /*hwndParent*/, HWND /*hwndOwner*/, PFONTDLG pfntd)
                                                                    : "";
         double size = dialog.fxPointSize / 65536.0;
         FontChoice choice;
-        if (!testhooks::fontDialog(&choice.chosen, &choice.family, &choice.pointSize, &choice.scalable,
+        const testhooks::FontDialogShown shown{dialog.pszTitle ? dialog.pszTitle : "",
+                                               dialog.pszPreview ? dialog.pszPreview : "", family, size};
+        if (!testhooks::fontDialog(shown, &choice.chosen, &choice.family, &choice.pointSize, &choice.scalable,
                                    &choice.nominalPointSize)) {
             present::showFontDialog(dialog.pszTitle ? dialog.pszTitle : "Font",
                                     dialog.pszPreview ? dialog.pszPreview : "", family, size, fontChosen, &choice);

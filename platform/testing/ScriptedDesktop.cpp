@@ -49,6 +49,7 @@ struct FontAnswer {
     SHORT nominalPointSize;
 };
 std::deque<FontAnswer> fontAnswers;
+std::vector<FontDialogSeen> fontDialogsSeen;
 ULONG onScreenAnswer = MBID_OK;
 std::function<void()> boxLook;
 
@@ -126,9 +127,11 @@ bool openObject(const std::string& hostPath)
     return true;
 }
 
-bool fontDialog(bool* chosen, std::string* family, double* pointSize, bool* outline, SHORT* nominalPointSize)
+bool fontDialog(const testhooks::FontDialogShown& shown, bool* chosen, std::string* family, double* pointSize,
+                bool* outline, SHORT* nominalPointSize)
 {
     std::lock_guard<std::mutex> lock(recordsMutex);
+    fontDialogsSeen.push_back({shown.title, shown.preview, shown.family, shown.pointSize});
     if (fontAnswers.empty()) {
         *chosen = false;
         return true;
@@ -179,6 +182,7 @@ void start()
         sessionResult = NO_ERROR;
         boxesOnScreen = false;
         fontAnswers.clear();
+        fontDialogsSeen.clear();
         onScreenAnswer = MBID_OK;
         boxLook = nullptr;
     }
@@ -200,6 +204,12 @@ void onDialog(ULONG resourceId, std::function<void(HWND dialog)> respond)
 {
     std::lock_guard<std::mutex> lock(recordsMutex);
     dialogResponders[resourceId].push_back(std::move(respond));
+}
+
+std::vector<FontDialogSeen> fontDialogs()
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    return fontDialogsSeen;
 }
 
 void answerFontDialog(const std::string& family, double pointSize)

@@ -43,6 +43,14 @@ std::vector<ULONG> helpPanels();
 // Answers the next font chooser: chosen with that family and size, or
 // cancelled when `family` is empty.
 void answerFontDialog(const std::string& family, double pointSize);
+// Every font chooser opened: its title, preview text and the font it opened on.
+struct FontDialogSeen {
+    std::string title;
+    std::string preview;
+    std::string family;
+    double pointSize;
+};
+std::vector<FontDialogSeen> fontDialogs();
 // Answers the next font chooser with a bitmap font of that family, made in
 // `nominalDecipoints`, while the chooser reports `pointSize` as chosen.
 void answerBitmapFontDialog(const std::string& family, double pointSize, SHORT nominalDecipoints);

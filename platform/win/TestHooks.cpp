@@ -57,10 +57,11 @@ void helpShown(ULONG panel)
     if (auto hook = current().helpShown) hook(panel);
 }
 
-bool fontDialog(bool* chosen, std::string* family, double* pointSize, bool* outline, SHORT* nominalPointSize)
+bool fontDialog(const FontDialogShown& shown, bool* chosen, std::string* family, double* pointSize, bool* outline,
+                SHORT* nominalPointSize)
 {
     auto hook = current().fontDialog;
-    return hook && hook(chosen, family, pointSize, outline, nominalPointSize);
+    return hook && hook(shown, chosen, family, pointSize, outline, nominalPointSize);
 }
 
 }  // namespace testhooks

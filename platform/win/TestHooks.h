@@ -8,6 +8,14 @@
 
 namespace testhooks {
 
+// What a font chooser shows as it opens.
+struct FontDialogShown {
+    std::string title;
+    std::string preview;
+    std::string family;
+    double pointSize;
+};
+
 struct Hooks {
     // A dialog's modal loop has started (the dialog is on screen).
     void (*modalLoopStarted)(HWND dialog) = nullptr;
@@ -21,11 +29,12 @@ struct Hooks {
     // test takes it.
     bool (*openObject)(const std::string& hostPath) = nullptr;
     void (*helpShown)(ULONG panel) = nullptr;
-    // The font chooser is asked for: true when the test answers it, with
-    // whether a font was chosen, its family and point size, whether it is an
-    // outline font, and its nominal size in decipoints (0: the point size).
-    bool (*fontDialog)(bool* chosen, std::string* family, double* pointSize, bool* outline,
-                       SHORT* nominalPointSize) = nullptr;
+    // The font chooser is asked for, with its title, preview text and the
+    // font it opens on: true when the test answers it, with whether a font
+    // was chosen, its family and point size, whether it is an outline font,
+    // and its nominal size in decipoints (0: the point size).
+    bool (*fontDialog)(const FontDialogShown& shown, bool* chosen, std::string* family, double* pointSize,
+                       bool* outline, SHORT* nominalPointSize) = nullptr;
 };
 
 void install(const Hooks& hooks);
@@ -36,7 +45,8 @@ void messageBoxShown(void* box);
 void alarm(ULONG type);
 bool openObject(const std::string& hostPath);
 void helpShown(ULONG panel);
-bool fontDialog(bool* chosen, std::string* family, double* pointSize, bool* outline, SHORT* nominalPointSize);
+bool fontDialog(const FontDialogShown& shown, bool* chosen, std::string* family, double* pointSize, bool* outline,
+                SHORT* nominalPointSize);
 // The message loop has ended: message boxes of other threads are answered.
 void messageLoopEnded();
 

@@ -125,6 +125,28 @@ protected:
     }
 };
 
+TEST_F(Configuration, TheFontChooserOpensOnTheListFontAndThenOnThePendingChoice)
+{
+    std::strcpy(appState.listFont.szFacename, "DejaVu Serif");
+    appState.listFontSize = 13;
+    configure([&](HWND dialog) {
+        desktop::answerFontDialog("DejaVu Sans Mono", 17);
+        desktop::click(item(dialog, ID_FONT_BUTTON));
+        desktop::answerFontDialog("", 0);  // the second run is cancelled
+        desktop::click(item(dialog, ID_FONT_BUTTON));
+        desktop::click(item(dialog, DID_CANCEL));
+    });
+    std::vector<desktop::FontDialogSeen> seen = desktop::fontDialogs();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].title, "Set Font");
+    EXPECT_EQ(seen[0].preview, "Font Sample");
+    EXPECT_EQ(seen[0].family, "DejaVu Serif");
+    EXPECT_EQ(seen[0].pointSize, 13.0);
+    // A second run in the same opening starts from the first run's choice.
+    EXPECT_EQ(seen[1].family, "DejaVu Sans Mono");
+    EXPECT_EQ(seen[1].pointSize, 17.0);
+}
+
 TEST_F(Configuration, OkWithoutAChangeRewritesAllFourAndAppliesTheFontAgain)
 {
     // Stale values in the profile and on the view, unlike the program's own.

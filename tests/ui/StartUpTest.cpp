@@ -98,6 +98,22 @@ TEST_F(Settings, ASecondStartWithTheSameProfileWritesNothing)
     EXPECT_EQ(appState.listFontSize, 31);
 }
 
+TEST_F(Settings, ASecondStartShowsTheStoredFontInThePairView)
+{
+    FATTRS font = appState.listFont;
+    std::strcpy(font.szFacename, "DejaVu Serif");
+    PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "FAttrs", &font, sizeof font);
+    USHORT size = 14;
+    PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "PSize", &size, sizeof size);
+    // The main window of the next start reads them back while it is created.
+    createMainWindow();
+    desktop::pumpPending();
+    EXPECT_EQ(aboutShown, 1) << "only the first start shows the product information";
+    char text[64] = "";
+    WinQueryPresParam(appState.hwndContainer, PP_FONTNAMESIZE, sizeof text, text);
+    EXPECT_STREQ(text, "14.DejaVu Serif");
+}
+
 TEST_F(Settings, AProgramNameOfAWholePathReadsBackWhole)
 {
     std::string program(260, 'e');
