@@ -7,8 +7,11 @@
 #include "view/ContainerOperations.h"
 #include "view/TitleStatus.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -39,15 +42,39 @@ int compareStamps(const FileEntry& a, const FileEntry& b)
     return cmp;
 }
 
-char* copyOf(const char* text, size_t length)
-{
-    auto* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy) {
+// The strings of the rows of one build, copied into large blocks rather
+// than one heap block each. A clear frees them all at once, after every row
+// has left the view. Builds and clears run on the compare thread only.
+class RowStrings {
+public:
+    char* copy(const char* text, size_t length)
+    {
+        if (blocks_.empty() || used_ + length + 1 > BLOCK) {
+            blocks_.push_back(std::make_unique<char[]>(std::max(BLOCK, length + 1)));
+            used_ = 0;
+        }
+        char* copy = blocks_.back().get() + used_;
         std::memcpy(copy, text, length);
         copy[length] = '\0';
+        used_ += length + 1;
+        return copy;
     }
-    return copy;
-}
+
+    void clear()
+    {
+        blocks_.clear();
+        used_ = 0;
+    }
+
+private:
+    static constexpr size_t BLOCK = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t used_ = 0;
+};
+
+RowStrings rowStrings;
+
+char* copyOf(const char* text, size_t length) { return rowStrings.copy(text, length); }
 
 void fillHalf(const FileEntry& entry, PSZ& name, ULONGLONG& size, CDATE& date, CTIME& time)
 {
@@ -62,11 +89,76 @@ void fillHalf(const FileEntry& entry, PSZ& name, ULONGLONG& size, CDATE& date, C
     time.ucReserved = 0;
 }
 
-void freeRowStrings(PairRecord* row)
+// A row of the build waiting to be shown: its halves and its mark.
+struct PendingRow {
+    const FileEntry* source;
+    const FileEntry* target;
+    const char* mark;
+};
+
+// Rows are allocated and inserted a chunk at a time: two messages to the
+// view per chunk instead of two per row, while the entries a chunk has
+// passed are freed as it goes.
+constexpr size_t CHUNK = 4096;
+
+void freeEntries(std::vector<FileEntry*>& passed)
 {
-    std::free(row->sourceName);
-    std::free(row->targetName);
-    std::free(row->mark);
+    for (FileEntry* entry : passed) std::free(entry);
+    passed.clear();
+}
+
+// Inserts one row; false when the view refused it (its record is freed).
+bool insertOne(PairRecord* row)
+{
+    RECORDINSERT insert{};
+    insert.cb = sizeof(RECORDINSERT);
+    insert.pRecordOrder = reinterpret_cast<PRECORDCORE>(CMA_END);
+    insert.pRecordParent = nullptr;
+    insert.fInvalidateRecord = FALSE;
+    insert.zOrder = CMA_TOP;
+    insert.cRecordsInsert = 1;
+    if (WinSendMsg(appState.hwndContainer, CM_INSERTRECORD, row, &insert)) return true;
+    PRECORDCORE refused = &row->core;
+    WinSendMsg(appState.hwndContainer, CM_FREERECORD, &refused, MPFROMSHORT(1));
+    return false;
+}
+
+// Allocates, fills and inserts the pending rows at the end of the view, in
+// their order. A row the view cannot take is reported, once per row.
+void showRows(std::vector<PendingRow>& pending)
+{
+    if (pending.empty()) return;
+    auto* first = static_cast<PairRecord*>(PVOIDFROMMR(WinSendMsg(
+        appState.hwndContainer, CM_ALLOCRECORD, MPFROMLONG(PAIR_RECORD_EXTRA), MPFROMLONG(static_cast<ULONG>(pending.size())))));
+    ULONG filled = 0;
+    PairRecord* row = first;
+    for (; row && filled < pending.size(); row = reinterpret_cast<PairRecord*>(row->core.preccNextRecord), ++filled) {
+        const PendingRow& p = pending[filled];
+        if (p.source) fillHalf(*p.source, row->sourceName, row->sourceSize, row->sourceDate, row->sourceTime);
+        row->mark = copyOf(p.mark, 2);
+        if (p.target) fillHalf(*p.target, row->targetName, row->targetSize, row->targetDate, row->targetTime);
+    }
+    ULONG refused = static_cast<ULONG>(pending.size()) - filled;  // no record for them
+    if (filled > 0) {
+        RECORDINSERT insert{};
+        insert.cb = sizeof(RECORDINSERT);
+        insert.pRecordOrder = reinterpret_cast<PRECORDCORE>(CMA_END);
+        insert.pRecordParent = nullptr;
+        insert.fInvalidateRecord = FALSE;
+        insert.zOrder = CMA_TOP;
+        insert.cRecordsInsert = filled;
+        if (!WinSendMsg(appState.hwndContainer, CM_INSERTRECORD, first, &insert)) {
+            // The chain as a whole was refused: row by row, so that only the
+            // rows the view cannot take are missing.
+            for (PairRecord* r = first; r && filled > 0; --filled) {
+                auto* next = reinterpret_cast<PairRecord*>(r->core.preccNextRecord);
+                if (!insertOne(r)) refused += 1;
+                r = next;
+            }
+        }
+    }
+    for (ULONG i = 0; i < refused; ++i) showWarning(HWND_DESKTOP, "Tandrel", "Incomplete file listing ! ");
+    pending.clear();
 }
 
 }  // namespace
@@ -83,20 +175,9 @@ SHORT CompareDateTime(FDATE dateA, FTIME timeA, FDATE dateB, FTIME timeB)
 ULONG ClearPairView(HWND container)
 {
     cnrSuspendCounter(container);
-    PRECORDCORE r = cnrNextRecord(container, nullptr);
-    while (r) {
-        auto* row = reinterpret_cast<PairRecord*>(r);
-        char* sourceName = row->sourceName;
-        char* targetName = row->targetName;
-        char* mark = row->mark;
-        PRECORDCORE n = cnrNextRecord(container, r);
-        WinSendMsg(container, CM_REMOVERECORD, &r, MPFROM2SHORT(1, CMA_FREE));
-        // The row is out of the view before its strings go.
-        std::free(sourceName);
-        std::free(targetName);
-        std::free(mark);
-        r = n;
-    }
+    // Every row leaves the view in one step, and only then do their strings go.
+    WinSendMsg(container, CM_REMOVERECORD, nullptr, MPFROM2SHORT(0, CMA_FREE));
+    rowStrings.clear();
     cnrResumeCounter(container);
     WinSendMsg(container, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
     updateTitleStatus(appState.hwndClient, TRUE);
@@ -113,21 +194,29 @@ ULONG BuildPairList()
 
     bool advanceSource = false, advanceTarget = false;
     ULONG previous = 0;
+    // Entries passed stay until the rows made of them are in the view.
+    std::vector<PendingRow> pending;
+    std::vector<FileEntry*> passed;
+    pending.reserve(CHUNK);
     for (;;) {
         bool show = false;
         if (advanceSource) {
             FileEntry* n = s->next;
-            std::free(s);
+            passed.push_back(s);
             s = n;
             advanceSource = false;
             if (!s) sourceDone = true;
         }
         if (advanceTarget) {
             FileEntry* n = t->next;
-            std::free(t);
+            passed.push_back(t);
             t = n;
             advanceTarget = false;
             if (!t) targetDone = true;
+        }
+        if (pending.size() >= CHUNK) {
+            showRows(pending);
+            freeEntries(passed);
         }
         if (sourceDone && targetDone) break;
 
@@ -174,32 +263,10 @@ ULONG BuildPairList()
         }
         previous = appState.differences;
 
-        if (show) {
-            auto* row = static_cast<PairRecord*>(PVOIDFROMMR(
-                WinSendMsg(appState.hwndContainer, CM_ALLOCRECORD, MPFROMLONG(PAIR_RECORD_EXTRA), MPFROMLONG(1))));
-            bool inserted = false;
-            if (row) {
-                if (order <= 0) fillHalf(*s, row->sourceName, row->sourceSize, row->sourceDate, row->sourceTime);
-                row->mark = copyOf(mark, 2);
-                if (order >= 0) fillHalf(*t, row->targetName, row->targetSize, row->targetDate, row->targetTime);
-                RECORDINSERT insert{};
-                insert.cb = sizeof(RECORDINSERT);
-                insert.pRecordOrder = reinterpret_cast<PRECORDCORE>(CMA_END);
-                insert.pRecordParent = nullptr;
-                insert.fInvalidateRecord = FALSE;
-                insert.zOrder = CMA_TOP;
-                insert.cRecordsInsert = 1;
-                inserted = WinSendMsg(appState.hwndContainer, CM_INSERTRECORD, row, &insert) != nullptr;
-                if (!inserted) {
-                    // A row the view refused is the build's to free.
-                    freeRowStrings(row);
-                    PRECORDCORE refused = &row->core;
-                    WinSendMsg(appState.hwndContainer, CM_FREERECORD, &refused, MPFROMSHORT(1));
-                }
-            }
-            if (!inserted) showWarning(HWND_DESKTOP, "Tandrel", "Incomplete file listing ! ");
-        }
+        if (show) pending.push_back({order <= 0 ? s : nullptr, order >= 0 ? t : nullptr, mark});
     }
+    showRows(pending);
+    freeEntries(passed);
 
     WinSendMsg(appState.hwndContainer, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
     auto* selected = static_cast<PRECORDCORE>(PVOIDFROMMR(WinSendMsg(

@@ -75,7 +75,11 @@ MRESULT cnrCounterProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             counter->selectedCount += 1;
         break;
     case CM_REMOVERECORD:
-        if (counter->selectedCount != 0) counter->selectedCount -= 1;
+        // A count of 0 removes every row, and with them every selection.
+        if (SHORT1FROMMP(mp2) == 0)
+            counter->selectedCount = 0;
+        else if (counter->selectedCount != 0)
+            counter->selectedCount -= 1;
         break;
     case WM_DESTROY:
         WinSetWindowULong(hwnd, QWL_USER, 0);

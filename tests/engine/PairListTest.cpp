@@ -192,6 +192,32 @@ TEST_F(PairList, TheCountOfDifferencesPassesSixteenBits)
     EXPECT_EQ(desktop::shownRowCount(appState.hwndContainer), static_cast<int>(FILES));
 }
 
+// A view that refuses a chain of rows, and any row of a file named "refused".
+PFNWP viewProcedure = nullptr;
+MRESULT refusingView(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == CM_INSERTRECORD) {
+        const auto* where = static_cast<const RECORDINSERT*>(mp2);
+        const auto* row = static_cast<const PairRecord*>(mp1);
+        if (where->cRecordsInsert > 1 || (row->sourceName && std::strcmp(row->sourceName, "refused") == 0))
+            return nullptr;
+    }
+    return viewProcedure(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(PairList, ARowTheViewRefusesIsReportedOnceAndTheOthersStand)
+{
+    viewProcedure = WinSubclassWindow(appState.hwndContainer, refusingView);
+    ULONG differences = build({entry("a"), entry("refused"), entry("z")}, {});
+    EXPECT_EQ(differences, 3u) << "a refused row still counts";
+    EXPECT_EQ(rows(), (std::vector<ShownRow>{{"a", "  ", "-"}, {"z", "  ", "-"}}));
+    auto boxes = desktop::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Incomplete file listing ! ");
+    EXPECT_EQ(boxes[0].caption, "Tandrel");
+    WinSubclassWindow(appState.hwndContainer, viewProcedure);
+}
+
 TEST_F(PairList, ARowCarriesBothHalvesWithTheFullYearAndSeconds)
 {
     build({entry("Makefile", 7, NEW)}, {entry("MAKEFILE", 9, OLD)});

@@ -102,6 +102,19 @@ TEST_F(ContainerOperations, TheCountFollowsSelectionsRowByRowAndReturnsToZeroWhe
     EXPECT_EQ(cnrNextRecord(view, nullptr), nullptr);
 }
 
+TEST_F(ContainerOperations, RemovingEveryRowAtOnceLeavesNoneCountedAsSelected)
+{
+    ASSERT_TRUE(cnrAttachCounter(view, 0, 0));
+    desktop::clickRow(view, 0);
+    desktop::clickRow(view, 1);
+    desktop::clickRow(view, 2);
+    ASSERT_EQ(cnrSelectedCount(view), 3);
+    WinSendMsg(view, CM_REMOVERECORD, nullptr, MPFROM2SHORT(0, CMA_FREE));
+    rows.clear();
+    EXPECT_EQ(cnrSelectedCount(view), 0);
+    EXPECT_EQ(cnrNextRecord(view, nullptr), nullptr);
+}
+
 TEST_F(ContainerOperations, EveryEmphasisReportIsTakenButTheCursorAloneCountsNothing)
 {
     ASSERT_TRUE(cnrAttachCounter(view, 0, 0));
