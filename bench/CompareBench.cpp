@@ -1,14 +1,18 @@
-// The whole compare run, on the real main window and pair view (offscreen),
-// for 1,000 / 10,000 / 100,000 files a side, beside `rsync -n -d -i` and
-// `find -maxdepth 1 -printf` on the same directories in the same run.
-//   compare_bench [work directory] [largest count]
+// The compare run as a user meets it: the program started on two directories
+// and timed until it has filled its view and ended, paired round by round with
+// `rsync -n -d -i` on the same directories, beside the run alone on the
+// bench's own main window (offscreen). Every round is kept; the rows and the
+// differences the view shows are checked against the fixture.
+//   compare_bench [--counts 1000,10000,100000] [--rounds 5] [--pin] [--memory]
+//                 [--dir DIRECTORY]
 #include "engine/CompareRun.h"
-#include "engine/DirectoryListing.h"
+#include "engine/PairList.h"
 #include "platform/Platform.h"
 #include "state/AppState.h"
 #include "ui/StartUp.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +24,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,65 +37,207 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+int failures = 0;
+
+void fail(const std::string& what)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "compare_bench: error: %s\n", what.c_str());
+    ++failures;
+}
+
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-void writeFile(const fs::path& path, size_t size, time_t mtime)
+struct Options {
+    std::vector<long> counts{1000, 10000, 100000};
+    int rounds = 5;
+    bool pin = false;
+    bool memory = false;
+    fs::path base;
+};
+
+// "300000", "300k" or "1M".
+long parseCount(const std::string& text)
 {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return;
-    static const std::string filler(4096, 'x');
-    (void)!write(fd, filler.data(), size);
-    timespec times[2] = {{mtime, 0}, {mtime, 0}};
-    futimens(fd, times);
-    close(fd);
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (*end == 'k' || *end == 'K') value *= 1000, ++end;
+    else if (*end == 'm' || *end == 'M') value *= 1000000, ++end;
+    return *end || end == text.c_str() ? -1 : value;
 }
 
-// Half the names on both sides and equal, a fifth newer on the source side,
-// a tenth newer on the target side, a tenth on one side only, each way.
-void makeDirectories(const fs::path& source, const fs::path& target, int count)
+std::optional<Options> parseOptions(int argc, char** argv)
 {
-    fs::create_directories(source);
-    fs::create_directories(target);
-    const time_t base = 1767225600;  // 2026-01-01
-    for (int i = 0; i < count; ++i) {
-        std::string name = "file" + std::to_string(i * 7919 % 1000003) + ".dat";
-        size_t size = static_cast<size_t>(i % 97);
-        int kind = i % 10;
-        if (kind < 5) {
-            writeFile(source / name, size, base + i);
-            writeFile(target / name, size, base + i);
-        } else if (kind < 7) {
-            writeFile(source / name, size, base + i + 3600);
-            writeFile(target / name, size, base + i);
-        } else if (kind < 8) {
-            writeFile(source / name, size, base + i);
-            writeFile(target / name, size + 1, base + i + 60);
-        } else if (kind < 9) {
-            writeFile(source / name, size, base + i);
-            writeFile(target / ("t" + name), size, base + i);  // the target's one-sided file
+    Options options;
+    const char* tmp = std::getenv("TMPDIR");
+    options.base = tmp && *tmp ? tmp : "/tmp";
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (word == "--pin") {
+            options.pin = true;
+        } else if (word == "--memory") {
+            options.memory = true;
+        } else if (word == "--rounds" && hasValue) {
+            options.rounds = std::atoi(argv[++i]);
+            // Fewer rounds leave a median that one disturbed pair can move.
+            if (options.rounds < 5) return std::nullopt;
+        } else if (word == "--counts" && hasValue) {
+            options.counts.clear();
+            std::stringstream list(argv[++i]);
+            for (std::string item; std::getline(list, item, ',');) {
+                long count = parseCount(item);
+                if (count <= 0) return std::nullopt;
+                options.counts.push_back(count);
+            }
+            if (options.counts.empty()) return std::nullopt;
+        } else if (word == "--dir" && hasValue) {
+            options.base = argv[++i];
         } else {
-            writeFile(source / ("s" + name), size, base + i);
-            writeFile(target / name, size, base + i);
+            return std::nullopt;
         }
     }
+    return options;
 }
 
-double runCommand(std::vector<std::string> words)
+std::string findProgram(const std::string& name)
 {
-    std::vector<char*> argv;
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return {};
+}
+
+// The two directories, and what a compare of them must show.
+struct Fixture {
+    fs::path source, target;
+    long equal = 0, sourceNewer = 0, targetNewer = 0, sourceOnly = 0, targetOnly = 0;
+
+    // One row per name in either directory; every row but an equal pair differs.
+    long rows() const { return equal + sourceNewer + targetNewer + sourceOnly + targetOnly; }
+    long differences() const { return sourceNewer + targetNewer + sourceOnly + targetOnly; }
+};
+
+// A sparse file: the size is set without data blocks, so that a million
+// files a side fits on any disk and takes seconds to make.
+bool makeFile(const fs::path& path, off_t size, time_t mtime)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    timespec times[2] = {{mtime, 0}, {mtime, 0}};
+    bool ok = ftruncate(fd, size) == 0 && futimens(fd, times) == 0;
+    return close(fd) == 0 && ok;
+}
+
+// Of every ten names: five equal, two newer in the source, one newer (and
+// larger) in the target, and two that give each side a name of its own.
+// Each side holds `count` files.
+std::optional<Fixture> makeFixture(const fs::path& work, long count)
+{
+    Fixture f;
+    f.source = work / ("s" + std::to_string(count));
+    f.target = work / ("t" + std::to_string(count));
+    fs::create_directories(f.source);
+    fs::create_directories(f.target);
+    const time_t base = 1767225600;  // 2026-01-01
+    for (long i = 0; i < count; ++i) {
+        // Scrambled, so that creation order is not name order; unique below
+        // the prime 2^31 - 1.
+        std::string name = "file" + std::to_string(static_cast<unsigned long long>(i) * 7919 % 2147483647) + ".dat";
+        off_t size = static_cast<off_t>(i % 97) * 1000;
+        time_t stamp = base + i;
+        bool ok;
+        switch (i % 10) {
+        case 5:
+        case 6:
+            ok = makeFile(f.source / name, size, stamp + 3600) && makeFile(f.target / name, size, stamp);
+            ++f.sourceNewer;
+            break;
+        case 7:
+            ok = makeFile(f.source / name, size, stamp) && makeFile(f.target / name, size + 1, stamp + 60);
+            ++f.targetNewer;
+            break;
+        case 8:
+        case 9:
+            ok = makeFile(f.source / ("s" + name), size, stamp) && makeFile(f.target / ("t" + name), size, stamp);
+            ++f.sourceOnly;
+            ++f.targetOnly;
+            break;
+        default:
+            ok = makeFile(f.source / name, size, stamp) && makeFile(f.target / name, size, stamp);
+            ++f.equal;
+            break;
+        }
+        if (!ok) {
+            fail("could not make the files of " + name + " in " + work.string() + ": " + std::strerror(errno));
+            return std::nullopt;
+        }
+    }
+    return f;
+}
+
+// A program to spawn: the variables it gets beyond the bench's own
+// environment, and its words (the first a full path).
+struct Command {
+    std::vector<std::string> setVariables;
+    std::vector<std::string> words;
+
+    std::string text() const
+    {
+        std::string line;
+        for (const auto& part : {setVariables, words})
+            for (const std::string& word : part) line += (line.empty() ? "" : " ") + word;
+        return line;
+    }
+};
+
+struct Outcome {
+    double seconds = 0;
+    bool ok = false;
+};
+
+// Wall time from posix_spawn to waitpid, stdout and stderr to /dev/null;
+// ok when it ended by itself with status 0.
+Outcome runTimed(const Command& command)
+{
+    std::vector<std::string> variables;
+    for (char** v = environ; *v; ++v) {
+        std::string entry = *v;
+        bool replaced = std::any_of(command.setVariables.begin(), command.setVariables.end(), [&](const std::string& s) {
+            return entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+        });
+        if (!replaced) variables.push_back(entry);
+    }
+    variables.insert(variables.end(), command.setVariables.begin(), command.setVariables.end());
+    std::vector<std::string> words = command.words;
+    std::vector<char*> argv, envp;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    Outcome outcome;
     auto start = Clock::now();
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     int status = 0;
-    waitpid(pid, &status, 0);
-    double elapsed = since(start);
+    if (rc == 0) waitpid(pid, &status, 0);
+    outcome.seconds = since(start);
     posix_spawn_file_actions_destroy(&actions);
-    return elapsed;
+    outcome.ok = rc == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (rc != 0)
+        fail("could not start " + command.text() + ": " + std::strerror(rc));
+    else if (!outcome.ok)
+        fail(command.text() + (WIFEXITED(status) ? " exited with status " + std::to_string(WEXITSTATUS(status))
+                                                 : " ended by signal " + std::to_string(WTERMSIG(status))));
+    return outcome;
 }
 
 std::string platformPath(const fs::path& host)
@@ -98,36 +247,58 @@ std::string platformPath(const fs::path& host)
     return path;
 }
 
-// One compare run, from the request to its end, on the window thread's loop.
-double timeCompareRun(const fs::path& source, const fs::path& target)
+struct InProcess {
+    double seconds;
+    ULONG rows;
+    ULONG differences;
+};
+
+// One compare run on the bench's main window, from the request until the
+// window thread has taken its end. The view is emptied first, untimed, so
+// that every round does the same work as a fresh program.
+InProcess runInProcess(const Fixture& f)
 {
-    std::strcpy(appState.sourceDir, platformPath(source).c_str());
-    std::strcpy(appState.targetDir, platformPath(target).c_str());
+    ClearPairView(appState.hwndContainer);
+    std::strcpy(appState.sourceDir, platformPath(f.source).c_str());
+    std::strcpy(appState.targetDir, platformPath(f.target).c_str());
+    HAB anchor = WinQueryAnchorBlock(appState.hwndFrame);
     auto start = Clock::now();
     requestCompareRun();
     QMSG message;
-    while (compareRunActive() && WinGetMsg(1, &message, 0, 0, 0)) WinDispatchMsg(1, &message);
-    return since(start);
+    while (compareRunActive() && WinGetMsg(anchor, &message, 0, 0, 0)) WinDispatchMsg(anchor, &message);
+    double seconds = since(start);
+    CNRINFO info{};
+    WinSendMsg(appState.hwndContainer, CM_QUERYCNRINFO, &info, MPFROMSHORT(sizeof info));
+    return {seconds, info.cRecords, appState.differences.load()};
 }
 
-double timeListings(const fs::path& source, const fs::path& target)
+// "Maximum resident set size" of one whole run, in KiB; -1 when unknown.
+long peakKiB(const Command& command, const fs::path& report)
 {
-    auto start = Clock::now();
-    for (const fs::path& dir : {source, target}) {
-        FileList list{};
-        ULONG count;
-        ULONGLONG bytes;
-        ScanDirectory(&list, platformPath(dir).c_str(), &count, &bytes);
-        for (FileEntry* e = list.next; e;) {
-            FileEntry* next = e->next;
-            std::free(e);
-            e = next;
-        }
+    Command timed = command;
+    timed.words.insert(timed.words.begin(), {"/usr/bin/time", "-v", "-o", report.string()});
+    if (!runTimed(timed).ok) return -1;
+    std::ifstream in(report);
+    const std::string key = "Maximum resident set size (kbytes):";
+    for (std::string line; std::getline(in, line);) {
+        size_t at = line.find(key);
+        if (at != std::string::npos) return std::atol(line.c_str() + at + key.size());
     }
-    return since(start);
+    fail("no \"" + key + "\" in " + report.string());
+    return -1;
 }
 
-double best(std::vector<double> values) { return *std::min_element(values.begin(), values.end()); }
+struct Spread {
+    double min, median, max;
+};
+
+Spread spread(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {values.front(), median, values.back()};
+}
 
 void seedProfile()
 {
@@ -142,48 +313,168 @@ void seedProfile()
     PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "PSize", &size, sizeof size);
 }
 
+void measureCount(const Options& options, const fs::path& work, long count, const Command& programBase,
+                  const Command& rsyncBase, long emptyKiB)
+{
+    auto made = Clock::now();
+    std::optional<Fixture> fixture = makeFixture(work, count);
+    if (!fixture) return;
+    double makeSeconds = since(made);
+    // The fixture's writes reach the disk now, not during the rounds.
+    sync();
+    const Fixture& f = *fixture;
+
+    Command program = programBase;
+    program.words.push_back(f.source.string());
+    program.words.push_back(f.target.string());
+    Command rsync = rsyncBase;
+    rsync.words.push_back(f.source.string() + "/");
+    rsync.words.push_back(f.target.string() + "/");
+
+    std::printf("\n%ld files a side (made in %.1f s): %ld equal, %ld newer in the source, %ld newer in the target, "
+                "%ld only in the source, %ld only in the target\n",
+                count, makeSeconds, f.equal, f.sourceNewer, f.targetNewer, f.sourceOnly, f.targetOnly);
+    std::printf("expected: %ld rows, %ld differences\n", f.rows(), f.differences());
+    std::printf("program:    %s\n", program.text().c_str());
+    std::printf("rsync:      %s\n", rsync.text().c_str());
+    std::printf("in-process: the compare run on the bench's own main window, empty view to the run's end\n");
+    std::printf("(spawned with stdout and stderr to /dev/null; wall time from posix_spawn to waitpid)\n");
+    std::printf("%7s %8s %11s %10s %14s %13s\n", "round", "first", "program s", "rsync s", "program/rsync",
+                "in-process s");
+
+    std::vector<double> programs, rsyncs, ratios, inProcess;
+    for (int round = 1; round <= options.rounds; ++round) {
+        // The pair in alternation, so that neither always runs second.
+        bool programFirst = round % 2 == 1;
+        Outcome p, r;
+        if (programFirst) {
+            p = runTimed(program);
+            r = runTimed(rsync);
+        } else {
+            r = runTimed(rsync);
+            p = runTimed(program);
+        }
+        InProcess in = runInProcess(f);
+        if (in.rows != static_cast<ULONG>(f.rows()) || in.differences != static_cast<ULONG>(f.differences()))
+            fail(std::to_string(count) + " files a side, round " + std::to_string(round) + ": the view shows " +
+                 std::to_string(in.rows) + " rows and " + std::to_string(in.differences) + " differences, expected " +
+                 std::to_string(f.rows()) + " and " + std::to_string(f.differences()));
+        programs.push_back(p.seconds);
+        rsyncs.push_back(r.seconds);
+        ratios.push_back(p.seconds / r.seconds);
+        inProcess.push_back(in.seconds);
+        std::printf("%7d %8s %11.3f %10.3f %14.2f %13.3f\n", round, programFirst ? "program" : "rsync", p.seconds,
+                    r.seconds, ratios.back(), in.seconds);
+        std::fflush(stdout);
+    }
+
+    Spread ps = spread(programs), rs = spread(rsyncs), qs = spread(ratios), is = spread(inProcess);
+    std::printf("%7s %8s %11.3f %10.3f %14.2f %13.3f\n", "min", "", ps.min, rs.min, qs.min, is.min);
+    std::printf("%7s %8s %11.3f %10.3f %14.2f %13.3f\n", "median", "", ps.median, rs.median, qs.median, is.median);
+    std::printf("%7s %8s %11.3f %10.3f %14.2f %13.3f\n", "max", "", ps.max, rs.max, qs.max, is.max);
+    std::printf("ratio median %.2f (min %.2f, max %.2f) over %zu pairs\n", qs.median, qs.min, qs.max, ratios.size());
+
+    if (options.memory) {
+        long kib = peakKiB(program, work / "time-v.txt");
+        std::printf("peak memory: /usr/bin/time -v -o %s %s\n", (work / "time-v.txt").c_str(), program.text().c_str());
+        if (kib >= 0 && emptyKiB >= 0)
+            std::printf("maximum resident set size %ld KiB, %ld KiB on two empty directories: %.0f bytes per listed "
+                        "file (%ld listed)\n",
+                        kib, emptyKiB, (kib - emptyKiB) * 1024.0 / (2.0 * count), 2 * count);
+    }
+    std::fflush(stdout);
+    fs::remove_all(f.source);
+    fs::remove_all(f.target);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    fs::path base = argc > 1 ? fs::path(argv[1]) : fs::path(tmp && *tmp ? tmp : "/tmp");
-    int largest = argc > 2 ? std::atoi(argv[2]) : 100000;
-    fs::path work = base / ("tandrel-compare-bench-" + std::to_string(getpid()));
-    fs::create_directories(work);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("USER_INI", (work / "user.ini").c_str(), 1);
-    seedProfile();
+    std::optional<Options> parsed = parseOptions(argc, argv);
+    if (!parsed) {
+        std::fprintf(stderr, "usage: compare_bench [--counts 1000,10000,100000] [--rounds N (5 or more)] [--pin] "
+                             "[--memory] [--dir DIRECTORY]\n");
+        return 2;
+    }
+    const Options& options = *parsed;
 
+    // Pinned before the window services start their threads, which inherit it:
+    // the window thread and the compare thread then share the one core.
+    if (options.pin) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(0, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) {
+            std::fprintf(stderr, "compare_bench: cannot pin to core 0: %s\n", std::strerror(errno));
+            return 2;
+        }
+    }
+
+    std::error_code error;
+    fs::path tandrel = fs::read_symlink("/proc/self/exe", error).parent_path() / "tandrel";
+    std::string rsyncPath = findProgram("rsync"), taskset = findProgram("taskset");
+    if (error || access(tandrel.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "compare_bench: no program %s beside the bench (build the tandrel target)\n",
+                     tandrel.c_str());
+        return 2;
+    }
+    if (rsyncPath.empty()) {
+        std::fprintf(stderr, "compare_bench: rsync not found on PATH (Debian package rsync)\n");
+        return 2;
+    }
+    if (options.pin && taskset.empty()) {
+        std::fprintf(stderr, "compare_bench: --pin needs taskset (Debian package util-linux)\n");
+        return 2;
+    }
+    if (options.memory && access("/usr/bin/time", X_OK) != 0) {
+        std::fprintf(stderr, "compare_bench: --memory needs /usr/bin/time (Debian package time)\n");
+        return 2;
+    }
+
+    fs::path work = options.base / ("tandrel-compare-bench-" + std::to_string(getpid()));
+    fs::create_directories(work);
+    if (platformPath(work).size() + 20 > CCHMAXPATH) {
+        std::fprintf(stderr, "compare_bench: %s is too long a directory to work in\n", work.c_str());
+        return 2;
+    }
+    fs::path profile = work / "user.ini";
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("USER_INI", profile.c_str(), 1);
+    seedProfile();
     initialiseState();
     createMainWindow();
 
-    std::printf("%9s %10s %10s %10s %12s %10s %10s %9s %9s\n", "files", "run s", "listing s", "rest s", "rows/s",
-                "rsync s", "find s", "/rsync", "/find");
-    for (int count = 1000; count <= largest; count *= 10) {
-        fs::path source = work / ("s" + std::to_string(count)), target = work / ("t" + std::to_string(count));
-        makeDirectories(source, target, count);
-        sync();
-        std::vector<double> runs, listings, rsyncs, finds;
-        for (int round = 0; round < 3; ++round) {
-            runs.push_back(timeCompareRun(source, target));
-            listings.push_back(timeListings(source, target));
-            rsyncs.push_back(runCommand({"rsync", "-n", "-d", "-i", source.string() + "/", target.string() + "/"}));
-            finds.push_back(runCommand({"find", source.string(), target.string(), "-maxdepth", "1", "-printf",
-                                        "%f %s %T@\\n"}));
-        }
-        double run = best(runs), listing = best(listings), rsync = best(rsyncs), find = best(finds);
-        int rows = 0;
-        CNRINFO info{};
-        WinSendMsg(appState.hwndContainer, CM_QUERYCNRINFO, &info, MPFROMSHORT(sizeof info));
-        rows = static_cast<int>(info.cRecords);
-        std::printf("%9d %10.3f %10.3f %10.3f %12.0f %10.3f %10.3f %9.2f %9.2f\n", count, run, listing, run - listing,
-                    rows / run, rsync, find, run / rsync, run / find);
-        std::fflush(stdout);
+    Command program{{"TANDREL_QUIT_AFTER_COMPARE=1", "QT_QPA_PLATFORM=offscreen", "USER_INI=" + profile.string()},
+                    {tandrel.string()}};
+    Command rsync{{}, {rsyncPath, "-n", "-d", "-i"}};
+    if (options.pin) {
+        program.words.insert(program.words.begin(), {taskset, "-c", "0"});
+        rsync.words.insert(rsync.words.begin(), {taskset, "-c", "0"});
     }
-    std::printf("(best of 3; files a side; rows/s counts the rows the view shows)\n");
-    std::printf("goal: 100,000 files a side under 2 s and within 2 times rsync -n\n");
+
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("compare_bench: %d rounds a count; %ld cores online, load average %.2f %.2f %.2f at start; %s\n",
+                options.rounds, sysconf(_SC_NPROCESSORS_ONLN), load[0], load[1], load[2],
+                options.pin ? "every process pinned to core 0 (the bench and its threads too)" : "not pinned");
+
+    long emptyKiB = -1;
+    if (options.memory) {
+        fs::create_directories(work / "empty-s");
+        fs::create_directories(work / "empty-t");
+        Command empty = program;
+        empty.words.push_back((work / "empty-s").string());
+        empty.words.push_back((work / "empty-t").string());
+        emptyKiB = peakKiB(empty, work / "time-v.txt");
+        std::printf("peak memory on two empty directories: %ld KiB (/usr/bin/time -v -o %s %s)\n", emptyKiB,
+                    (work / "time-v.txt").c_str(), empty.text().c_str());
+    }
+
+    for (long count : options.counts) measureCount(options, work, count, program, rsync, emptyKiB);
+
     releaseState();
     fs::remove_all(work);
-    return 0;
+    if (failures) std::fprintf(stderr, "compare_bench: %d error(s); the figures above do not stand\n", failures);
+    return failures ? 1 : 0;
 }
