@@ -1,9 +1,368 @@
 #include "OperationWorker.h"
 
-void OperationThread(ULONG) {}
+#include "state/AppState.h"
+#include "state/MessageHelpers.h"
+#include "state/TandrelRes.h"
 
-void startOperationThread() {}
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
-bool operationRunning() { return false; }
+namespace {
 
-void waitForOperation() {}
+constexpr size_t PATH_SIZE = 261;  // 260 characters and the terminator
+constexpr size_t LONGEST_PATH = PATH_SIZE - 1;
+constexpr size_t MESSAGE_SIZE = 860;
+constexpr size_t ARGUMENTS_SIZE = 600;
+constexpr PCSZ CAPTION = "Tandrel";
+
+static_assert(sizeof(MPARAM) >= sizeof(ULONGLONG), "a size travels whole in a message parameter");
+
+// From the start of a worker to its last act; read by the window thread.
+std::atomic<bool> running{false};
+
+enum class Action { None, Compare, Copy, Move, Edit, Open, Delete, Protect, Unprotect };
+
+struct CommandPlan {
+    Action action;
+    bool fromSource;  // firstPath is in the source directory
+};
+
+CommandPlan planFor(USHORT command)
+{
+    switch (command) {
+    case CMD_COMPARE:
+        return {Action::Compare, true};
+    case CMD_COPY_TO_TARGET:
+        return {Action::Copy, true};
+    case CMD_COPY_TO_SOURCE:
+        return {Action::Copy, false};
+    case CMD_SOURCE_OPEN:
+        return {Action::Open, true};
+    case CMD_TARGET_OPEN:
+        return {Action::Open, false};
+    case CMD_SOURCE_EDIT:
+        return {Action::Edit, true};
+    case CMD_TARGET_EDIT:
+        return {Action::Edit, false};
+    case CMD_SOURCE_MOVE:
+        return {Action::Move, true};
+    case CMD_TARGET_MOVE:
+        return {Action::Move, false};
+    case CMD_SOURCE_DELETE:
+        return {Action::Delete, true};
+    case CMD_TARGET_DELETE:
+        return {Action::Delete, false};
+    case CMD_SOURCE_PROTECT:
+        return {Action::Protect, true};
+    case CMD_TARGET_PROTECT:
+        return {Action::Protect, false};
+    case CMD_SOURCE_UNPROTECT:
+        return {Action::Unprotect, true};
+    case CMD_TARGET_UNPROTECT:
+        return {Action::Unprotect, false};
+    default:
+        return {Action::None, true};
+    }
+}
+
+bool counts(Action action)
+{
+    return action == Action::Copy || action == Action::Move || action == Action::Delete ||
+           action == Action::Protect || action == Action::Unprotect;
+}
+
+bool usesSecondPath(Action action)
+{
+    return action == Action::Compare || action == Action::Copy || action == Action::Move || action == Action::Edit;
+}
+
+// One working path: the directory of a side, then the name of the file in hand.
+struct WorkPath {
+    char* text;      // PATH_SIZE bytes
+    PCSZ directory;  // as the state holds it
+    size_t end;      // where each name is written
+    bool fits;       // the current name fitted behind the directory
+};
+
+// A root (three characters or fewer, C:\) ends in its separator already;
+// any other directory gets one. A directory that leaves no room for a
+// separator and a name makes every file of the run a failure.
+void startPath(WorkPath& path, PCSZ directory)
+{
+    path.directory = directory ? directory : "";
+    size_t length = strnlen(path.directory, LONGEST_PATH);
+    std::memcpy(path.text, path.directory, length);
+    path.text[length] = '\0';
+    if (length >= 4) {
+        if (length < LONGEST_PATH) path.text[length] = '\\';
+        length += 1;
+    }
+    path.end = length;
+    path.fits = false;
+}
+
+// Writes the name behind the directory when the whole path fits; a path
+// that would be longer than 260 characters is never cut.
+void placeName(WorkPath& path, PCSZ name)
+{
+    size_t length = std::strlen(name);
+    path.fits = path.end + length <= LONGEST_PATH;
+    if (path.fits) std::memcpy(path.text + path.end, name, length + 1);
+}
+
+// The path as the user reads it in a failure text, also when it did not fit.
+std::string shownPath(const WorkPath& path, PCSZ name)
+{
+    if (path.fits) return path.text;
+    std::string shown = path.directory;
+    if (path.end > shown.size()) shown += '\\';
+    return shown + name;
+}
+
+void postProgress(ULONG msg, PCSZ name, ULONGLONG size)
+{
+    HWND progress = appState.hwndProgress;
+    if (progress != 0)
+        WinPostMsg(progress, msg, MPFROMP(name), reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(size)));
+}
+
+// Whether both paths name one and the same file: a copy onto itself changes
+// nothing and succeeds, so the delete after it would leave no file at all.
+// Two opens that each deny all others cannot both hold one file.
+bool sameFile(PCSZ first, PCSZ second)
+{
+    const ULONG flags = OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS;
+    const ULONG mode = OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_READONLY;
+    HFILE one, other;
+    ULONG action;
+    if (DosOpen(first, &one, &action, 0, FILE_NORMAL, flags, mode, nullptr) != NO_ERROR) return true;
+    APIRET rc = DosOpen(second, &other, &action, 0, FILE_NORMAL, flags, mode, nullptr);
+    DosClose(one);
+    if (rc != NO_ERROR) return true;  // whatever keeps it from being opened, the original stays
+    DosClose(other);
+    return false;
+}
+
+APIRET copyThenDelete(PCSZ first, PCSZ second)
+{
+    APIRET rc = DosCopy(first, second, DCPY_EXISTING);
+    if (rc != NO_ERROR) return rc;
+    if (sameFile(first, second)) return ERROR_ACCESS_DENIED;
+    return DosDelete(first);
+}
+
+APIRET moveFile(PCSZ first, PCSZ second)
+{
+    if (appState.moveByCopy != 0) return copyThenDelete(first, second);
+    APIRET rc = DosMove(first, second);
+    if (rc == ERROR_NOT_SAME_DEVICE) rc = copyThenDelete(first, second);
+    return rc;
+}
+
+APIRET protectFile(PCSZ first)
+{
+    HFILE file;
+    ULONG action;
+    APIRET rc = DosOpen(first, &file, &action, 0, FILE_NORMAL, OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+                        OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_READWRITE, nullptr);
+    if (rc != NO_ERROR) return rc;
+    FILESTATUS3 status;
+    rc = DosQueryFileInfo(file, FIL_STANDARD, &status, sizeof status);
+    if (rc == NO_ERROR) {
+        status.attrFile |= FILE_READONLY;
+        rc = DosSetFileInfo(file, FIL_STANDARD, &status, sizeof status);
+    }
+    DosClose(file);
+    return rc;
+}
+
+APIRET unprotectFile(PCSZ first)
+{
+    FILESTATUS3 status;
+    APIRET rc = DosQueryPathInfo(first, FIL_STANDARD, &status, sizeof status);
+    if (rc != NO_ERROR) return rc;
+    status.attrFile &= ~FILE_READONLY;
+    return DosSetPathInfo(first, FIL_STANDARD, &status, sizeof status, 0);
+}
+
+APIRET startProgram(STARTDATA& start, PCSZ program, PCSZ first, PCSZ second, char* arguments)
+{
+    // Each path in quotes reaches the program as one argument, blanks and
+    // all; a path that holds a quote itself cannot, and is not started.
+    if (std::strchr(first, '"') || std::strchr(second, '"')) return ERROR_INVALID_PARAMETER;
+    std::snprintf(arguments, ARGUMENTS_SIZE, "\"%s\" \"%s\"", first, second);
+    start.PgmName = const_cast<PSZ>(program);
+    start.PgmInputs = reinterpret_cast<PBYTE>(arguments);
+    ULONG session;
+    PID process;
+    return DosStartSession(&start, &session, &process);
+}
+
+APIRET act(Action action, PCSZ first, PCSZ second, STARTDATA& start, char* arguments)
+{
+    switch (action) {
+    case Action::Compare:
+        return startProgram(start, appState.compareProgram, first, second, arguments);
+    case Action::Copy:
+        return DosCopy(first, second, DCPY_EXISTING);
+    case Action::Move:
+        return moveFile(first, second);
+    case Action::Edit:
+        return startProgram(start, appState.editorProgram, first, second, arguments);
+    case Action::Open: {
+        HOBJECT object = WinQueryObject(first);
+        if (object == 0) return ERROR_FILE_NOT_FOUND;
+        WinSetObjectData(object, "OPEN=DEFAULT");
+        return NO_ERROR;
+    }
+    case Action::Delete:
+        return DosDelete(first);
+    case Action::Protect:
+        return protectFile(first);
+    case Action::Unprotect:
+        return unprotectFile(first);
+    case Action::None:
+        break;
+    }
+    return NO_ERROR;
+}
+
+void formatFailure(Action action, PCSZ first, PCSZ second, char* message)
+{
+    switch (action) {
+    case Action::Compare:
+        std::snprintf(message, MESSAGE_SIZE, "Couldn't compare %s and %s with %s. Continue with remaining files ?", first,
+                      second, appState.compareProgram);
+        break;
+    case Action::Copy:
+        std::snprintf(message, MESSAGE_SIZE, "Couldn't copy %s to %s. Continue with remaining files ?", first, second);
+        break;
+    case Action::Move:
+        std::snprintf(message, MESSAGE_SIZE, "Couldn't move %s to %s. Continue with remaining files ?", first, second);
+        break;
+    case Action::Edit:
+        std::snprintf(message, MESSAGE_SIZE, "Couldn't edit %s with %s. Continue with remaining files ?", first,
+                      appState.editorProgram);
+        break;
+    case Action::Open:
+        std::snprintf(message, MESSAGE_SIZE, "Couldn't open %s. Continue with remaining files ?", first);
+        break;
+    case Action::Delete:
+        std::snprintf(message, MESSAGE_SIZE, "Couldn't delete %s. Continue with remaining files ?", first);
+        break;
+    case Action::Protect:
+        std::snprintf(message, MESSAGE_SIZE, "Couldn't protect %s. Continue with remaining files ?", first);
+        break;
+    case Action::Unprotect:
+        std::snprintf(message, MESSAGE_SIZE, "Couldn't remove protection on %s. Continue with remaining files ?",
+                      first);
+        break;
+    case Action::None:
+        message[0] = '\0';
+        break;
+    }
+}
+
+}  // namespace
+
+void OperationThread(ULONG)
+{
+    HAB anchor = WinInitialize(0);
+    HMQ queue = WinCreateMsgQueue(anchor, 0);
+    appState.ptrCurrent = appState.ptrWait;
+
+    auto* firstPath = static_cast<char*>(std::malloc(PATH_SIZE));
+    auto* secondPath = static_cast<char*>(std::malloc(PATH_SIZE));
+    auto* message = static_cast<char*>(std::malloc(MESSAGE_SIZE));
+    auto* arguments = static_cast<char*>(std::malloc(ARGUMENTS_SIZE));
+
+    // operationActive was set to 1 before this thread started: setting it
+    // here again could undo a Cancel that came in between.
+    appState.processedCount = 0;
+    const CommandPlan plan = planFor(appState.currentCommand);
+
+    STARTDATA start{};
+    start.Length = sizeof start;
+    start.Related = SSF_RELATED_INDEPENDENT;
+    start.FgBg = SSF_FGBG_FORE;
+    start.TraceOpt = SSF_TRACEOPT_NONE;
+    start.PgmTitle = nullptr;
+    start.TermQ = nullptr;
+
+    // Without its working storage the run touches no file and ends at once.
+    const bool allocated = firstPath && secondPath && message && arguments;
+    WorkPath first{firstPath, nullptr, 0, false};
+    WorkPath second{secondPath, nullptr, 0, false};
+    if (allocated) {
+        startPath(first, plan.fromSource ? appState.sourceDir : appState.targetDir);
+        startPath(second, plan.fromSource ? appState.targetDir : appState.sourceDir);
+    }
+
+    for (FileEntry* entry = allocated ? appState.batch.next : nullptr; entry && appState.operationActive != 0;) {
+        PCSZ name = entry->find.achName;
+        const ULONGLONG size = entry->fileSize;
+        postProgress(UM_PROGRESS_FILE, name, size);
+
+        placeName(first, name);
+        placeName(second, name);
+        const bool fits = first.fits && (second.fits || !usesSecondPath(plan.action));
+        APIRET rc = fits ? act(plan.action, firstPath, secondPath, start, arguments) : ERROR_FILENAME_EXCED_RANGE;
+        if (rc == NO_ERROR) {
+            if (counts(plan.action)) appState.processedCount += 1;
+        } else {
+            formatFailure(plan.action, shownPath(first, name).c_str(), shownPath(second, name).c_str(), message);
+            if (!askYesNo(HWND_DESKTOP, CAPTION, message)) appState.operationActive = 0;
+        }
+
+        postProgress(UM_PROGRESS_FILE, nullptr, size);
+        entry = entry->next;
+        if (appState.hwndProgress != 0) DosWaitEventSem(appState.hevResume, SEM_INDEFINITE_WAIT);
+    }
+
+    appState.ptrCurrent = appState.ptrArrow;
+    DosEnterCritSec();
+    std::free(firstPath);
+    std::free(secondPath);
+    std::free(message);
+    std::free(arguments);
+    postProgress(UM_PROGRESS_DONE, nullptr, 0);
+    WinDestroyMsgQueue(queue);
+    WinTerminate(anchor);
+    appState.operationActive = 0;
+    running = false;
+    DosPostEventSem(appState.hevFinished);
+    DosExitCritSec();
+    DosExit(EXIT_THREAD, 0);
+}
+
+void startOperationThread()
+{
+    // Inside the critical section, so that a worker still at its end has
+    // posted hevFinished before it is reset for the next one.
+    DosEnterCritSec();
+    ULONG posts;
+    DosResetEventSem(appState.hevFinished, &posts);
+    // The run goes on until a No answer or a Cancel; set before the thread
+    // starts, so that a Cancel right after the start is never undone.
+    appState.operationActive = 1;
+    running = true;
+    if (DosCreateThread(nullptr, OperationThread, 0, 0, 2048000) != NO_ERROR) {
+        // No worker: the run ends as one that found nothing to do.
+        running = false;
+        appState.operationActive = 0;
+        postProgress(UM_PROGRESS_DONE, nullptr, 0);
+        DosPostEventSem(appState.hevFinished);
+    }
+    DosExitCritSec();
+}
+
+bool operationRunning() { return running; }
+
+void waitForOperation()
+{
+    if (running) DosWaitEventSem(appState.hevFinished, SEM_INDEFINITE_WAIT);
+}

@@ -24,7 +24,8 @@ struct STARTDATA {
 using PSTARTDATA = STARTDATA*;
 
 // Starts PgmName, found on PATH unless it names a path, with PgmInputs split
-// at blanks into its arguments. No shell sees the arguments; an argument
+// at blanks into its arguments; a part in double quotes is one argument,
+// blanks and all, without its quotes. No shell sees the arguments; an argument
 // that is a path on a mapped drive ("C:\a\FOO.TXT") reaches the program as
 // the host path it names. The program runs detached and is never waited
 // for. 0 when it started; ERROR_FILE_NOT_FOUND when there is no such

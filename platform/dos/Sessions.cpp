@@ -66,19 +66,29 @@ std::string findProgram(const std::string& name)
     return {};
 }
 
-std::vector<std::string> splitAtBlanks(const char* inputs)
+// The words of PgmInputs, split at blanks. A part in double quotes belongs
+// to its word whole, blanks included, and loses its quotes: a path with
+// blanks reaches the program as one argument ("" is an empty one).
+std::vector<std::string> splitArguments(const char* inputs)
 {
     std::vector<std::string> words;
     std::string word;
+    bool inWord = false;
+    bool quoted = false;
     for (const char* p = inputs ? inputs : ""; *p; ++p) {
-        if (*p == ' ' || *p == '\t') {
-            if (!word.empty()) words.push_back(hostArgument(word));
+        if (*p == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (*p == ' ' || *p == '\t')) {
+            if (inWord) words.push_back(hostArgument(word));
             word.clear();
+            inWord = false;
         } else {
             word += *p;
+            inWord = true;
         }
     }
-    if (!word.empty()) words.push_back(hostArgument(word));
+    if (inWord) words.push_back(hostArgument(word));
     return words;
 }
 
@@ -179,7 +189,7 @@ APIRET startDetached(const std::string& programName, const std::vector<std::stri
 APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid)
 {
     if (!psd || !psd->PgmName) return ERROR_INVALID_PARAMETER;
-    APIRET rc = dos::startDetached(psd->PgmName, splitAtBlanks(reinterpret_cast<const char*>(psd->PgmInputs)));
+    APIRET rc = dos::startDetached(psd->PgmName, splitArguments(reinterpret_cast<const char*>(psd->PgmInputs)));
     if (rc == NO_ERROR) {
         if (pidSession) *pidSession = 0;
         if (ppid) *ppid = 0;

@@ -1,1 +1,867 @@
+#include "engine/CompareRun.h"
+#include "operations/OperationBatch.h"
+#include "operations/OperationWorker.h"
+#include "platform/PlatformDrives.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/TempDir.h"
+#include "ui/StartUp.h"
+#include "view/ContainerOperations.h"
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string TAIL = ". Continue with remaining files ?";
+constexpr ULONG QUESTION = MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE;
+
+// A message the worker posted to the stand-in progress window.
+struct Seen {
+    ULONG msg;
+    const char* name;  // mp1: a name in the batch, or none
+    ULONGLONG size;    // mp2
+    bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& s, std::ostream* out)
+{
+    *out << "{" << s.msg << ", " << (s.name ? s.name : "0") << ", " << s.size << "}";
+}
+
+std::vector<Seen> seen;
+
+MRESULT progressStandInProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == UM_PROGRESS_FILE || msg == UM_PROGRESS_DONE)
+        seen.push_back({msg, static_cast<const char*>(mp1), static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(mp2))});
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// Frees the batch the way the next gathering would.
+void freeBatch()
+{
+    for (FileEntry* entry = appState.batch.next; entry;) {
+        FileEntry* next = entry->next;
+        std::free(entry);
+        entry = next;
+    }
+    std::memset(&appState.batch, 0, sizeof appState.batch);
+}
+
+// A batch as the main window gathers it: the names in order, each with the
+// size its file has now in `side` (0 when there is none).
+void setBatch(const std::vector<std::string>& names, const TempDir& side)
+{
+    freeBatch();
+    FileEntry* tail = &appState.batch;
+    for (const std::string& name : names) {
+        auto* entry = static_cast<FileEntry*>(std::calloc(1, sizeof(FileEntry)));
+        std::strncpy(entry->find.achName, name.c_str(), sizeof entry->find.achName - 1);
+        entry->find.cchName = static_cast<UCHAR>(name.size());
+        struct stat st;
+        entry->fileSize = stat(side.host(name).c_str(), &st) == 0 ? static_cast<ULONGLONG>(st.st_size) : 0;
+        entry->find.cbFile = static_cast<ULONG>(entry->fileSize);
+        tail->next = entry;
+        tail = entry;
+        appState.batch.fileSize += entry->fileSize;
+    }
+}
+
+const FileEntry* entryAt(int index)
+{
+    const FileEntry* entry = appState.batch.next;
+    while (entry && index-- > 0) entry = entry->next;
+    return entry;
+}
+
+// What the worker posts for the first `handled` entries of the batch, then its end.
+std::vector<Seen> expectedMessages(int handled)
+{
+    std::vector<Seen> expected;
+    for (int i = 0; i < handled; ++i) {
+        const FileEntry* entry = entryAt(i);
+        expected.push_back({UM_PROGRESS_FILE, entry->find.achName, entry->fileSize});
+        expected.push_back({UM_PROGRESS_FILE, nullptr, entry->fileSize});
+    }
+    expected.push_back({UM_PROGRESS_DONE, nullptr, 0});
+    return expected;
+}
+
+void setText(PSZ buffer, const std::string& text)
+{
+    ASSERT_LT(text.size(), 261u);
+    std::strcpy(buffer, text.c_str());
+}
+
+std::vector<std::string> boxTextsFrom(size_t first)
+{
+    std::vector<std::string> texts;
+    std::vector<desktop::MessageBoxSeen> boxes = desktop::messageBoxes();
+    for (size_t i = first; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].caption, "Tandrel");
+        EXPECT_EQ(boxes[i].style, QUESTION);
+        texts.push_back(boxes[i].text);
+    }
+    return texts;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class OperationWorker : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        seen.clear();
+        WinRegisterClass(1, "ProgressStandIn", progressStandInProc, 0, 0);
+        useDirectories(source, target);
+        appState.hwndProgress = 0;
+        appState.moveByCopy = 0;
+        setText(appState.compareProgram, "Kerlwise.EXE");
+        setText(appState.editorProgram, "E.EXE");
+    }
+
+    void TearDown() override
+    {
+        // A test that stopped early leaves no worker waiting for a Resume.
+        appState.operationActive = 0;
+        DosPostEventSem(appState.hevResume);
+        waitForOperation();
+        freeBatch();
+        if (standIn) WinDestroyWindow(standIn);
+        platformResetDrives();
+        MainWindowTest::TearDown();
+    }
+
+    static void useDirectories(const TempDir& from, const TempDir& to)
+    {
+        setText(appState.sourceDir, from.platform());
+        setText(appState.targetDir, to.platform());
+    }
+
+    // Reports go to a window that records them; the run is not held.
+    void reportToStandIn()
+    {
+        if (!standIn)
+            standIn = WinCreateWindow(HWND_OBJECT, "ProgressStandIn", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+        ASSERT_NE(standIn, 0u);
+        appState.hwndProgress = standIn;
+        DosPostEventSem(appState.hevResume);
+    }
+
+    static void start(USHORT command)
+    {
+        appState.currentCommand = command;
+        startOperationThread();
+    }
+
+    static void finish()
+    {
+        waitForOperation();
+        EXPECT_FALSE(operationRunning());
+        EXPECT_EQ(appState.operationActive, 0u);
+        EXPECT_EQ(appState.ptrCurrent.load(), appState.ptrArrow);
+        desktop::pumpPending();  // the posted reports
+    }
+
+    static void run(USHORT command)
+    {
+        start(command);
+        finish();
+    }
+
+    TempDir source, target;
+    HWND standIn = 0;
+};
+
+// Five files, the second failing: Yes goes on with the rest, No stops after it.
+TEST_F(OperationWorker, FiveFilesWithTheSecondFailing)
+{
+    enum class Fault { ReadOnlyTarget, MissingSource };
+    struct Case {
+        Fault fault;
+        ULONG answer;
+        std::set<std::string> copied;
+        ULONG processed;
+        int handled;
+    };
+    const Case cases[] = {
+        {Fault::ReadOnlyTarget, MBID_YES, {"a", "c", "d", "e"}, 4, 5},
+        {Fault::ReadOnlyTarget, MBID_NO, {"a"}, 1, 2},
+        {Fault::MissingSource, MBID_YES, {"a", "c", "d", "e"}, 4, 5},
+        {Fault::MissingSource, MBID_NO, {"a"}, 1, 2},
+    };
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(round++);
+        TempDir from, to;
+        useDirectories(from, to);
+        for (size_t i = 0; i < names.size(); ++i) {
+            from.writeFile(names[i], "new " + names[i] + std::string(i + 1, '+'));
+            to.writeFile(names[i], "old " + names[i]);
+        }
+        if (c.fault == Fault::ReadOnlyTarget) chmod(to.host("b").c_str(), 0444);
+        setBatch(names, from);
+        if (c.fault == Fault::MissingSource) unlink(from.host("b").c_str());
+        reportToStandIn();
+        seen.clear();
+        size_t boxesBefore = desktop::messageBoxes().size();
+        desktop::answerNextMessageBox(c.answer);
+
+        run(CMD_COPY_TO_TARGET);
+
+        for (const std::string& name : names) {
+            std::string expected = c.copied.count(name) ? "new " + name : "old " + name;
+            if (c.copied.count(name)) expected += std::string(name[0] - 'a' + 1, '+');
+            EXPECT_EQ(readFile(to.host(name)), expected) << name;
+        }
+        EXPECT_EQ(appState.processedCount, c.processed);
+        EXPECT_EQ(seen, expectedMessages(c.handled));
+        EXPECT_EQ(boxTextsFrom(boxesBefore),
+                  std::vector<std::string>{"Couldn't copy " + from.platform("b") + " to " + to.platform("b") + TAIL});
+    }
+}
+
+// The run stops after a finished file while hevResume is reset; Resume goes
+// on with the next, Cancel ends the run there. With one file this is a
+// pause during the last file: the end waits for Resume or Cancel as well.
+TEST_F(OperationWorker, HoldsAfterTheFileInHandWhilePaused)
+{
+    enum class Then { Resume, Cancel };
+    struct Case {
+        int files;
+        Then then;
+    };
+    const Case cases[] = {{3, Then::Resume}, {3, Then::Cancel}, {1, Then::Resume}, {1, Then::Cancel}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(round++);
+        TempDir from, to;
+        useDirectories(from, to);
+        std::vector<std::string> names;
+        for (int i = 0; i < c.files; ++i) {
+            names.push_back("f" + std::to_string(i));
+            from.writeFile(names.back(), std::string(100 * (i + 1), 'x'));
+        }
+        setBatch(names, from);
+        reportToStandIn();
+        seen.clear();
+        ULONG posts;
+        DosResetEventSem(appState.hevResume, &posts);
+
+        start(CMD_COPY_TO_TARGET);
+        ASSERT_TRUE(desktop::pumpUntil([] { return seen.size() >= 2; }));
+        desktop::pumpPending();
+        // Held after the first file: it is done and reported, nothing else.
+        std::vector<Seen> firstFile = expectedMessages(1);
+        firstFile.pop_back();
+        EXPECT_EQ(seen, firstFile);
+        EXPECT_TRUE(operationRunning());
+        EXPECT_TRUE(exists(to.host("f0")));
+        for (int i = 1; i < c.files; ++i) EXPECT_FALSE(exists(to.host(names[i]))) << names[i];
+
+        if (c.then == Then::Cancel) {
+            DosEnterCritSec();
+            appState.operationActive = 0;
+            DosPostEventSem(appState.hevResume);
+            DosExitCritSec();
+        } else {
+            DosPostEventSem(appState.hevResume);
+        }
+        finish();
+
+        int handled = c.then == Then::Cancel ? 1 : c.files;
+        EXPECT_EQ(seen, expectedMessages(handled));
+        EXPECT_EQ(appState.processedCount, static_cast<ULONG>(handled));
+        for (int i = 0; i < c.files; ++i)
+            EXPECT_EQ(exists(to.host(names[i])), i < handled) << names[i];
+    }
+}
+
+// Each command on one file: what it leaves on both sides, whether it
+// counts, and its failure text. Every file keeps its last-write time.
+TEST_F(OperationWorker, CarriesOutEachCommand)
+{
+    struct File {
+        bool exists;
+        std::string content;
+        bool readOnly;
+    };
+    const File none{false, "", false};
+    struct Case {
+        const char* what;
+        USHORT command;
+        ULONG moveByCopy;
+        File sourceBefore, targetBefore, sourceAfter, targetAfter;
+        ULONG processed;
+        std::string failure;  // $S the source file, $T the target file
+    };
+    const Case cases[] = {
+        {"copy replaces", CMD_COPY_TO_TARGET, 0, {true, "new", false}, {true, "older", false}, {true, "new", false},
+         {true, "new", false}, 1, ""},
+        {"copy the other way", CMD_COPY_TO_SOURCE, 0, {true, "source", false}, {true, "target", false},
+         {true, "target", false}, {true, "target", false}, 1, ""},
+        {"copy onto a read-only file", CMD_COPY_TO_TARGET, 0, {true, "new", false}, {true, "old", true},
+         {true, "new", false}, {true, "old", true}, 0, "Couldn't copy $S to $T"},
+        {"move", CMD_SOURCE_MOVE, 0, {true, "moving", false}, none, none, {true, "moving", false}, 1, ""},
+        {"move onto an existing file", CMD_SOURCE_MOVE, 0, {true, "moving", false}, {true, "kept", false},
+         {true, "moving", false}, {true, "kept", false}, 0, "Couldn't move $S to $T"},
+        {"move by copy replaces", CMD_SOURCE_MOVE, 1, {true, "moving", false}, {true, "old", false}, none,
+         {true, "moving", false}, 1, ""},
+        {"move by copy the other way", CMD_TARGET_MOVE, 1, none, {true, "back", false}, {true, "back", false}, none,
+         1, ""},
+        // The copy is made, the read-only original cannot be deleted: both stay.
+        {"move by copy of a read-only file", CMD_SOURCE_MOVE, 1, {true, "fixed", true}, none, {true, "fixed", true},
+         {true, "fixed", true}, 0, "Couldn't move $S to $T"},
+        {"delete", CMD_SOURCE_DELETE, 0, {true, "gone", false}, {true, "other", false}, none, {true, "other", false},
+         1, ""},
+        {"delete a read-only file", CMD_TARGET_DELETE, 0, none, {true, "fixed", true}, none, {true, "fixed", true}, 0,
+         "Couldn't delete $T"},
+        {"protect", CMD_TARGET_PROTECT, 0, none, {true, "p", false}, none, {true, "p", true}, 1, ""},
+        {"protect a read-only file", CMD_SOURCE_PROTECT, 0, {true, "p", true}, none, {true, "p", true}, none, 0,
+         "Couldn't protect $S"},
+        {"protect a missing file", CMD_SOURCE_PROTECT, 0, none, none, none, none, 0, "Couldn't protect $S"},
+        {"unprotect", CMD_SOURCE_UNPROTECT, 0, {true, "u", true}, none, {true, "u", false}, none, 1, ""},
+        {"unprotect a file that is not read-only", CMD_TARGET_UNPROTECT, 0, none, {true, "u", false}, none,
+         {true, "u", false}, 1, ""},
+        {"unprotect a missing file", CMD_TARGET_UNPROTECT, 0, none, none, none, none, 0,
+         "Couldn't remove protection on $T"},
+    };
+    const std::string name = "File One.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir from, to;
+        useDirectories(from, to);
+        auto lay = [&](const TempDir& dir, const File& file) {
+            if (!file.exists) return;
+            dir.writeFile(name, file.content, file.readOnly ? 0444 : 0644);
+            setLocalMtime(dir.host(name), 2019, 4, 5, 6, 7, 8);
+        };
+        lay(from, c.sourceBefore);
+        lay(to, c.targetBefore);
+        const time_t stamp = c.sourceBefore.exists ? mtimeOf(from.host(name)).tv_sec : mtimeOf(to.host(name)).tv_sec;
+        bool sourceSide = c.command == CMD_COPY_TO_TARGET || (c.command >= CMD_SOURCE_OPEN && c.command <= CMD_SOURCE_UNPROTECT);
+        setBatch({name}, sourceSide ? from : to);
+        appState.moveByCopy = c.moveByCopy;
+        size_t boxesBefore = desktop::messageBoxes().size();
+
+        run(c.command);
+
+        auto check = [&](const TempDir& dir, const File& file, const char* side) {
+            ASSERT_EQ(exists(dir.host(name)), file.exists) << side;
+            if (!file.exists) return;
+            EXPECT_EQ(readFile(dir.host(name)), file.content) << side;
+            EXPECT_EQ((modeOf(dir.host(name)) & 0222) == 0, file.readOnly) << side;
+            EXPECT_EQ(mtimeOf(dir.host(name)).tv_sec, stamp) << side << ": the last-write time stays";
+        };
+        check(from, c.sourceAfter, "source");
+        check(to, c.targetAfter, "target");
+        EXPECT_EQ(appState.processedCount, c.processed);
+        std::vector<std::string> expected;
+        if (!c.failure.empty())
+            expected.push_back(replaced(replaced(c.failure, "$S", from.platform(name)), "$T", to.platform(name)) + TAIL);
+        EXPECT_EQ(boxTextsFrom(boxesBefore), expected);
+    }
+}
+
+// A move by copy first copies, then deletes; when both paths are one file
+// (the other directory is this one under another drive letter) the copy
+// changes nothing, and the file must not be deleted after it.
+TEST_F(OperationWorker, AMoveOntoTheSameFileKeepsIt)
+{
+    for (ULONG byCopy : {0u, 1u}) {
+        SCOPED_TRACE(byCopy);
+        TempDir dir;
+        dir.writeFile("keep.txt", "the only copy");
+        ASSERT_EQ(platformMapDrive('D', dir.path().c_str()), NO_ERROR);
+        setText(appState.sourceDir, dir.platform());
+        setText(appState.targetDir, "D:\\");
+        setBatch({"keep.txt"}, dir);
+        appState.moveByCopy = byCopy;
+        size_t boxesBefore = desktop::messageBoxes().size();
+
+        run(CMD_SOURCE_MOVE);
+
+        EXPECT_EQ(readFile(dir.host("keep.txt")), "the only copy");
+        EXPECT_EQ(appState.processedCount, 0u);
+        EXPECT_EQ(boxTextsFrom(boxesBefore),
+                  std::vector<std::string>{"Couldn't move " + dir.platform("keep.txt") + " to D:\\keep.txt" + TAIL});
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no file left beside it";
+    }
+}
+
+// The compare program gets the source and the target file, the editor the
+// file of the command's side and its namesake; each path is one argument,
+// blanks and all, and a drive root gets no second separator.
+TEST_F(OperationWorker, StartsTheProgramsWithEachPathAsOneArgument)
+{
+    TempDir mapped;
+    ASSERT_EQ(platformMapDrive('D', mapped.path().c_str()), NO_ERROR);
+    using Arguments = std::vector<std::string>;
+    struct Case {
+        USHORT command;
+        std::string sourceDir, targetDir;
+        std::vector<std::string> names;
+        std::string program;
+        std::vector<Arguments> arguments;
+        std::vector<std::string> failures;
+    };
+    const Case cases[] = {
+        {CMD_COMPARE, "C:\\", "C:\\WORK", {"FOO.TXT", "a b.c", "z"}, "Kerlwise.EXE",
+         {{"/FOO.TXT", "/WORK/FOO.TXT"}, {"/a b.c", "/WORK/a b.c"}, {"/z", "/WORK/z"}},
+         {"Couldn't compare C:\\FOO.TXT and C:\\WORK\\FOO.TXT with Kerlwise.EXE" + TAIL,
+          "Couldn't compare C:\\a b.c and C:\\WORK\\a b.c with Kerlwise.EXE" + TAIL,
+          "Couldn't compare C:\\z and C:\\WORK\\z with Kerlwise.EXE" + TAIL}},
+        {CMD_SOURCE_EDIT, "C:\\A", "D:\\B", {"FOO.TXT"}, "E.EXE", {{"/A/FOO.TXT", mapped.path() + "/B/FOO.TXT"}},
+         {"Couldn't edit C:\\A\\FOO.TXT with E.EXE" + TAIL}},
+        {CMD_TARGET_EDIT, "C:\\My Work", "C:\\WORK", {"My File.txt"}, "E.EXE",
+         {{"/WORK/My File.txt", "/My Work/My File.txt"}}, {"Couldn't edit C:\\WORK\\My File.txt with E.EXE" + TAIL}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        setText(appState.sourceDir, c.sourceDir);
+        setText(appState.targetDir, c.targetDir);
+        setBatch(c.names, source);
+
+        // Started: each program once per file, nothing asked, nothing counted.
+        desktop::recordSessions(NO_ERROR);
+        size_t sessionsBefore = desktop::sessions().size();
+        size_t boxesBefore = desktop::messageBoxes().size();
+        run(c.command);
+        std::vector<desktop::SessionSeen> started = desktop::sessions();
+        ASSERT_EQ(started.size() - sessionsBefore, c.arguments.size());
+        for (size_t i = 0; i < c.arguments.size(); ++i) {
+            EXPECT_EQ(started[sessionsBefore + i].program, c.program);
+            EXPECT_EQ(started[sessionsBefore + i].arguments, c.arguments[i]);
+        }
+        EXPECT_EQ(boxTextsFrom(boxesBefore), std::vector<std::string>{});
+        EXPECT_EQ(appState.processedCount, 0u);
+
+        // Not started: the question names the paths as the program would have had them.
+        desktop::recordSessions(ERROR_FILE_NOT_FOUND);
+        for (size_t i = 0; i < c.names.size(); ++i) desktop::answerNextMessageBox(MBID_YES);
+        boxesBefore = desktop::messageBoxes().size();
+        run(c.command);
+        EXPECT_EQ(boxTextsFrom(boxesBefore), c.failures);
+        EXPECT_EQ(appState.processedCount, 0u);
+    }
+}
+
+// A path with a double quote in it cannot travel as one quoted argument:
+// the program is not started with it, the file fails.
+TEST_F(OperationWorker, APathWithAQuoteIsNotHandedToAProgram)
+{
+    desktop::recordSessions(NO_ERROR);
+    setText(appState.sourceDir, "C:\\x");
+    setText(appState.targetDir, "C:\\y");
+    setBatch({"say \"hi\" b.txt"}, source);
+    run(CMD_COMPARE);
+    EXPECT_TRUE(desktop::sessions().empty());
+    EXPECT_EQ(boxTextsFrom(0), std::vector<std::string>{"Couldn't compare C:\\x\\say \"hi\" b.txt and C:\\y\\say \"hi\" "
+                                                         "b.txt with Kerlwise.EXE" +
+                                                         TAIL});
+}
+
+// Open hands an existing file to the desktop's default application; a file
+// the desktop has no object for is a failure of that file.
+TEST_F(OperationWorker, OpensWithTheDesktopOrAsks)
+{
+    struct Case {
+        USHORT command;
+        const TempDir& side;
+    };
+    const Case cases[] = {{CMD_SOURCE_OPEN, source}, {CMD_TARGET_OPEN, target}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        c.side.writeFile("here.txt", "x");
+        setBatch({"here.txt", "gone.txt", "here.txt"}, c.side);
+        desktop::answerNextMessageBox(MBID_YES);
+        size_t opened = desktop::openedObjects().size();
+        size_t boxesBefore = desktop::messageBoxes().size();
+        run(c.command);
+        std::vector<std::string> objects = desktop::openedObjects();
+        EXPECT_EQ(std::vector<std::string>(objects.begin() + static_cast<long>(opened), objects.end()),
+                  (std::vector<std::string>{c.side.host("here.txt"), c.side.host("here.txt")}));
+        EXPECT_EQ(boxTextsFrom(boxesBefore),
+                  std::vector<std::string>{"Couldn't open " + c.side.platform("gone.txt") + TAIL});
+        EXPECT_EQ(appState.processedCount, 0u);
+    }
+}
+
+// A directory and a name that make more than 260 characters fail that file
+// with the command's text, naming the whole path; nothing is cut, and a
+// command that does not use the other side's path is not held back by it.
+TEST_F(OperationWorker, APathLongerThan260CharactersFailsWhole)
+{
+    // A directory inside `dir` whose platform path has `length` characters (0: `dir` itself).
+    auto directoryOf = [](const TempDir& dir, size_t length) {
+        if (length == 0) return dir.platform();
+        size_t base = dir.platform().size() + 1;
+        EXPECT_LT(base, length);
+        std::string name(length - base, 'd');
+        dir.makeDir(name);
+        return dir.platform(name);
+    };
+    struct Case {
+        size_t sourceLength, targetLength, nameLength;
+        USHORT command;
+        bool succeeds;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {250, 0, 9, CMD_COPY_TO_TARGET, true, ""},  // exactly 260
+        {250, 0, 10, CMD_COPY_TO_TARGET, false, "Couldn't copy $S to $T"},
+        {0, 250, 10, CMD_COPY_TO_TARGET, false, "Couldn't copy $S to $T"},
+        {0, 250, 10, CMD_SOURCE_DELETE, true, ""},
+        {260, 0, 1, CMD_COPY_TO_TARGET, false, "Couldn't copy $S to $T"},  // no room for a separator
+        {260, 0, 1, CMD_SOURCE_PROTECT, false, "Couldn't protect $S"},
+        {0, 260, 1, CMD_TARGET_UNPROTECT, false, "Couldn't remove protection on $T"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sourceLength) + "/" + std::to_string(c.targetLength) + "/" +
+                     std::to_string(c.nameLength) + "/" + std::to_string(c.command));
+        TempDir from, to;
+        std::string sourceDir = directoryOf(from, c.sourceLength);
+        std::string targetDir = directoryOf(to, c.targetLength);
+        ASSERT_EQ(sourceDir.size(), c.sourceLength ? c.sourceLength : from.platform().size());
+        setText(appState.sourceDir, sourceDir);
+        setText(appState.targetDir, targetDir);
+        std::string name(c.nameLength, 'n');
+        char host[1024];
+        std::string sourceHost = from.path() + (c.sourceLength ? "/" + sourceDir.substr(from.platform().size() + 1) : "");
+        std::string targetHost = to.path() + (c.targetLength ? "/" + targetDir.substr(to.platform().size() + 1) : "");
+        ASSERT_EQ(platformHostPath(sourceDir.c_str(), host, sizeof host), NO_ERROR);
+        ASSERT_EQ(std::string(host), sourceHost);
+        bool sourceSide = c.command == CMD_COPY_TO_TARGET || c.command == CMD_SOURCE_DELETE || c.command == CMD_SOURCE_PROTECT;
+        std::string sideHost = sourceSide ? sourceHost : targetHost;
+        std::string file = sideHost + "/" + name;
+        FILE* out = std::fopen(file.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs("content", out);
+        std::fclose(out);
+        chmod(file.c_str(), 0644);
+        freeBatch();
+        auto* entry = static_cast<FileEntry*>(std::calloc(1, sizeof(FileEntry)));
+        std::strcpy(entry->find.achName, name.c_str());
+        entry->fileSize = 7;
+        appState.batch.next = entry;
+        appState.batch.fileSize = 7;
+        size_t boxesBefore = desktop::messageBoxes().size();
+
+        run(c.command);
+
+        EXPECT_EQ(appState.processedCount, c.succeeds ? 1u : 0u);
+        std::vector<std::string> expected;
+        if (!c.succeeds)
+            expected.push_back(replaced(replaced(c.failure, "$S", sourceDir + "\\" + name), "$T", targetDir + "\\" + name) +
+                               TAIL);
+        EXPECT_EQ(boxTextsFrom(boxesBefore), expected);
+        if (c.command == CMD_COPY_TO_TARGET) {
+            EXPECT_EQ(exists(targetHost + "/" + name), c.succeeds);
+        }
+        if (c.command == CMD_SOURCE_DELETE) {
+            EXPECT_FALSE(exists(file));
+        } else {
+            EXPECT_EQ(readFile(file), "content");
+            EXPECT_EQ(modeOf(file), 0644u);
+        }
+    }
+}
+
+// A Cancel that comes while a failure question is open stays in force
+// after a Yes: no file after the failing one is touched.
+TEST_F(OperationWorker, ACancelDuringAQuestionStaysAfterYes)
+{
+    for (const char* name : {"a", "b", "c"}) source.writeFile(name, std::string("new ") + name);
+    target.writeFile("a", "old a", 0444);
+    setBatch({"a", "b", "c"}, source);
+    desktop::answerOnScreen(MBID_YES);
+    desktop::whenMessageBoxShown([] {
+        DosEnterCritSec();
+        appState.operationActive = 0;
+        DosExitCritSec();
+    });
+    run(CMD_COPY_TO_TARGET);
+    EXPECT_EQ(readFile(target.host("a")), "old a");
+    EXPECT_FALSE(exists(target.host("b")));
+    EXPECT_FALSE(exists(target.host("c")));
+    EXPECT_EQ(appState.processedCount, 0u);
+    EXPECT_EQ(desktop::messageBoxes().size(), 1u);
+}
+
+// Sizes travel whole: a size of 4 GiB and more reaches the progress window
+// as it is.
+TEST_F(OperationWorker, ReportsSizesOfFourGigabytesAndMore)
+{
+    source.writeFile("big", "");
+    setBatch({"big"}, source);
+    const ULONGLONG size = 5ull << 30;
+    appState.batch.next->fileSize = size;
+    appState.batch.fileSize = size;
+    reportToStandIn();
+    run(CMD_SOURCE_PROTECT);
+    EXPECT_EQ(seen, (std::vector<Seen>{{UM_PROGRESS_FILE, appState.batch.next->find.achName, size},
+                                       {UM_PROGRESS_FILE, nullptr, size},
+                                       {UM_PROGRESS_DONE, nullptr, 0}}));
+}
+
+// ---------------------------------------------------------------------------
+// Faults met in the middle of a command, end to end: the main window's
+// rows, the gathered batch, the worker and the platform's file services,
+// in a child process that may run with a file-size limit or as an
+// unprivileged user. Afterwards every file the user did not ask to change
+// is as it was, byte for byte, and no temporary file is left.
+
+enum class Fault {
+    FileSizeLimit,     // the disk fills in the middle of the second file
+    SmallFileSystem,   // a 1 MiB tmpfs as the target directory
+    SourceVanishes,    // deleted between gathering and copying
+    ReadOnlyTarget,    // the target directory takes no new files
+    TargetIsDirectory, // the name is a directory in the target
+    ReadProtected,     // the source file cannot be read
+};
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    USHORT command;
+    ULONG moveByCopy;
+    std::set<std::string> failing;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+const FaultCase faultCases[] = {
+    {"DiskFullByFileSizeLimit", Fault::FileSizeLimit, CMD_COPY_TO_TARGET, 0, {"b"}},
+    {"DiskFullInAMoveByCopy", Fault::FileSizeLimit, CMD_SOURCE_MOVE, 1, {"b"}},
+    {"DiskFullOnASmallFileSystem", Fault::SmallFileSystem, CMD_COPY_TO_TARGET, 0, {"b"}},
+    {"SourceVanishesAfterGathering", Fault::SourceVanishes, CMD_COPY_TO_TARGET, 0, {"b"}},
+    {"SourceVanishesInAMove", Fault::SourceVanishes, CMD_SOURCE_MOVE, 0, {"b"}},
+    {"ReadOnlyTargetDirectory", Fault::ReadOnlyTarget, CMD_COPY_TO_TARGET, 0, {"a", "b", "c"}},
+    {"ReadOnlyTargetDirectoryInAMoveByCopy", Fault::ReadOnlyTarget, CMD_SOURCE_MOVE, 1, {"a", "b", "c"}},
+    {"TargetIsADirectory", Fault::TargetIsDirectory, CMD_COPY_TO_TARGET, 0, {"b"}},
+    {"TargetIsADirectoryInAMoveByCopy", Fault::TargetIsDirectory, CMD_SOURCE_MOVE, 1, {"b"}},
+    {"ReadProtectedSource", Fault::ReadProtected, CMD_COPY_TO_TARGET, 0, {"b"}},
+};
+
+constexpr uid_t NOBODY = 65534;
+
+struct Item {
+    bool directory;
+    off_t size;
+    size_t hash;
+    mode_t mode;
+    bool operator==(const Item&) const = default;
+};
+
+void PrintTo(const Item& item, std::ostream* out)
+{
+    *out << (item.directory ? "dir" : "file") << " size " << item.size << " hash " << item.hash << " mode " << std::oct
+         << item.mode << std::dec;
+}
+
+// Everything under a directory, hidden names included.
+std::map<std::string, Item> snapshot(const std::string& dir)
+{
+    std::map<std::string, Item> items;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        struct stat st;
+        lstat(e.path().c_str(), &st);
+        bool isDir = S_ISDIR(st.st_mode);
+        std::string content = isDir ? "" : readFile(e.path());
+        items[e.path().lexically_relative(dir).string()] = {isDir, isDir ? 0 : st.st_size,
+                                                            std::hash<std::string>{}(content), st.st_mode & 07777};
+    }
+    return items;
+}
+
+void writeSized(const TempDir& dir, const std::string& name, size_t size, char fill)
+{
+    dir.writeFile(name, std::string(size, fill));
+}
+
+void giveTo(const std::string& dir, uid_t user)
+{
+    chown(dir.c_str(), user, user);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) lchown(e.path().c_str(), user, user);
+}
+
+// Runs `body` in a child process; what it returns comes back as text.
+std::string inChild(const std::function<std::string()>& body)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "FAIL no pipe";
+    pid_t child = fork();
+    if (child < 0) return "FAIL no fork";
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string text = body();
+        for (size_t done = 0; done < text.size();) {
+            ssize_t n = write(pipeEnds[1], text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "FAIL the child ended with status " + std::to_string(status);
+    return text;
+}
+
+class FaultInjection : public testing::TestWithParam<FaultCase> {
+protected:
+    void TearDown() override
+    {
+        if (mounted) umount2(target.path().c_str(), MNT_DETACH);
+    }
+
+    // In the child: the program's state and main window on a desktop of
+    // its own, both directories compared, every row selected, the batch
+    // gathered; then the late fault, the limit, and the run.
+    std::string runThroughTheMainWindow(const FaultCase& c)
+    {
+        desktop::start();
+        desktop::onDialog(DLG_ABOUT, [](HWND about) { desktop::pressEnter(WinWindowFromID(about, DID_OK)); });
+        initialiseState();
+        createMainWindow();
+        desktop::pumpPending();
+        std::strcpy(appState.sourceDir, source.platform().c_str());
+        std::strcpy(appState.targetDir, target.platform().c_str());
+        requestCompareRun();
+        if (!desktop::pumpUntil([] { return !compareRunActive(); })) return "FAIL the compare run did not end";
+        desktop::pumpPending();
+        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r; r = cnrNextRecord(appState.hwndContainer, r))
+            WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, r, MPFROM2SHORT(TRUE, CRA_SELECTED));
+        appState.currentCommand = c.command;
+        if (gatherBatch(appState.hwndContainer) != 3) return "FAIL the batch does not hold the three files";
+
+        if (c.fault == Fault::SourceVanishes) unlink(source.host("b").c_str());
+        if (c.fault == Fault::FileSizeLimit) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit;
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 256 * 1024;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return "FAIL no file-size limit";
+        }
+        if (c.fault == Fault::ReadOnlyTarget || c.fault == Fault::ReadProtected) {
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
+                return std::string("SKIP cannot run as an unprivileged user: ") + std::strerror(errno);
+        }
+
+        appState.moveByCopy = c.moveByCopy;
+        appState.hwndProgress = 0;
+        for (int i = 0; i < 3; ++i) desktop::answerNextMessageBox(MBID_YES);
+        startOperationThread();
+        waitForOperation();
+        std::string report = "OK " + std::to_string(appState.processedCount.load()) + "\n";
+        for (const desktop::MessageBoxSeen& box : desktop::messageBoxes())
+            if (box.caption == "Tandrel" && box.style == QUESTION) report += box.text + "\n";
+        return report;
+    }
+
+    TempDir source, target;
+    bool mounted = false;
+};
+
+TEST_P(FaultInjection, LeavesEveryOtherFileAsItWas)
+{
+    const FaultCase& c = GetParam();
+    if (c.fault == Fault::SmallFileSystem) {
+        if (mount("tmpfs", target.path().c_str(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << std::strerror(errno)
+                         << "); the file-size limit cases fill the disk instead";
+        mounted = true;
+    }
+    const bool move = c.command == CMD_SOURCE_MOVE;
+    const size_t bigSize = c.fault == Fault::SmallFileSystem ? 2 << 20 : c.fault == Fault::FileSizeLimit ? 1 << 20 : 3000;
+    writeSized(source, "a", 1500, 'a');
+    writeSized(source, "b", bigSize, 'b');
+    writeSized(source, "c", 2500, 'c');
+    if (c.fault != Fault::TargetIsDirectory) target.writeFile("b", "the old b, which must survive");
+    target.writeFile("x", "a file the command never names");
+    if (c.fault == Fault::TargetIsDirectory) {
+        target.makeDir("b");
+        target.writeFile("b/inner", "inside the directory named b");
+    }
+    if (c.fault == Fault::ReadOnlyTarget || c.fault == Fault::ReadProtected) {
+        chmod(source.path().c_str(), 0755);
+        chmod(target.path().c_str(), 0755);
+        giveTo(source.path(), NOBODY);
+        giveTo(target.path(), NOBODY);
+    }
+    if (c.fault == Fault::ReadOnlyTarget) chmod(target.path().c_str(), 0555);
+    if (c.fault == Fault::ReadProtected) {
+        chown(source.host("b").c_str(), 0, 0);
+        chmod(source.host("b").c_str(), 0000);
+    }
+
+    const auto sourceBefore = snapshot(source.path());
+    const auto targetBefore = snapshot(target.path());
+
+    std::string report = inChild([&] { return runThroughTheMainWindow(c); });
+    if (report.rfind("SKIP ", 0) == 0) GTEST_SKIP() << report.substr(5);
+    ASSERT_EQ(report.rfind("OK ", 0), 0u) << report;
+
+    // What the user asked for happened to the files that did not fail;
+    // nothing else changed.
+    auto sourceAfter = sourceBefore;
+    auto targetAfter = targetBefore;
+    if (c.fault == Fault::SourceVanishes) sourceAfter.erase("b");
+    std::vector<std::string> questions;
+    for (const std::string name : {"a", "b", "c"}) {
+        if (c.failing.count(name)) {
+            questions.push_back(std::string(move ? "Couldn't move " : "Couldn't copy ") + source.platform(name) + " to " +
+                                target.platform(name) + TAIL);
+            continue;
+        }
+        targetAfter[name] = sourceBefore.at(name);
+        if (move) sourceAfter.erase(name);
+    }
+    EXPECT_EQ(snapshot(source.path()), sourceAfter);
+    EXPECT_EQ(snapshot(target.path()), targetAfter);
+
+    std::istringstream lines(report.substr(3));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(std::stoul(line), 3 - c.failing.size()) << "files done";
+    std::vector<std::string> asked;
+    while (std::getline(lines, line)) asked.push_back(line);
+    EXPECT_EQ(asked, questions);
+}
+
+INSTANTIATE_TEST_SUITE_P(OperationWorker, FaultInjection, testing::ValuesIn(faultCases),
+                         [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

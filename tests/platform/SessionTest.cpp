@@ -67,6 +67,29 @@ TEST_F(Session, ArgumentsAreSplitAtBlanksAndReachTheProgramWithoutAShell)
     EXPECT_EQ(report(), "/a/FOO.TXT\n" + mapped.path() + "/B/x.c\nx;y\n$HOME\n'q'\n`id`|z\n");
 }
 
+TEST_F(Session, AQuotedPartIsOneArgumentWithoutItsQuotes)
+{
+    TempDir mapped;
+    ASSERT_EQ(platformMapDrive('D', mapped.path().c_str()), NO_ERROR);
+    struct Case {
+        std::string inputs;
+        std::string arguments;  // one a line
+    };
+    const Case cases[] = {
+        {"\"C:\\My Files\\a b.txt\" \"D:\\B\\x  y.c\"", "/My Files/a b.txt\n" + mapped.path() + "/B/x  y.c\n"},
+        {"\"C:\\FOO.TXT\" \"C:\\WORK\\FOO.TXT\"", "/FOO.TXT\n/WORK/FOO.TXT\n"},
+        {"one \"\" three", "one\n\nthree\n"},                          // an empty argument stays
+        {"pre\"fix mid\"dle end", "prefix middle\nend\n"},             // quotes join with the word around them
+        {"\"$HOME; `id` | x\"", "$HOME; `id` | x\n"},                  // no shell sees it
+        {"\"open to the end  ", "open to the end  \n"},                 // an unclosed quote runs to the end
+        {"'single quoted'", "'single\nquoted'\n"},                       // only double quotes group
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(start(SESSION_PROBE_PATH, fifo + " " + c.inputs), NO_ERROR) << c.inputs;
+        EXPECT_EQ(report(), c.arguments) << c.inputs;
+    }
+}
+
 TEST_F(Session, TheProgramIsFoundOnThePathAndLeavesNoChildBehind)
 {
     std::string probe = SESSION_PROBE_PATH;
