@@ -27,6 +27,25 @@ void setSummary(ULONG id, PCSZ directory, ULONG count, ULONGLONG bytes, char* te
     WinSetDlgItemText(appState.hwndClient, id, text);
 }
 
+// The target is listed on a thread of its own while the compare thread
+// lists the source: the two listings wait on the disk side by side. The
+// summaries are still written source first.
+// One at a time, as runs are: the compare thread sets it up and waits for it.
+struct TargetListing {
+    ULONG count;
+    ULONGLONG bytes;
+    HEV done;
+} targetListing;
+
+void TargetListingThread(ULONG)
+{
+    HMQ queue = WinCreateMsgQueue(WinQueryAnchorBlock(appState.hwndFrame), 0);
+    ScanDirectory(&appState.targetList, appState.targetDir, &targetListing.count, &targetListing.bytes);
+    WinDestroyMsgQueue(queue);
+    DosPostEventSem(targetListing.done);
+    DosExit(EXIT_THREAD, 0);
+}
+
 void startRun()
 {
     if (!runFinished) DosCreateEventSem(nullptr, &runFinished, 0, TRUE);
@@ -55,12 +74,20 @@ void CompareThread(ULONG)
         WinEnableWindow(WinWindowFromID(appState.hwndClient, id), FALSE);
     appState.buttonsEnabled = 0;
 
+    TargetListing& target = targetListing;
+    target = TargetListing{0, 0, 0};
+    bool beside = DosCreateEventSem(nullptr, &target.done, 0, FALSE) == NO_ERROR &&
+                  DosCreateThread(nullptr, TargetListingThread, 0, 0, 2048000) == NO_ERROR;
     ULONG count;
     ULONGLONG bytes;
     ScanDirectory(&appState.sourceList, appState.sourceDir, &count, &bytes);
     setSummary(ID_SOURCE_SUMMARY, appState.sourceDir, count, bytes, text);
-    ScanDirectory(&appState.targetList, appState.targetDir, &count, &bytes);
-    setSummary(ID_TARGET_SUMMARY, appState.targetDir, count, bytes, text);
+    if (beside)
+        DosWaitEventSem(target.done, SEM_INDEFINITE_WAIT);
+    else
+        ScanDirectory(&appState.targetList, appState.targetDir, &target.count, &target.bytes);
+    if (target.done) DosCloseEventSem(target.done);
+    setSummary(ID_TARGET_SUMMARY, appState.targetDir, target.count, target.bytes, text);
 
     appState.differences = BuildPairList();
 
