@@ -47,7 +47,7 @@ void takeFound(FileEntry& entry, const FILEFINDBUF3L& found)
     find.cbFileAlloc = static_cast<ULONG>(std::min<ULONGLONG>(static_cast<ULONGLONG>(found.cbFileAlloc), LARGEST));
     find.attrFile = found.attrFile;
     find.cchName = found.cchName;
-    std::memcpy(find.achName, found.achName, sizeof find.achName);
+    std::memcpy(find.achName, found.achName, found.cchName + 1u);
     entry.fileSize = static_cast<ULONGLONG>(found.cbFile);
     entry.lastWriteSeconds = found.lastWriteSeconds;
 }
@@ -131,17 +131,21 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
         while (ok && rc == NO_ERROR) {
             *count += 1;
             *bytes += static_cast<ULONGLONG>(found.cbFile);
-            auto* entry = static_cast<FileEntry*>(std::malloc(sizeof(FileEntry)));
+            // The entry is made whole here and stored with room for its name only.
+            const size_t size = listedEntrySize(found.cchName);
+            auto* entry = static_cast<FileEntry*>(std::malloc(size));
             if (!entry) {
                 showWarning(HWND_DESKTOP, "Tandrel", "Memory allocation failed.");
                 ok = 0;
                 break;
             }
-            entry->next = nullptr;
-            takeFound(*entry, found);
+            FileEntry made;
+            made.next = nullptr;
+            takeFound(made, found);
             // Years count from 1900 from here on; the date word keeps the low 7 bits.
-            entry->lastWriteYear = static_cast<USHORT>(found.fdateLastWrite.year + 80);
-            entry->find.fdateLastWrite.year = static_cast<USHORT>((found.fdateLastWrite.year + 80) & 0x7f);
+            made.lastWriteYear = static_cast<USHORT>(found.fdateLastWrite.year + 80);
+            made.find.fdateLastWrite.year = static_cast<USHORT>((found.fdateLastWrite.year + 80) & 0x7f);
+            std::memcpy(static_cast<void*>(entry), &made, size);
             entries.push_back(entry);
             searchCount = 1;
             rc = DosFindNext(handle, &found, sizeof found, &searchCount);

@@ -3,9 +3,14 @@
 
 #include "platform/Platform.h"
 
+#include <cstddef>
+
+// The find record comes last, so that a listed entry can be allocated with
+// room for its own name only (listedEntrySize): a directory of 100,000 files
+// then takes a fraction of what 100,000 whole records would. Only the name
+// is ever read past its terminator's end; nothing copies an entry whole.
 struct FileEntry {
     FileEntry* next;
-    FILEFINDBUF3 find;  // as the search returned it, the last-write year counted from 1900
     // The last-write year counted from 1900, whole: the date's 7-bit year
     // field holds only its low bits from 2028 on.
     USHORT lastWriteYear;
@@ -15,7 +20,14 @@ struct FileEntry {
     // The exact last-write time in seconds since 1970: the date words all
     // read 1 Jan 1980 for older files.
     LONGLONG lastWriteSeconds;
+    FILEFINDBUF3 find;  // as the search returned it, the last-write year counted from 1900
 };
+
+// The bytes of an entry whose name has `nameLength` characters.
+constexpr size_t listedEntrySize(size_t nameLength)
+{
+    return offsetof(FileEntry, find) + offsetof(FILEFINDBUF3, achName) + nameLength + 1;
+}
 
 // A sorted singly linked list of entries behind a head entry; the head's
 // other fields are zero, but for a batch, whose head holds the byte total
