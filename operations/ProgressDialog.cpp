@@ -1,3 +1,167 @@
 #include "ProgressDialog.h"
 
-MRESULT progressDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefDlgProc(hwnd, msg, mp1, mp2); }
+#include "OperationWorker.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
+
+#include <cstdint>
+
+namespace {
+
+// The one dialog that can be open at a time.
+ULONG runState;        // presses of button 1: 0 not started, odd running, even paused
+ULONGLONG bytesDone;   // sizes of the files the worker has finished
+ULONGLONG bytesTotal;  // the batch's byte total
+
+enum class Dir { Source, Target };
+
+// What the dialog says for a command. A label and its directory take a
+// line each; a one-directory command is framed by blank lines.
+struct CommandTexts {
+    USHORT command;
+    PCSZ title;
+    bool twoDirectories;
+    PCSZ label;     // "From:" or "In:"
+    Dir first;      // the directory the command acts on
+    ULONG rescan;   // whether a successful run changes the listings
+    bool move;
+};
+
+constexpr CommandTexts COMMANDS[] = {
+    {CMD_COPY_TO_TARGET, "Copy", true, "From:", Dir::Source, 1, false},
+    {CMD_COPY_TO_SOURCE, "Copy", true, "From:", Dir::Target, 1, false},
+    {CMD_SOURCE_MOVE, "Move", true, "From:", Dir::Source, 1, true},
+    {CMD_TARGET_MOVE, "Move", true, "From:", Dir::Target, 1, true},
+    {CMD_SOURCE_DELETE, "Delete", false, "From:", Dir::Source, 1, false},
+    {CMD_TARGET_DELETE, "Delete", false, "From:", Dir::Target, 1, false},
+    {CMD_SOURCE_PROTECT, "Protect", false, "In:", Dir::Source, 0, false},
+    {CMD_TARGET_PROTECT, "Protect", false, "In:", Dir::Target, 0, false},
+    {CMD_SOURCE_UNPROTECT, "Unprotect", false, "In:", Dir::Source, 0, false},
+    {CMD_TARGET_UNPROTECT, "Unprotect", false, "In:", Dir::Target, 0, false},
+};
+
+PCSZ directory(Dir dir) { return dir == Dir::Source ? appState.sourceDir : appState.targetDir; }
+PCSZ otherDirectory(Dir dir) { return dir == Dir::Source ? appState.targetDir : appState.sourceDir; }
+
+void setCommandTexts(HWND hwnd)
+{
+    for (const CommandTexts& c : COMMANDS) {
+        if (c.command != appState.currentCommand) continue;
+        WinSetWindowText(hwnd, c.title);
+        if (c.twoDirectories) {
+            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE1, c.label);
+            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE2, directory(c.first));
+            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE3, "To:");
+            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE4, otherDirectory(c.first));
+        } else {
+            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE1, " ");
+            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE2, c.label);
+            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE3, directory(c.first));
+            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE4, " ");
+        }
+        appState.rescanAfterCommand = c.rescan;
+        // Different drives: the worker copies and deletes instead of moving.
+        if (c.move) appState.moveByCopy = appState.sourceDir[0] != appState.targetDir[0] ? 1 : 0;
+        return;
+    }
+}
+
+void initDialog(HWND hwnd)
+{
+    WinSetDlgItemText(hwnd, ID_PROGRESS_FILE, " ");
+    appState.moveByCopy = 0;
+    setCommandTexts(hwnd);
+    appState.hwndProgress = hwnd;
+    bytesTotal = appState.batch.fileSize;
+    runState = 0;
+    bytesDone = 0;
+    for (const FileEntry* entry = appState.batch.next; entry; entry = entry->next)
+        WinSendDlgItemMsg(hwnd, ID_PROGRESS_LIST, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+                          MPFROMP(entry->find.achName));
+    WinSendDlgItemMsg(hwnd, ID_PROGRESS_SLIDER, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SHAFTPOSITION, SMA_RANGEVALUE),
+                      MPFROMLONG(0));
+    // No worker runs yet, so a Cancel has nothing to wait for.
+    DosPostEventSem(appState.hevFinished);
+    ULONG postCount;
+    DosResetEventSem(appState.hevResume, &postCount);
+}
+
+void pressButton1(HWND hwnd)
+{
+    if (runState == 0) {
+        appState.operationActive = 1;
+        // Resets hevFinished before the worker exists.
+        startOperationThread();
+        WinSetDlgItemText(hwnd, DID_OK, "Pause");
+        DosPostEventSem(appState.hevResume);
+    } else if (runState % 2 == 1) {
+        WinSetDlgItemText(hwnd, DID_OK, "Resume");
+        ULONG postCount;
+        DosResetEventSem(appState.hevResume, &postCount);
+    } else {
+        WinSetDlgItemText(hwnd, DID_OK, "Pause");
+        DosPostEventSem(appState.hevResume);
+    }
+    runState += 1;
+}
+
+void cancel(HWND hwnd)
+{
+    if (runState != 0) {
+        // Exclusive of the worker's ending steps; the post wakes a paused worker.
+        DosEnterCritSec();
+        appState.operationActive = 0;
+        DosPostEventSem(appState.hevResume);
+        DosExitCritSec();
+        DosWaitEventSem(appState.hevFinished, SEM_INDEFINITE_WAIT);
+    }
+    WinDismissDlg(hwnd, 0);
+}
+
+void fileReported(HWND hwnd, MPARAM mp1, MPARAM mp2)
+{
+    if (mp1) {
+        WinSetDlgItemText(hwnd, ID_PROGRESS_FILE, static_cast<PCSZ>(PVOIDFROMMP(mp1)));
+        return;
+    }
+    // The size comes whole in the pointer-sized parameter.
+    bytesDone += static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(mp2));
+    if (bytesTotal != 0) {
+        // Wide enough for any 64-bit count; all bytes done is position 100,
+        // which the slider shows as the whole scale.
+        auto position = static_cast<ULONG>(static_cast<unsigned __int128>(bytesDone) * 100 / bytesTotal);
+        WinSendDlgItemMsg(hwnd, ID_PROGRESS_SLIDER, SLM_SETSLIDERINFO,
+                          MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(position));
+    }
+}
+
+}  // namespace
+
+MRESULT progressDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG:
+        initDialog(hwnd);
+        return MRFROMLONG(FALSE);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            pressButton1(hwnd);
+            break;
+        case DID_CANCEL:
+            cancel(hwnd);
+            break;
+        default:
+            break;
+        }
+        return nullptr;
+    case UM_PROGRESS_FILE:
+        fileReported(hwnd, mp1, mp2);
+        return nullptr;
+    case UM_PROGRESS_DONE:
+        WinDismissDlg(hwnd, 1);
+        return nullptr;
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
