@@ -269,6 +269,9 @@ void formatFailure(Action action, PCSZ first, PCSZ second, char* message)
 
 }  // namespace
 
+// The command of the run under way, taken on the window thread as it starts.
+std::atomic<USHORT> runCommand{0};
+
 void OperationThread(ULONG)
 {
     HAB anchor = WinInitialize(0);
@@ -283,7 +286,9 @@ void OperationThread(ULONG)
     // operationActive was set to 1 before this thread started: setting it
     // here again could undo a Cancel that came in between.
     appState.processedCount = 0;
-    const CommandPlan plan = planFor(appState.currentCommand);
+    // The command as it was when the run was started: the window thread may
+    // take other commands meanwhile.
+    const CommandPlan plan = planFor(runCommand);
 
     STARTDATA start{};
     start.Length = sizeof start;
@@ -341,6 +346,7 @@ void OperationThread(ULONG)
 
 void startOperationThread()
 {
+    runCommand = appState.currentCommand;
     // Inside the critical section, so that a worker still at its end has
     // posted hevFinished before it is reset for the next one.
     DosEnterCritSec();

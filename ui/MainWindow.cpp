@@ -58,6 +58,30 @@ bool refused(bool duringCompareRun, bool duringOperation)
     return false;
 }
 
+// The progress dialog is open: commands posted before it took the input are
+// carried out inside its modal loop.
+bool progressOpen = false;
+
+// While a worker runs or the progress dialog is open, only help, the product
+// information and the pop-ups are taken: everything else would change the
+// batch, the directories or the programs a worker reads, or start a second one.
+bool refusedWhileWorking(USHORT command)
+{
+    if (!progressOpen && !operationRunning()) return false;
+    switch (command) {
+    case CMD_HELP:
+    case CMD_ABOUT:
+    case CMD_FUNCTIONS:
+    case CMD_SOURCE_FUNCTIONS:
+    case CMD_TARGET_FUNCTIONS:
+    case DID_CANCEL:
+        return false;
+    default:
+        WinAlarm(HWND_DESKTOP, WA_WARNING);
+        return true;
+    }
+}
+
 // The pop-up is a child of the client; a command it posts is carried out
 // after it has gone.
 void runPopup(HWND hwnd, ULONG dialog, PFNWP procedure)
@@ -89,7 +113,9 @@ void progressRun(HWND hwnd)
     appState.rescanAfterCommand = 0;
     // A dialog cancelled before its start never rescans on an earlier run's count.
     appState.processedCount = 0;
+    progressOpen = true;
     WinDlgBox(HWND_DESKTOP, hwnd, progressDlgProc, 0, DLG_PROGRESS, nullptr);
+    progressOpen = false;
     if (appState.processedCount != 0 && appState.rescanAfterCommand != 0) requestCompareRun();
 }
 
@@ -214,6 +240,9 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return MRFROMLONG(3);
     case WM_COMMAND:
         dismissPopup();
+        // Refused before it is taken: a command that came while files are
+        // being worked on leaves the command in hand as it is.
+        if (refusedWhileWorking(SHORT1FROMMP(mp1))) return nullptr;
         appState.currentCommand = SHORT1FROMMP(mp1);
         runCommand(hwnd, appState.currentCommand);
         return nullptr;

@@ -1,5 +1,6 @@
 #include "engine/CompareRun.h"
 #include "operations/OperationBatch.h"
+#include "operations/OperationWorker.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
@@ -137,6 +138,47 @@ TEST_F(OperationBatch, FileCommandsAreRefusedWhileAComparisonRuns)
     EXPECT_EQ(desktop::alarms(), (std::vector<ULONG>{WA_WARNING, WA_WARNING, WA_WARNING}));
     EXPECT_EQ(appState.batch.next, nullptr) << "no batch was gathered";
     ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+}
+
+TEST_F(OperationBatch, CommandsPostedWhileTheProgressDialogIsOpenAreRefused)
+{
+    selectOnly({0, 2});
+    int opened = 0;
+    ULONG commandInside = 0;
+    std::vector<ULONG> alarmsInside;
+    desktop::onDialog(DLG_PROGRESS, [&](HWND dialog) {
+        ++opened;
+        // Keys typed before the dialog took the input arrive inside its loop.
+        for (USHORT command : {CMD_SOURCE_DELETE, CMD_COPY_TO_SOURCE, CMD_DIRECTORIES, CMD_SELECT})
+            WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(command), nullptr);
+        desktop::pumpPending();
+        commandInside = appState.currentCommand;
+        alarmsInside = desktop::alarms();
+        desktop::click(WinWindowFromID(dialog, DID_CANCEL));
+    });
+    WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_COPY_TO_TARGET), nullptr);
+    desktop::pumpPending();
+    EXPECT_EQ(opened, 1) << "no second dialog inside the first";
+    EXPECT_EQ(commandInside, CMD_COPY_TO_TARGET);
+    EXPECT_EQ(alarmsInside, std::vector<ULONG>(4, WA_WARNING));
+    for (const char* name : {"a", "c"}) {
+        EXPECT_EQ(readFile(source.host(name)).size(), name[0] == 'a' ? 10u : 30u) << name;
+        EXPECT_EQ(readFile(target.host(name)).size(), name[0] == 'a' ? 11u : 31u) << name;
+    }
+}
+
+TEST_F(OperationBatch, AFileCommandAfterAnOpenNeverRunsAsTheOpen)
+{
+    // The open's worker takes its command as it starts; the delete that
+    // follows is refused while it runs, or asks for confirmation after it.
+    selectOnly({0});
+    desktop::onDialog(DLG_PROGRESS, [](HWND dialog) { desktop::click(WinWindowFromID(dialog, DID_CANCEL)); });
+    WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_SOURCE_OPEN), nullptr);
+    WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_SOURCE_DELETE), nullptr);
+    desktop::pumpPending();
+    ASSERT_TRUE(desktop::pumpUntil([] { return !operationRunning(); }));
+    EXPECT_TRUE(exists(source.host("a"))) << "the delete never ran without its dialog";
+    EXPECT_EQ(desktop::openedObjects().size(), 1u);
 }
 
 }  // namespace
