@@ -147,11 +147,27 @@ bool sameFile(PCSZ first, PCSZ second)
     return false;
 }
 
+// The copy is on the disk before its original goes: a power failure in
+// between leaves both, never neither.
+APIRET flushed(PCSZ path)
+{
+    HFILE file;
+    ULONG action;
+    APIRET rc = DosOpen(path, &file, &action, 0, FILE_NORMAL, OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+                        OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr);
+    if (rc != NO_ERROR) return rc;
+    rc = DosResetBuffer(file);
+    DosClose(file);
+    return rc;
+}
+
 APIRET copyThenDelete(PCSZ first, PCSZ second)
 {
     APIRET rc = DosCopy(first, second, DCPY_EXISTING);
     if (rc != NO_ERROR) return rc;
     if (sameFile(first, second)) return ERROR_ACCESS_DENIED;
+    rc = flushed(second);
+    if (rc != NO_ERROR) return rc;
     return DosDelete(first);
 }
 

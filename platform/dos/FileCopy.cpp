@@ -122,7 +122,9 @@ APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option)
     rc = resolvePath(pszNew, to);
     if (rc != NO_ERROR) return rc;
 
-    int in = open(from.host.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe put in the source's place cannot hold the
+    // copy; a regular file reads the same either way.
+    int in = open(from.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) return errorFromErrno(errno);
     struct CloseOnExit {
         int fd;

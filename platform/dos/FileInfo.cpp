@@ -96,7 +96,8 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG /*cbFile*/,
     ULONG access = fsOpenMode & ACCESS_MASK;
     if (access > OPEN_ACCESS_READWRITE) return ERROR_INVALID_PARAMETER;
     bool writing = access != OPEN_ACCESS_READONLY;
-    int flags = O_CLOEXEC | (access == OPEN_ACCESS_READONLY ? O_RDONLY
+    // Non-blocking, so that a pipe put in a file's place cannot hold the caller.
+    int flags = O_CLOEXEC | O_NONBLOCK | (access == OPEN_ACCESS_READONLY ? O_RDONLY
                              : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY : O_RDWR);
 
     struct stat st;
@@ -106,7 +107,7 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG /*cbFile*/,
     if (exists) {
         ULONG ifExists = fsOpenFlags & 0x000F;
         if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_ACCESS_DENIED;
-        if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+        if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
         bool replacing = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;
         if ((writing || replacing) && isReadOnly(st)) return ERROR_ACCESS_DENIED;
         if (replacing) {
@@ -140,6 +141,11 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG /*cbFile*/,
 APIRET DosClose(HFILE hFile)
 {
     return close(static_cast<int>(hFile)) == 0 ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
+
+APIRET DosResetBuffer(HFILE hFile)
+{
+    return fsync(static_cast<int>(hFile)) == 0 ? NO_ERROR : errorFromErrno(errno);
 }
 
 APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf)

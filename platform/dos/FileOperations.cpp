@@ -24,6 +24,8 @@ APIRET DosMove(PCSZ pszOld, PCSZ pszNew)
 
     struct stat source;
     if (lstat(from.host.c_str(), &source) != 0) return errorFromErrno(errno);
+    // Files only: a directory put in a file's place is never moved whole.
+    if (S_ISDIR(source.st_mode)) return ERROR_ACCESS_DENIED;
     // Never replaces: an existing target makes the move fail.
     if (renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0)
         return NO_ERROR;

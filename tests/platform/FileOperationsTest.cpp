@@ -39,6 +39,25 @@ TEST_F(FileOperations, MoveRenamesButNeverReplaces)
     EXPECT_EQ(DosMove(path("missing").c_str(), path("x").c_str()), ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(FileOperations, WhatIsNoRegularFileIsNeitherMovedCopiedNorOpenedAndNothingWaits)
+{
+    // A directory or a pipe put in a file's place between the listing and
+    // the command: refused at once, everything left where it was.
+    dir.makeDir("sub/inside");
+    ASSERT_EQ(mkfifo(dir.host("pipe").c_str(), 0644), 0);
+    EXPECT_NE(DosMove(path("sub").c_str(), path("moved").c_str()), NO_ERROR);
+    EXPECT_TRUE(exists(dir.host("sub/inside")));
+    EXPECT_FALSE(exists(dir.host("moved")));
+    EXPECT_NE(DosCopy(path("pipe").c_str(), path("copied").c_str(), DCPY_EXISTING), NO_ERROR);
+    EXPECT_FALSE(exists(dir.host("copied")));
+    HFILE file;
+    ULONG action;
+    for (ULONG access : {OPEN_ACCESS_READONLY, OPEN_ACCESS_READWRITE})
+        EXPECT_NE(DosOpen(path("pipe").c_str(), &file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                          OPEN_SHARE_DENYNONE | access, nullptr),
+                  NO_ERROR);
+}
+
 TEST_F(FileOperations, MoveAcrossFileSystemsIsRefusedAsAnotherDevice)
 {
     struct stat here, shm;
