@@ -43,6 +43,7 @@ void freeBatch()
 {
     for (FileEntry* entry = appState.batch.next; entry;) {
         FileEntry* next = entry->next;
+        std::free(entry->otherName);
         std::free(entry);
         entry = next;
     }
@@ -63,13 +64,16 @@ ULONG gatherBatch(HWND container)
     for (PRECORDCORE r = cnrNextSelected(container, nullptr); r; r = cnrNextSelected(container, r)) {
         const auto* row = reinterpret_cast<const PairRecord*>(r);
         const char* name = nullptr;
+        const char* other = nullptr;
         ULONGLONG size = 0;
         if ((half == Half::Source && row->sourceName) ||
             (half == Half::SourceOfPair && row->sourceName && row->targetName)) {
             name = row->sourceName;
+            other = row->targetName;
             size = row->sourceSize;
         } else if (half == Half::Target && row->targetName) {
             name = row->targetName;
+            other = row->sourceName;
             size = row->targetSize;
         }
         if (!name) continue;
@@ -81,6 +85,16 @@ ULONG gatherBatch(HWND container)
             return 0;
         }
         std::strncpy(entry->find.achName, name, sizeof entry->find.achName - 1);
+        // The other side's file keeps its own letter case: a copy replaces
+        // README's namesake readme instead of adding a second file beside it.
+        if (other && std::strcmp(other, name) != 0) {
+            entry->otherName = strdup(other);
+            if (!entry->otherName) {
+                std::free(entry);
+                freeBatch();
+                return 0;
+            }
+        }
         entry->find.cchName = static_cast<UCHAR>(std::strlen(entry->find.achName));
         // Sizes and the total are whole 64-bit numbers; the record's 32-bit
         // fields hold them clamped.

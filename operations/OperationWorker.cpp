@@ -328,14 +328,16 @@ void OperationThread(ULONG)
         const ULONGLONG size = entry->fileSize;
         postProgress(UM_PROGRESS_FILE, name, size);
 
+        // The other side's namesake keeps its own letter case.
+        PCSZ otherName = entry->otherName ? entry->otherName : name;
         placeName(first, name);
-        placeName(second, name);
+        placeName(second, otherName);
         const bool fits = first.fits && (second.fits || !usesSecondPath(plan.action));
         APIRET rc = fits ? act(plan.action, firstPath, secondPath, start, arguments) : ERROR_FILENAME_EXCED_RANGE;
         if (rc == NO_ERROR) {
             if (counts(plan.action)) appState.processedCount += 1;
         } else {
-            formatFailure(plan.action, shownPath(first, name).c_str(), shownPath(second, name).c_str(), message);
+            formatFailure(plan.action, shownPath(first, name).c_str(), shownPath(second, otherName).c_str(), message);
             if (!askYesNo(HWND_DESKTOP, CAPTION, message)) appState.operationActive = 0;
         }
 

@@ -20,6 +20,10 @@ struct FileEntry {
     // The exact last-write time in seconds since 1970: the date words all
     // read 1 Jan 1980 for older files.
     LONGLONG lastWriteSeconds;
+    // In a batch: the name the file has on the other side when it differs in
+    // letter case (names pair without regard to case), a heap copy owned by
+    // the entry; none in a listing.
+    PSZ otherName;
     FILEFINDBUF3 find;  // as the search returned it, the last-write year counted from 1900
 };
 

@@ -140,6 +140,30 @@ TEST_F(OperationBatch, FileCommandsAreRefusedWhileAComparisonRuns)
     ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
 }
 
+TEST_F(OperationBatch, ACopyReplacesTheNamesakeInItsOwnLetterCase)
+{
+    TempDir from, to;
+    from.writeFile("README", "new text");
+    to.writeFile("readme", "old");
+    setLocalMtime(to.host("readme"), 2020, 1, 1, 0, 0, 0);
+    compare(from.platform(), to.platform());
+    ASSERT_EQ(desktop::shownRowCount(appState.hwndContainer), 1);
+    selectOnly({0});
+    int closed = 0;
+    desktop::onDialog(DLG_PROGRESS, [&](HWND dialog) {
+        desktop::click(WinWindowFromID(dialog, DID_OK));
+        EXPECT_TRUE(desktop::pumpUntil([&] { return !operationRunning(); }));
+        ++closed;
+    });
+    WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_COPY_TO_TARGET), nullptr);
+    ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive() && !operationRunning(); }));
+    desktop::pumpPending();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(readFile(to.host("readme")), "new text");
+    EXPECT_FALSE(exists(to.host("README"))) << "no second file beside its namesake";
+    EXPECT_TRUE(desktop::messageBoxes().empty());
+}
+
 TEST_F(OperationBatch, CommandsPostedWhileTheProgressDialogIsOpenAreRefused)
 {
     selectOnly({0, 2});
