@@ -161,10 +161,15 @@ APIRET flushed(PCSZ path)
     return rc;
 }
 
+// Whether the run changed a directory, even by a step of a file that then
+// failed (a move whose copy was made but whose original stayed).
+std::atomic<bool> filesChanged{false};
+
 APIRET copyThenDelete(PCSZ first, PCSZ second)
 {
     APIRET rc = DosCopy(first, second, DCPY_EXISTING);
     if (rc != NO_ERROR) return rc;
+    filesChanged = true;
     if (sameFile(first, second)) return ERROR_ACCESS_DENIED;
     rc = flushed(second);
     if (rc != NO_ERROR) return rc;
@@ -302,6 +307,7 @@ void OperationThread(ULONG)
     // operationActive was set to 1 before this thread started: setting it
     // here again could undo a Cancel that came in between.
     appState.processedCount = 0;
+    filesChanged = false;
     // The command as it was when the run was started: the window thread may
     // take other commands meanwhile.
     const CommandPlan plan = planFor(runCommand);
@@ -335,7 +341,10 @@ void OperationThread(ULONG)
         const bool fits = first.fits && (second.fits || !usesSecondPath(plan.action));
         APIRET rc = fits ? act(plan.action, firstPath, secondPath, start, arguments) : ERROR_FILENAME_EXCED_RANGE;
         if (rc == NO_ERROR) {
-            if (counts(plan.action)) appState.processedCount += 1;
+            if (counts(plan.action)) {
+                appState.processedCount += 1;
+                filesChanged = true;
+            }
         } else {
             formatFailure(plan.action, shownPath(first, name).c_str(), shownPath(second, otherName).c_str(), message);
             if (!askYesNo(HWND_DESKTOP, CAPTION, message)) appState.operationActive = 0;
@@ -385,6 +394,14 @@ void startOperationThread()
 }
 
 bool operationRunning() { return running; }
+
+bool operationChangedFiles() { return filesChanged; }
+
+void forgetOperationResults()
+{
+    appState.processedCount = 0;
+    filesChanged = false;
+}
 
 void waitForOperation()
 {

@@ -16,5 +16,11 @@ void OperationThread(ULONG);
 void startOperationThread();
 // Whether a worker is under way, from its start to its last act.
 bool operationRunning();
+// Whether the last run changed a file, also where the file then failed (a
+// move whose copy was made but whose original could not be deleted).
+bool operationChangedFiles();
+// Forgets the last run's results (its count and whether it changed a file),
+// before a dialog that may start no run at all.
+void forgetOperationResults();
 // Waits until no worker is under way (at the end of the program).
 void waitForOperation();

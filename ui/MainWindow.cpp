@@ -111,12 +111,14 @@ void progressRun(HWND hwnd)
         return;
     }
     appState.rescanAfterCommand = 0;
-    // A dialog cancelled before its start never rescans on an earlier run's count.
-    appState.processedCount = 0;
+    // A dialog cancelled before its start never rescans on an earlier run's results.
+    forgetOperationResults();
     progressOpen = true;
     WinDlgBox(HWND_DESKTOP, hwnd, progressDlgProc, 0, DLG_PROGRESS, nullptr);
     progressOpen = false;
-    if (appState.processedCount != 0 && appState.rescanAfterCommand != 0) requestCompareRun();
+    // A move that failed after its copy changed the target all the same.
+    if ((appState.processedCount != 0 || operationChangedFiles()) && appState.rescanAfterCommand != 0)
+        requestCompareRun();
 }
 
 void runCommand(HWND hwnd, USHORT command)

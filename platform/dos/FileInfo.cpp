@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 using namespace dos;
 
@@ -49,11 +51,29 @@ APIRET timeToSet(FDATE wanted, FTIME wantedClock, const timespec& current, times
     return fromDateTime(wanted, wantedClock, out) ? NO_ERROR : ERROR_INVALID_PARAMETER;
 }
 
+// The process's file-creation mask, read without changing it (umask()
+// would set it for every thread while it is read back).
+mode_t creationMask()
+{
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        return static_cast<mode_t>(022);
+    }();
+    return mask;
+}
+
+// Clearing read-only gives write back to the owner and to each class that
+// may read the file, as a new file would have it: protect then unprotect
+// leaves a group-writable file group-writable again.
 mode_t modeWithReadOnly(mode_t mode, bool readOnly)
 {
     mode &= 07777;
     if (readOnly) return mode & ~static_cast<mode_t>(0222);
-    return (mode & 0222) ? mode : (mode | S_IWUSR);
+    if (mode & 0222) return mode;
+    return mode | S_IWUSR | (((mode & 0044) >> 1) & ~creationMask());
 }
 
 // Writes dates and the read-only attribute; through `fd` when it is not -1,

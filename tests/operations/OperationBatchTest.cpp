@@ -1,6 +1,7 @@
 #include "engine/CompareRun.h"
 #include "operations/OperationBatch.h"
 #include "operations/OperationWorker.h"
+#include "platform/PlatformDrives.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
@@ -162,6 +163,29 @@ TEST_F(OperationBatch, ACopyReplacesTheNamesakeInItsOwnLetterCase)
     EXPECT_EQ(readFile(to.host("readme")), "new text");
     EXPECT_FALSE(exists(to.host("README"))) << "no second file beside its namesake";
     EXPECT_TRUE(desktop::messageBoxes().empty());
+}
+
+TEST_F(OperationBatch, AMoveThatFailsAfterItsCopyStillRescans)
+{
+    // Another drive: the move copies, then cannot delete the read-only original.
+    TempDir from, to;
+    from.writeFile("m", "moving", 0444);
+    ASSERT_EQ(platformMapDrive('D', to.path().c_str()), NO_ERROR);
+    compare(from.platform(), "D:\\");
+    selectOnly({0});
+    desktop::onDialog(DLG_PROGRESS, [&](HWND dialog) {
+        desktop::click(WinWindowFromID(dialog, DID_OK));
+        EXPECT_TRUE(desktop::pumpUntil([&] { return !operationRunning(); }));
+    });
+    WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_SOURCE_MOVE), nullptr);
+    ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive() && !operationRunning(); }));
+    desktop::pumpPending();
+    ASSERT_EQ(desktop::messageBoxes().size(), 1u);
+    EXPECT_EQ(desktop::messageBoxes()[0].text.rfind("Couldn't move ", 0), 0u);
+    EXPECT_EQ(appState.processedCount.load(), 0u);
+    EXPECT_TRUE(exists(from.host("m")));
+    EXPECT_EQ(readFile(to.host("m")), "moving");
+    EXPECT_EQ(itemText(ID_TARGET_SUMMARY), "D:\\\n1 files\n6 bytes") << "the view was rebuilt";
 }
 
 TEST_F(OperationBatch, CommandsPostedWhileTheProgressDialogIsOpenAreRefused)

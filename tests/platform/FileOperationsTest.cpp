@@ -154,6 +154,26 @@ TEST_F(FileOperations, ProtectThroughAHandleAndUnprotectByPathKeepTheLastWriteTi
     EXPECT_TRUE(sameTime(mtimeOf(dir.host("file.txt")), before));
 }
 
+TEST_F(FileOperations, UnprotectGivesWriteBackToEachClassThatMayRead)
+{
+    umask(002);  // read once, at the first unprotect of this process
+    struct Case {
+        mode_t before, after;
+    };
+    int n = 0;
+    for (Case c : {Case{0664, 0664}, Case{0640, 0660}, Case{0600, 0600}, Case{0444, 0664}}) {
+        std::string name = "mode" + std::to_string(n++);
+        dir.writeFile(name, "x", c.before);
+        FILESTATUS3 status;
+        ASSERT_EQ(DosQueryPathInfo(path(name).c_str(), FIL_STANDARD, &status, sizeof status), NO_ERROR);
+        status.attrFile |= FILE_READONLY;
+        ASSERT_EQ(DosSetPathInfo(path(name).c_str(), FIL_STANDARD, &status, sizeof status, 0), NO_ERROR);
+        status.attrFile &= ~FILE_READONLY;
+        ASSERT_EQ(DosSetPathInfo(path(name).c_str(), FIL_STANDARD, &status, sizeof status, 0), NO_ERROR);
+        EXPECT_EQ(modeOf(dir.host(name)) & 0777, c.after) << std::oct << c.before;
+    }
+}
+
 TEST_F(FileOperations, WrittenDatesSetTheLastWriteTime)
 {
     FILESTATUS3 status;
