@@ -360,11 +360,16 @@ TEST_F(OperationWorker, CarriesOutEachCommand)
         auto lay = [&](const TempDir& dir, const File& file) {
             if (!file.exists) return;
             dir.writeFile(name, file.content, file.readOnly ? 0444 : 0644);
-            setLocalMtime(dir.host(name), 2019, 4, 5, 6, 7, 8);
+            // An odd second with a fraction: a time written back from the
+            // two-second date words would show.
+            setLocalMtime(dir.host(name), 2019, 4, 5, 6, 7, 9);
+            timespec times[2] = {{0, UTIME_OMIT}, mtimeOf(dir.host(name))};
+            times[1].tv_nsec = 123456789;
+            utimensat(AT_FDCWD, dir.host(name).c_str(), times, 0);
         };
         lay(from, c.sourceBefore);
         lay(to, c.targetBefore);
-        const time_t stamp = c.sourceBefore.exists ? mtimeOf(from.host(name)).tv_sec : mtimeOf(to.host(name)).tv_sec;
+        const timespec stamp = c.sourceBefore.exists ? mtimeOf(from.host(name)) : mtimeOf(to.host(name));
         bool sourceSide = c.command == CMD_COPY_TO_TARGET || (c.command >= CMD_SOURCE_OPEN && c.command <= CMD_SOURCE_UNPROTECT);
         setBatch({name}, sourceSide ? from : to);
         appState.moveByCopy = c.moveByCopy;
@@ -377,7 +382,9 @@ TEST_F(OperationWorker, CarriesOutEachCommand)
             if (!file.exists) return;
             EXPECT_EQ(readFile(dir.host(name)), file.content) << side;
             EXPECT_EQ((modeOf(dir.host(name)) & 0222) == 0, file.readOnly) << side;
-            EXPECT_EQ(mtimeOf(dir.host(name)).tv_sec, stamp) << side << ": the last-write time stays";
+            const timespec now = mtimeOf(dir.host(name));
+            EXPECT_TRUE(now.tv_sec == stamp.tv_sec && now.tv_nsec == stamp.tv_nsec)
+                << side << ": the last-write time stays, to the nanosecond";
         };
         check(from, c.sourceAfter, "source");
         check(to, c.targetAfter, "target");
