@@ -5,6 +5,7 @@
 // differences the view shows are checked against the fixture.
 //   compare_bench [--counts 1000,10000,100000] [--rounds 5] [--pin] [--memory]
 //                 [--dir DIRECTORY]
+#include "BenchSupport.h"
 #include "engine/CompareRun.h"
 #include "engine/PairList.h"
 #include "platform/Platform.h"
@@ -286,31 +287,6 @@ long peakKiB(const Command& command, const fs::path& report)
     }
     fail("no \"" + key + "\" in " + report.string());
     return -1;
-}
-
-struct Spread {
-    double min, median, max;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.front(), median, values.back()};
-}
-
-void seedProfile()
-{
-    // A complete profile, so that no first-run dialog waits for a user.
-    PrfWriteProfileString(HINI_USERPROFILE, "Tandrel", "Editor", "E.EXE");
-    PrfWriteProfileString(HINI_USERPROFILE, "Tandrel", "Compare", "KERLWISE.EXE");
-    FATTRS font{};
-    font.usRecordLength = sizeof font;
-    std::strcpy(font.szFacename, "DejaVu Sans");
-    PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "FAttrs", &font, sizeof font);
-    USHORT size = 9;
-    PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "PSize", &size, sizeof size);
 }
 
 void measureCount(const Options& options, const fs::path& work, long count, const Command& programBase,

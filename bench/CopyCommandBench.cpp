@@ -5,6 +5,7 @@
 // `cp -p` of the same files into a fresh directory. Every round is kept, and
 // each copy made by the command is checked against the source.
 //   copy_command_bench [--rounds 5] [--dir DIRECTORY]
+#include "BenchSupport.h"
 #include "engine/CompareRun.h"
 #include "operations/OperationWorker.h"
 #include "platform/Platform.h"
@@ -292,31 +293,6 @@ bool sameBytes(const fs::path& a, const fs::path& b)
     if (fa >= 0) close(fa);
     if (fb >= 0) close(fb);
     return same;
-}
-
-struct Spread {
-    double min, median, max;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.front(), median, values.back()};
-}
-
-void seedProfile()
-{
-    // A complete profile, so that no first-run dialog waits for a user.
-    PrfWriteProfileString(HINI_USERPROFILE, "Tandrel", "Editor", "E.EXE");
-    PrfWriteProfileString(HINI_USERPROFILE, "Tandrel", "Compare", "KERLWISE.EXE");
-    FATTRS font{};
-    font.usRecordLength = sizeof font;
-    std::strcpy(font.szFacename, "DejaVu Sans");
-    PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "FAttrs", &font, sizeof font);
-    USHORT size = 9;
-    PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "PSize", &size, sizeof size);
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ void freeEntries(std::vector<FileEntry*>& passed)
     passed.clear();
 }
 
-// Inserts one row; false when the view refused it (its record is freed).
-bool insertOne(PairRecord* row)
+// Where rows go: `count` of them at the end of the view, without a repaint.
+RECORDINSERT atTheEnd(ULONG count)
 {
     RECORDINSERT insert{};
     insert.cb = sizeof(RECORDINSERT);
@@ -116,7 +116,14 @@ bool insertOne(PairRecord* row)
     insert.pRecordParent = nullptr;
     insert.fInvalidateRecord = FALSE;
     insert.zOrder = CMA_TOP;
-    insert.cRecordsInsert = 1;
+    insert.cRecordsInsert = count;
+    return insert;
+}
+
+// Inserts one row; false when the view refused it (its record is freed).
+bool insertOne(PairRecord* row)
+{
+    RECORDINSERT insert = atTheEnd(1);
     if (WinSendMsg(appState.hwndContainer, CM_INSERTRECORD, row, &insert)) return true;
     PRECORDCORE refused = &row->core;
     WinSendMsg(appState.hwndContainer, CM_FREERECORD, &refused, MPFROMSHORT(1));
@@ -140,13 +147,7 @@ void showRows(std::vector<PendingRow>& pending)
     }
     ULONG refused = static_cast<ULONG>(pending.size()) - filled;  // no record for them
     if (filled > 0) {
-        RECORDINSERT insert{};
-        insert.cb = sizeof(RECORDINSERT);
-        insert.pRecordOrder = reinterpret_cast<PRECORDCORE>(CMA_END);
-        insert.pRecordParent = nullptr;
-        insert.fInvalidateRecord = FALSE;
-        insert.zOrder = CMA_TOP;
-        insert.cRecordsInsert = filled;
+        RECORDINSERT insert = atTheEnd(filled);
         if (!WinSendMsg(appState.hwndContainer, CM_INSERTRECORD, first, &insert)) {
             // The chain as a whole was refused: row by row, so that only the
             // rows the view cannot take are missing.

@@ -1,0 +1,33 @@
+// What the benchmarks share: the spread of a column of timings, and a
+// complete profile so that no first-run dialog waits for a user.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+struct Spread {
+    double min, median, max;
+};
+
+inline Spread spread(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {values.front(), median, values.back()};
+}
+
+inline void seedProfile()
+{
+    PrfWriteProfileString(HINI_USERPROFILE, "Tandrel", "Editor", "E.EXE");
+    PrfWriteProfileString(HINI_USERPROFILE, "Tandrel", "Compare", "KERLWISE.EXE");
+    FATTRS font{};
+    font.usRecordLength = sizeof font;
+    std::strcpy(font.szFacename, "DejaVu Sans");
+    PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "FAttrs", &font, sizeof font);
+    USHORT size = 9;
+    PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "PSize", &size, sizeof size);
+}
