@@ -560,6 +560,8 @@ void buttonShowDefault(win::WindowRecord& record, bool isDefault)
     if (auto* button = qobject_cast<QPushButton*>(widgetOf(record))) button->setDefault(isDefault);
 }
 
+void showListSelection(QListWidget* list, int selected);
+
 void listShowItems(win::WindowRecord& record, const std::vector<std::string>& items, int selected)
 {
     auto* list = qobject_cast<QListWidget*>(widgetOf(record));
@@ -572,8 +574,31 @@ void listShowItems(win::WindowRecord& record, const std::vector<std::string>& it
         list->clear();
         for (const std::string& item : items) list->addItem(QString::fromStdString(item));
     }
+    showListSelection(list, selected);
+}
+
+void showListSelection(QListWidget* list, int selected)
+{
     list->setCurrentRow(selected, selected >= 0 ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
     if (selected < 0) list->clearSelection();
+}
+
+void listInsertItem(win::WindowRecord& record, int index, const std::string& text, int selected)
+{
+    auto* list = qobject_cast<QListWidget*>(widgetOf(record));
+    if (!list) return;
+    QSignalBlocker quiet(list);
+    list->insertItem(index, QString::fromStdString(text));
+    showListSelection(list, selected);
+}
+
+void listRemoveItem(win::WindowRecord& record, int index, int selected)
+{
+    auto* list = qobject_cast<QListWidget*>(widgetOf(record));
+    if (!list) return;
+    QSignalBlocker quiet(list);
+    delete list->takeItem(index);
+    showListSelection(list, selected);
 }
 
 void sliderShow(win::WindowRecord& record, int position, int increments)

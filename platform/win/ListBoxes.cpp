@@ -60,7 +60,7 @@ MRESULT listWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             index = where;
         data.items.insert(data.items.begin() + index, text);
         if (data.selected >= index) ++data.selected;
-        show(*record);
+        present::listInsertItem(*record, index, text, data.selected);
         return MRFROMLONG(static_cast<ULONG>(index));
     }
     case LM_DELETEITEM: {
@@ -71,7 +71,7 @@ MRESULT listWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             data.selected = LIT_NONE;
         else if (data.selected > index)
             --data.selected;
-        show(*record);
+        present::listRemoveItem(*record, index, data.selected);
         return MRFROMLONG(static_cast<ULONG>(count - 1));
     }
     case LM_DELETEALL:

@@ -51,6 +51,10 @@ void entrySelection(win::WindowRecord& record, int& start, int& end);
 void buttonShowCheck(win::WindowRecord& record, int checked);
 void buttonShowDefault(win::WindowRecord& record, bool isDefault);
 void listShowItems(win::WindowRecord& record, const std::vector<std::string>& items, int selected);
+// One item added at `index`, or taken away: a long list is not shown anew
+// for every item.
+void listInsertItem(win::WindowRecord& record, int index, const std::string& text, int selected);
+void listRemoveItem(win::WindowRecord& record, int index, int selected);
 void sliderShow(win::WindowRecord& record, int position, int increments);
 void containerRowsChanged(win::WindowRecord& record);  // the shown rows were republished
 void containerRowChanged(win::WindowRecord& record, int row);
