@@ -45,7 +45,7 @@ bool ownedHere(ContainerData& data, PRECORDCORE record)
 
 void renumber(ContainerData& data, size_t from)
 {
-    for (size_t i = from; i < data.rows.size(); ++i) headerOf(data.rows[i])->index = i;
+    for (size_t i = from; i < data.rows.size(); ++i) headerOf(data.rows[i])->index = static_cast<uint32_t>(i);
 }
 
 // What the view shows becomes the rows as they are now.
@@ -55,7 +55,7 @@ void reshow(ContainerData& data)
     for (size_t i = 0; i < data.shown.size(); ++i) {
         RecordHeader* header = headerOf(data.shown[i]);
         header->shown = true;
-        header->shownIndex = i;
+        header->shownIndex = static_cast<uint32_t>(i);
     }
 }
 

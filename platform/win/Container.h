@@ -5,20 +5,24 @@
 #include "WindowRecord.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace win {
 
 struct ContainerData;
 
-// Bookkeeping the container keeps in front of every record it allocates.
-struct alignas(16) RecordHeader {
+// Bookkeeping the container keeps in front of every record it allocates,
+// small since a view may hold a million rows; the record after it stays
+// aligned for the 64-bit fields a record holds.
+struct RecordHeader {
     ContainerData* container;
-    size_t index;      // place in `rows` while inserted
-    size_t shownIndex;  // place in `shown` while shown
+    uint32_t index;       // place in `rows` while inserted
+    uint32_t shownIndex;  // place in `shown` while shown
     bool inserted;
     bool shown;
 };
+static_assert(sizeof(RecordHeader) == 24 && sizeof(RecordHeader) % alignof(LONGLONG) == 0);
 
 inline RecordHeader* headerOf(PRECORDCORE record)
 {
