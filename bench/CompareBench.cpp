@@ -7,11 +7,13 @@
 //                 [--dir DIRECTORY]
 #include "BenchSupport.h"
 #include "engine/CompareRun.h"
+#include "engine/DirectoryListing.h"
 #include "engine/PairList.h"
 #include "platform/Platform.h"
 #include "state/AppState.h"
 #include "ui/StartUp.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -29,6 +31,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -273,6 +276,48 @@ InProcess runInProcess(const Fixture& f)
     return {seconds, info.cRecords, appState.differences.load()};
 }
 
+// The floor of a listing: every entry of the directory read and its status
+// taken (readdir's getdents64 and one statx each), nothing kept.
+void readAndStat(const fs::path& directory)
+{
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) fail("cannot read " + directory.string());
+    int fd = dirfd(dir);
+    while (dirent* entry = readdir(dir)) {
+        struct statx status;
+        statx(fd, entry->d_name, 0, STATX_BASIC_STATS, &status);
+    }
+    closedir(dir);
+}
+
+// Both directories at the same time, one thread each, as the compare run lists them.
+template <typename List>
+double bothAtOnce(const Fixture& f, List list)
+{
+    auto start = Clock::now();
+    std::thread target([&] { list(f.target); });
+    list(f.source);
+    target.join();
+    return since(start);
+}
+
+double floorSeconds(const Fixture& f) { return bothAtOnce(f, readAndStat); }
+
+double listingSeconds(const Fixture& f)
+{
+    return bothAtOnce(f, [](const fs::path& directory) {
+        FileList list{};
+        ULONG count;
+        ULONGLONG bytes;
+        ScanDirectory(&list, platformPath(directory).c_str(), &count, &bytes);
+        for (FileEntry* e = list.next; e;) {
+            FileEntry* next = e->next;
+            std::free(e);
+            e = next;
+        }
+    });
+}
+
 // "Maximum resident set size" of one whole run, in KiB; -1 when unknown.
 long peakKiB(const Command& command, const fs::path& report)
 {
@@ -315,10 +360,12 @@ void measureCount(const Options& options, const fs::path& work, long count, cons
     std::printf("rsync:      %s\n", rsync.text().c_str());
     std::printf("in-process: the compare run on the bench's own main window, empty view to the run's end\n");
     std::printf("(spawned with stdout and stderr to /dev/null; wall time from posix_spawn to waitpid)\n");
-    std::printf("%7s %8s %11s %10s %14s %13s\n", "round", "first", "program s", "rsync s", "program/rsync",
-                "in-process s");
+    std::printf("listing:    the platform's listing of both directories at once; floor: readdir and statx of each\n"
+                "            entry, both at once, nothing kept\n");
+    std::printf("%7s %8s %11s %10s %14s %13s %10s %8s %14s\n", "round", "first", "program s", "rsync s", "program/rsync",
+                "in-process s", "listing s", "floor s", "listing/floor");
 
-    std::vector<double> programs, rsyncs, ratios, inProcess;
+    std::vector<double> programs, rsyncs, ratios, inProcess, listings, floors, listingRatios;
     for (int round = 1; round <= options.rounds; ++round) {
         // The pair in alternation, so that neither always runs second.
         bool programFirst = round % 2 == 1;
@@ -339,16 +386,35 @@ void measureCount(const Options& options, const fs::path& work, long count, cons
         rsyncs.push_back(r.seconds);
         ratios.push_back(p.seconds / r.seconds);
         inProcess.push_back(in.seconds);
-        std::printf("%7d %8s %11.3f %10.3f %14.2f %13.3f\n", round, programFirst ? "program" : "rsync", p.seconds,
-                    r.seconds, ratios.back(), in.seconds);
+        // The listing and its floor, also in alternation.
+        double listing, floor;
+        if (programFirst) {
+            listing = listingSeconds(f);
+            floor = floorSeconds(f);
+        } else {
+            floor = floorSeconds(f);
+            listing = listingSeconds(f);
+        }
+        listings.push_back(listing);
+        floors.push_back(floor);
+        listingRatios.push_back(listing / floor);
+        std::printf("%7d %8s %11.3f %10.3f %14.2f %13.3f %10.3f %8.3f %14.2f\n", round,
+                    programFirst ? "program" : "rsync", p.seconds, r.seconds, ratios.back(), in.seconds, listing, floor,
+                    listingRatios.back());
         std::fflush(stdout);
     }
 
-    Spread ps = spread(programs), rs = spread(rsyncs), qs = spread(ratios), is = spread(inProcess);
-    std::printf("%7s %8s %11.3f %10.3f %14.2f %13.3f\n", "min", "", ps.min, rs.min, qs.min, is.min);
-    std::printf("%7s %8s %11.3f %10.3f %14.2f %13.3f\n", "median", "", ps.median, rs.median, qs.median, is.median);
-    std::printf("%7s %8s %11.3f %10.3f %14.2f %13.3f\n", "max", "", ps.max, rs.max, qs.max, is.max);
+    Spread ps = spread(programs), rs = spread(rsyncs), qs = spread(ratios), is = spread(inProcess),
+           ls = spread(listings), fl = spread(floors), lq = spread(listingRatios);
+    std::printf("%7s %8s %11.3f %10.3f %14.2f %13.3f %10.3f %8.3f %14.2f\n", "min", "", ps.min, rs.min, qs.min, is.min,
+                ls.min, fl.min, lq.min);
+    std::printf("%7s %8s %11.3f %10.3f %14.2f %13.3f %10.3f %8.3f %14.2f\n", "median", "", ps.median, rs.median,
+                qs.median, is.median, ls.median, fl.median, lq.median);
+    std::printf("%7s %8s %11.3f %10.3f %14.2f %13.3f %10.3f %8.3f %14.2f\n", "max", "", ps.max, rs.max, qs.max, is.max,
+                ls.max, fl.max, lq.max);
     std::printf("ratio median %.2f (min %.2f, max %.2f) over %zu pairs\n", qs.median, qs.min, qs.max, ratios.size());
+    std::printf("listing / floor median %.2f (min %.2f, max %.2f) over %zu pairs\n", lq.median, lq.min, lq.max,
+                listingRatios.size());
 
     if (options.memory) {
         long kib = peakKiB(program, work / "time-v.txt");
