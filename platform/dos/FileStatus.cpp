@@ -13,11 +13,58 @@ ULONG clampedSize(long long size)
     return static_cast<ULONG>(size);
 }
 
+namespace {
+
+// The local time of `seconds`. The offset from UTC is looked up once per
+// quarter of an hour and kept per thread: a directory's stamps then cost
+// arithmetic instead of a time-zone lookup each (offsets change only at
+// quarter hours in every zone).
+bool localTime(time_t seconds, struct tm& local)
+{
+    constexpr time_t QUARTER = 15 * 60;
+    thread_local time_t cachedQuarter = std::numeric_limits<time_t>::min();
+    thread_local long cachedOffset = 0;
+    thread_local const char* cachedZone = nullptr;
+    const time_t quarter = seconds >= 0 ? seconds / QUARTER : (seconds - QUARTER + 1) / QUARTER;
+    // The zone may be changed meanwhile (tzset in tests): look again then.
+    if (quarter != cachedQuarter || cachedZone != tzname[0]) {
+        struct tm probe;
+        time_t start = quarter * QUARTER;
+        if (!localtime_r(&start, &probe)) return false;
+        cachedQuarter = quarter;
+        cachedOffset = probe.tm_gmtoff;
+        cachedZone = tzname[0];
+    }
+    // Civil date of the local day, by days since 1970-01-01.
+    const long long localSeconds = static_cast<long long>(seconds) + cachedOffset;
+    long long days = localSeconds >= 0 ? localSeconds / 86400 : (localSeconds - 86399) / 86400;
+    const long long secondOfDay = localSeconds - days * 86400;
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long dayOfEra = days - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long shifted = (5 * dayOfYear + 2) / 153;
+    const long long day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+    const long long month = shifted < 10 ? shifted + 3 : shifted - 9;
+    const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    local = {};
+    local.tm_year = static_cast<int>(year - 1900);
+    local.tm_mon = static_cast<int>(month - 1);
+    local.tm_mday = static_cast<int>(day);
+    local.tm_hour = static_cast<int>(secondOfDay / 3600);
+    local.tm_min = static_cast<int>(secondOfDay / 60 % 60);
+    local.tm_sec = static_cast<int>(secondOfDay % 60);
+    return true;
+}
+
+}  // namespace
+
 void toDateTime(const timespec& time, FDATE& date, FTIME& clock)
 {
     struct tm local;
     time_t seconds = time.tv_sec;
-    if (!localtime_r(&seconds, &local) || local.tm_year < 80) {
+    if (!localTime(seconds, local) || local.tm_year < 80) {
         date = FDATE{1, 1, 0};
         clock = FTIME{0, 0, 0};
         return;

@@ -1,4 +1,5 @@
 #include "platform/DosFiles.h"
+#include "platform/dos/FileStatus.h"
 #include "platform/PlatformDrives.h"
 #include "tests/support/TempDir.h"
 
@@ -12,6 +13,7 @@
 #include <barrier>
 #include <climits>
 #include <ctime>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -407,6 +409,44 @@ TEST_F(FileSearch, APatternLongerThanAPathIsRefusedNeverCut)
         EXPECT_EQ(rc, c.expected) << c.mask.size();
         EXPECT_EQ(found, c.expected == NO_ERROR ? Names{fits} : Names{}) << c.mask.size();
     }
+}
+
+TEST(LocalStamps, DateWordsAgreeWithTheHostsLocalTimeAcrossSummerTime)
+{
+    // A zone with summer time; each check on a thread of its own, whose
+    // cache of the zone's offset starts empty.
+    const char* before = std::getenv("TZ");
+    std::string saved = before ? before : "";
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    std::vector<time_t> times = {0, 315532800, 315532799, 1774746000, 1792890000, 2147483647, 4102444799};
+    for (time_t around : {time_t{1774746000}, time_t{1792890000}})  // the two changes of 2026
+        for (time_t t = around - 3 * 3600; t <= around + 3 * 3600; t += 599) times.push_back(t);
+    std::thread check([&] {
+        for (time_t t : times) {
+            FDATE date{};
+            FTIME clock{};
+            dos::toDateTime(timespec{t, 0}, date, clock);
+            struct tm local;
+            localtime_r(&t, &local);
+            if (local.tm_year < 80) {
+                EXPECT_EQ(date.year, 0) << t;  // the earliest the words hold
+                continue;
+            }
+            EXPECT_EQ(date.year, local.tm_year - 80) << t;
+            EXPECT_EQ(date.month, local.tm_mon + 1) << t;
+            EXPECT_EQ(date.day, local.tm_mday) << t;
+            EXPECT_EQ(clock.hours, local.tm_hour) << t;
+            EXPECT_EQ(clock.minutes, local.tm_min) << t;
+            EXPECT_EQ(clock.twosecs, local.tm_sec / 2) << t;
+        }
+    });
+    check.join();
+    if (before)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 }  // namespace
