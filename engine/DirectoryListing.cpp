@@ -19,9 +19,13 @@ unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cas
 // them one by one would give, without the quadratic walk.
 void linkSorted(FileList* list, std::vector<FileEntry*>& entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const FileEntry* a, const FileEntry* b) {
+    auto before = [](const FileEntry* a, const FileEntry* b) {
         return compareNames(a->find.achName, b->find.achName) < 0;
-    });
+    };
+    // The search gives byte order, which is name order already unless
+    // capitals stand among small letters: then one pass shows it.
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::stable_sort(entries.begin(), entries.end(), before);
     FileEntry* previous = list;
     for (FileEntry* entry : entries) {
         previous->next = entry;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -39,7 +40,8 @@ struct FoundEntry {
 };
 
 struct Search {
-    std::vector<FoundEntry> entries;
+    std::vector<FoundEntry> entries;  // in the order the directory gave them
+    std::vector<uint32_t> order;      // their places in ascending byte order of names
     size_t next = 0;
     ULONG level = FIL_STANDARD;  // fixed by DosFindFirst for the handle
     bool open = false;
@@ -119,11 +121,11 @@ FoundEntry foundEntry(const char* name, const struct stat& st)
 APIRET nextEntry(Search& search, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames)
 {
     if (!pfindbuf || cbfindbuf < recordSize(search.level)) return ERROR_BUFFER_OVERFLOW;
-    if (search.next >= search.entries.size()) {
+    if (search.next >= search.order.size()) {
         *pcFilenames = 0;
         return ERROR_NO_MORE_FILES;
     }
-    fillBuffer(search.entries[search.next++], search.level, pfindbuf);
+    fillBuffer(search.entries[search.order[search.next++]], search.level, pfindbuf);
     *pcFilenames = 1;
     return NO_ERROR;
 }
@@ -145,7 +147,7 @@ void splitSpec(const std::string& fileSpec, std::string& directory, std::string&
 }
 
 APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULONG attributes,
-                     std::vector<FoundEntry>& found)
+                     std::vector<FoundEntry>& found, std::vector<uint32_t>& order)
 {
     DIR* dir = opendir(directory.host.c_str());
     if (!dir) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
@@ -164,9 +166,11 @@ APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULO
         found.push_back(foundEntry(name, st));
     }
     closedir(dir);
-    // Ascending byte order of the names, as the platform's directories keep them.
-    std::sort(found.begin(), found.end(),
-              [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
+    // Ascending byte order of the names, as the platform's directories keep
+    // them; the places are sorted, not the entries themselves.
+    order.resize(found.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&found](uint32_t a, uint32_t b) { return found[a].name < found[b].name; });
     return NO_ERROR;
 }
 
@@ -207,11 +211,11 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
 
     Search search;
     search.level = ulInfoLevel;
-    rc = readDirectory(resolved, mask, flAttribute, search.entries);
+    rc = readDirectory(resolved, mask, flAttribute, search.entries, search.order);
     if (rc != NO_ERROR) return rc;
     if (search.entries.empty()) return ERROR_NO_MORE_FILES;
 
-    fillBuffer(search.entries[0], search.level, pfindbuf);
+    fillBuffer(search.entries[search.order[0]], search.level, pfindbuf);
     search.next = 1;
     search.open = true;
     *pcFileNames = 1;
