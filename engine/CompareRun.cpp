@@ -28,9 +28,9 @@ void setSummary(ULONG id, PCSZ directory, ULONG count, ULONGLONG bytes, char* te
 }
 
 // The target is listed on a thread of its own while the compare thread
-// lists the source: the two listings wait on the disk side by side. The
-// summaries are still written source first.
-// One at a time, as runs are: the compare thread sets it up and waits for it.
+// lists the source: the two listings wait on the disk side by side, and the
+// summaries are still written source first. One at a time, as runs are: the
+// compare thread sets it up and waits for it.
 struct TargetListing {
     ULONG count;
     ULONGLONG bytes;

@@ -38,7 +38,6 @@ void linkSorted(FileList* list, std::vector<FileEntry*>& entries)
 // record holds them, beside the whole size and the exact stamp.
 void takeFound(FileEntry& entry, const FILEFINDBUF3L& found)
 {
-    constexpr ULONGLONG LARGEST = 0xFFFFFFFFull;
     FILEFINDBUF3& find = entry.find;
     find.oNextEntryOffset = 0;
     find.fdateCreation = found.fdateCreation;
@@ -47,8 +46,8 @@ void takeFound(FileEntry& entry, const FILEFINDBUF3L& found)
     find.ftimeLastAccess = found.ftimeLastAccess;
     find.fdateLastWrite = found.fdateLastWrite;
     find.ftimeLastWrite = found.ftimeLastWrite;
-    find.cbFile = static_cast<ULONG>(std::min<ULONGLONG>(static_cast<ULONGLONG>(found.cbFile), LARGEST));
-    find.cbFileAlloc = static_cast<ULONG>(std::min<ULONGLONG>(static_cast<ULONGLONG>(found.cbFileAlloc), LARGEST));
+    find.cbFile = clampedToRecord(static_cast<ULONGLONG>(found.cbFile));
+    find.cbFileAlloc = clampedToRecord(static_cast<ULONGLONG>(found.cbFileAlloc));
     find.attrFile = found.attrFile;
     find.cchName = found.cchName;
     std::memcpy(find.achName, found.achName, found.cchName + 1u);

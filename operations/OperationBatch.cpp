@@ -5,7 +5,6 @@
 #include "state/TandrelRes.h"
 #include "view/ContainerOperations.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,8 +48,6 @@ void freeBatch()
     }
     std::memset(&appState.batch, 0, sizeof appState.batch);
 }
-
-ULONG clamped(ULONGLONG size) { return static_cast<ULONG>(std::min<ULONGLONG>(size, 0xFFFFFFFFull)); }
 
 }  // namespace
 
@@ -99,12 +96,12 @@ ULONG gatherBatch(HWND container)
         // Sizes and the total are whole 64-bit numbers; the record's 32-bit
         // fields hold them clamped.
         entry->fileSize = size;
-        entry->find.cbFile = clamped(size);
+        entry->find.cbFile = clampedToRecord(size);
         tail->next = entry;
         tail = entry;
         appState.batch.fileSize += size;
         count += 1;
     }
-    appState.batch.find.cbFile = clamped(appState.batch.fileSize);
+    appState.batch.find.cbFile = clampedToRecord(appState.batch.fileSize);
     return count;
 }

@@ -44,9 +44,8 @@ bool absoluteDirectory(PCSZ directory, PSZ path)
     std::vector<std::string> parts;
     if (!isSeparator(rest[0])) {
         // Relative to the drive's current directory, which for C: is where
-        // the program was started.
-        // A drive that does not exist has no current directory: its root
-        // stands, and the scan reports it.
+        // the program was started; a drive that does not exist has none, so
+        // its root stands and the scan reports it.
         char current[CCHMAXPATH + 1] = "";
         ULONG length = sizeof current;
         APIRET rc = DosQueryCurrentDir(static_cast<ULONG>(static_cast<unsigned char>(letter)) - 64,

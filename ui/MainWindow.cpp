@@ -47,11 +47,11 @@ void showHelp()
 }
 
 // One thing at a time: nothing reaches the rows while a compare run
-// rebuilds them, and no batch is gathered while a worker reads one. A
+// rebuilds them (a worker's batch is guarded by refusedWhileWorking). A
 // command refused sounds the warning alarm and does nothing else.
-bool refused(bool duringCompareRun, bool duringOperation)
+bool refusedDuringComparison()
 {
-    if ((duringCompareRun && compareRunActive()) || (duringOperation && operationRunning())) {
+    if (compareRunActive()) {
         WinAlarm(HWND_DESKTOP, WA_WARNING);
         return true;
     }
@@ -74,7 +74,6 @@ bool refusedWhileWorking(USHORT command)
     case CMD_FUNCTIONS:
     case CMD_SOURCE_FUNCTIONS:
     case CMD_TARGET_FUNCTIONS:
-    case DID_CANCEL:
         return false;
     default:
         WinAlarm(HWND_DESKTOP, WA_WARNING);
@@ -93,7 +92,7 @@ void runPopup(HWND hwnd, ULONG dialog, PFNWP procedure)
 // Compare, open and edit: the worker runs at once, without a dialog.
 void directRun()
 {
-    if (refused(true, true)) return;
+    if (refusedDuringComparison()) return;
     appState.hwndProgress = 0;
     if (gatherBatch(appState.hwndContainer) == 0) {
         WinAlarm(HWND_DESKTOP, WA_WARNING);
@@ -105,7 +104,7 @@ void directRun()
 // Copy, move, delete, protect and unprotect: under the progress dialog.
 void progressRun(HWND hwnd)
 {
-    if (refused(true, true)) return;
+    if (refusedDuringComparison()) return;
     if (gatherBatch(appState.hwndContainer) == 0) {
         WinAlarm(HWND_DESKTOP, WA_WARNING);
         return;
@@ -125,7 +124,7 @@ void runCommand(HWND hwnd, USHORT command)
 {
     switch (command) {
     case CMD_SELECT:
-        if (refused(true, false)) break;
+        if (refusedDuringComparison()) break;
         if (confirmed(WinDlgBox(HWND_DESKTOP, hwnd, selectDlgProc, 0, DLG_SELECT, nullptr))) {
             applySelectRule(appState.hwndContainer);
             updateTitleStatus(hwnd, FALSE);
