@@ -1,6 +1,8 @@
 #include "FileStatus.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace dos {
@@ -16,27 +18,35 @@ ULONG clampedSize(long long size)
 namespace {
 
 // The local time of `seconds`. The offset from UTC is looked up once per
-// quarter of an hour and kept per thread: a directory's stamps then cost
-// arithmetic instead of a time-zone lookup each (offsets change only at
-// quarter hours in every zone).
+// quarter of an hour and kept per thread, for the last 1,024 quarters seen
+// (a quarter's slot is its number modulo 1,024): a directory's stamps then
+// cost arithmetic instead of a time-zone lookup each, in whatever order the
+// directory gives them (offsets change only at quarter hours in every zone).
 bool localTime(time_t seconds, struct tm& local)
 {
     constexpr time_t QUARTER = 15 * 60;
-    thread_local time_t cachedQuarter = std::numeric_limits<time_t>::min();
-    thread_local long cachedOffset = 0;
+    constexpr size_t SLOTS = 1024;
+    struct Slot {
+        time_t quarter = std::numeric_limits<time_t>::min();
+        long offset = 0;
+    };
+    thread_local Slot slots[SLOTS];
     thread_local const char* cachedZone = nullptr;
+    // The zone may be changed meanwhile (tzset in tests): start again then.
+    if (cachedZone != tzname[0]) {
+        std::fill(std::begin(slots), std::end(slots), Slot{});
+        cachedZone = tzname[0];
+    }
     const time_t quarter = seconds >= 0 ? seconds / QUARTER : (seconds - QUARTER + 1) / QUARTER;
-    // The zone may be changed meanwhile (tzset in tests): look again then.
-    if (quarter != cachedQuarter || cachedZone != tzname[0]) {
+    Slot& slot = slots[static_cast<size_t>(quarter) % SLOTS];
+    if (slot.quarter != quarter) {
         struct tm probe;
         time_t start = quarter * QUARTER;
         if (!localtime_r(&start, &probe)) return false;
-        cachedQuarter = quarter;
-        cachedOffset = probe.tm_gmtoff;
-        cachedZone = tzname[0];
+        slot = {quarter, probe.tm_gmtoff};
     }
     // Civil date of the local day, by days since 1970-01-01.
-    const long long localSeconds = static_cast<long long>(seconds) + cachedOffset;
+    const long long localSeconds = static_cast<long long>(seconds) + slot.offset;
     long long days = localSeconds >= 0 ? localSeconds / 86400 : (localSeconds - 86399) / 86400;
     const long long secondOfDay = localSeconds - days * 86400;
     days += 719468;

@@ -138,6 +138,29 @@ TEST_F(FileSearch, FillsTheFindRecord)
     DosFindClose(handle);
 }
 
+// Names that agree in their first 8 or 16 bytes, end there or just after,
+// or differ only past them, still come in plain byte order.
+TEST(FileSearchOrder, NamesWithLongCommonBeginningsComeInByteOrder)
+{
+    TempDir dir;
+    Names made = {"abcdefg", "abcdefgh", "abcdefgh\x01", "abcdefgh\xc8", "abcdefghi", "abcdefghijklmno",
+                  "abcdefghijklmnop", "abcdefghijklmnopA", "abcdefghijklmnopa", "abcdefghijklmnoq", "abcdefgi", "b"};
+    for (int i = 0; i < 300; ++i) made.push_back("IMG_2026-12-16_" + std::to_string(i * 7919 % 1000));
+    for (const std::string& name : made) dir.writeFile(name, "");
+    std::sort(made.begin(), made.end());
+
+    Names found;
+    HDIR handle = HDIR_SYSTEM;
+    FILEFINDBUF3L buffer;
+    ULONG count = 1;
+    APIRET rc = DosFindFirst((dir.platform() + "\\*").c_str(), &handle, FILE_NORMAL, &buffer, sizeof buffer, &count,
+                             FIL_STANDARDL);
+    for (; rc == NO_ERROR; rc = DosFindNext(handle, &buffer, sizeof buffer, &count)) found.push_back(buffer.achName);
+    EXPECT_EQ(rc, ERROR_NO_MORE_FILES);
+    DosFindClose(handle);
+    EXPECT_EQ(found, made);
+}
+
 TEST_F(FileSearch, ReportsNothingFoundAndMissingDirectories)
 {
     APIRET rc;
