@@ -14,18 +14,17 @@ namespace {
 
 unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
-// Links the entries, in the order the search gave them, into a list in
-// name order: the same list, equal names in the same order, that inserting
-// them one by one would give, without the quadratic walk.
-void linkSorted(FileList* list, std::vector<FileEntry*>& entries)
+bool before(const FileEntry* a, const FileEntry* b) { return compareNames(a->find.achName, b->find.achName) < 0; }
+
+// Puts the list in name order: the same list, equal names in the same order,
+// that inserting its entries one by one would give, without the quadratic
+// walk. Only needed when the search's byte order was not name order already
+// (capitals standing among small letters).
+void sortList(FileList* list)
 {
-    auto before = [](const FileEntry* a, const FileEntry* b) {
-        return compareNames(a->find.achName, b->find.achName) < 0;
-    };
-    // The search gives byte order, which is name order already unless
-    // capitals stand among small letters: then one pass shows it.
-    if (!std::is_sorted(entries.begin(), entries.end(), before))
-        std::stable_sort(entries.begin(), entries.end(), before);
+    std::vector<FileEntry*> entries;
+    for (FileEntry* entry = list->next; entry; entry = entry->next) entries.push_back(entry);
+    std::stable_sort(entries.begin(), entries.end(), before);
     FileEntry* previous = list;
     for (FileEntry* entry : entries) {
         previous->next = entry;
@@ -62,8 +61,13 @@ int compareNames(PCSZ a, PCSZ b)
     const auto* x = reinterpret_cast<const unsigned char*>(a);
     const auto* y = reinterpret_cast<const unsigned char*>(b);
     for (;; ++x, ++y) {
+        // Equal bytes fold alike: only where they differ is folding needed.
+        if (*x == *y) {
+            if (*x == 0) return 0;
+            continue;
+        }
         int difference = fold(*x) - fold(*y);
-        if (difference != 0 || *x == 0) return difference;
+        if (difference != 0) return difference;
     }
 }
 
@@ -123,7 +127,11 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
         }
     }
 
-    std::vector<FileEntry*> entries;
+    // The entries are linked in the order the search gives them, which is
+    // name order unless capitals stand among small letters: then the list
+    // is sorted once at the end, so the listing never costs more than n log n.
+    FileEntry* last = list;
+    bool inNameOrder = true;
     if (ok) {
         // The large-file level gives whole sizes and exact stamps.
         HDIR handle = HDIR_SYSTEM;
@@ -150,15 +158,15 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
             made.lastWriteYear = static_cast<USHORT>(found.fdateLastWrite.year + 80);
             made.find.fdateLastWrite.year = static_cast<USHORT>((found.fdateLastWrite.year + 80) & 0x7f);
             std::memcpy(static_cast<void*>(entry), &made, size);
-            entries.push_back(entry);
+            if (inNameOrder && last != list && before(entry, last)) inNameOrder = false;
+            last->next = entry;
+            last = entry;
             searchCount = 1;
             rc = DosFindNext(handle, &found, sizeof found, &searchCount);
         }
         if (opened) DosFindClose(handle);
     }
-    // The entries are linked in name order in one pass at the end, so the
-    // listing costs n log n; the list is what inserting each would give.
-    linkSorted(list, entries);
+    if (!inNameOrder) sortList(list);
     std::free(text);
 
     if (!ok) WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_DIRECTORIES), nullptr);

@@ -7,6 +7,7 @@
 #include "ErrorMapping.h"
 #include "FileMask.h"
 #include "FileStatus.h"
+#include "FoundEntries.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,29 +28,10 @@ using namespace dos;
 
 namespace {
 
-// What a search keeps of an entry: enough for either find level. The name
-// stands in the search's name store, behind its offset.
-struct FoundEntry {
-    LONGLONG size;
-    LONGLONG allocated;
-    LONGLONG lastWriteSeconds;
-    FDATE writeDate;
-    FTIME writeTime;
-    FDATE accessDate;
-    FTIME accessTime;
-    ULONG attributes;
-    uint32_t nameAt;
-    UCHAR nameLength;
-};
-
 struct Search {
-    std::vector<char> names;          // every name with its terminator, one after the other
-    std::vector<FoundEntry> entries;  // in ascending byte order of names once read
-    size_t next = 0;
+    FoundEntries entries;
     ULONG level = FIL_STANDARD;  // fixed by DosFindFirst for the handle
     bool open = false;
-
-    const char* nameOf(const FoundEntry& entry) const { return names.data() + entry.nameAt; }
 };
 
 // HDIR_SYSTEM: one per thread, so it needs neither the map nor the lock.
@@ -77,7 +59,7 @@ ULONG recordSize(ULONG level)
 // The fields both find records have, under the same names, the name up to
 // its terminator.
 template <typename Record>
-void fillCommon(const FoundEntry& entry, const char* name, Record& find)
+void fillCommon(const FoundEntry& entry, Record& find)
 {
     find.oNextEntryOffset = 0;
     // The host keeps no creation time that every file system reports; the
@@ -90,18 +72,18 @@ void fillCommon(const FoundEntry& entry, const char* name, Record& find)
     find.ftimeLastWrite = entry.writeTime;
     find.attrFile = entry.attributes;
     find.cchName = entry.nameLength;
-    std::memcpy(find.achName, name, entry.nameLength + 1u);
+    std::memcpy(find.achName, entry.name(), entry.nameLength + 1u);
 }
 
 // The record is made on the stack and copied as far as the name's
 // terminator (and, at the large level, the stamp behind the name): the
 // caller's buffer need not be aligned for it.
-void fillBuffer(const Search& search, const FoundEntry& entry, PVOID buffer)
+void fillBuffer(ULONG level, const FoundEntry& entry, PVOID buffer)
 {
     auto* bytes = static_cast<char*>(buffer);
-    if (search.level == FIL_STANDARDL) {
+    if (level == FIL_STANDARDL) {
         FILEFINDBUF3L find;
-        fillCommon(entry, search.nameOf(entry), find);
+        fillCommon(entry, find);
         find.cbFile = entry.size;
         find.cbFileAlloc = entry.allocated;
         find.lastWriteSeconds = entry.lastWriteSeconds;
@@ -110,17 +92,17 @@ void fillBuffer(const Search& search, const FoundEntry& entry, PVOID buffer)
                     sizeof find.lastWriteSeconds);
     } else {
         FILEFINDBUF3 find;
-        fillCommon(entry, search.nameOf(entry), find);
+        fillCommon(entry, find);
         find.cbFile = clampedSize(entry.size);
         find.cbFileAlloc = clampedSize(entry.allocated);
         std::memcpy(bytes, &find, offsetof(FILEFINDBUF3, achName) + entry.nameLength + 1);
     }
 }
 
-// Appends an entry and its name to the search.
-void addEntry(Search& search, const char* name, size_t nameLength, const struct stat& st)
+// Adds an entry and its name to the search.
+void addEntry(FoundEntries& entries, const char* name, size_t nameLength, const struct stat& st)
 {
-    FoundEntry entry;
+    FoundEntry& entry = entries.add(name, nameLength);
     entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<LONGLONG>(st.st_size);
     entry.allocated = static_cast<LONGLONG>(st.st_blocks) * 512;
     entry.lastWriteSeconds = static_cast<LONGLONG>(st.st_mtim.tv_sec);
@@ -132,72 +114,17 @@ void addEntry(Search& search, const char* name, size_t nameLength, const struct 
         toDateTime(st.st_atim, entry.accessDate, entry.accessTime);
     }
     entry.attributes = attributesOf(st, name);
-    entry.nameAt = static_cast<uint32_t>(search.names.size());
-    entry.nameLength = static_cast<UCHAR>(nameLength);
-    search.names.insert(search.names.end(), name, name + nameLength + 1);
-    search.entries.push_back(entry);
-}
-
-// Eight bytes of a name from `from` on as one number whose order is the
-// names' byte order; a shorter name is padded with zeros, which sort first.
-uint64_t bytesAt(const char* name, size_t length, size_t from)
-{
-    uint64_t key = 0;
-    for (size_t i = from; i < from + 8; ++i)
-        key = key << 8 | (i < length ? static_cast<unsigned char>(name[i]) : 0u);
-    return key;
-}
-
-// Puts the entries, and their names, in ascending byte order of the names,
-// as the platform's directories keep them. Places are sorted, each beside
-// its name's first sixteen bytes, so that most comparisons never reach the
-// names; then the entries are gathered in that order in one pass, and the
-// search hands them out from front to back.
-void sortByName(Search& search)
-{
-    struct Place {
-        uint64_t first;
-        uint64_t second;
-        uint32_t nameAt;
-        uint32_t index;
-    };
-    const char* names = search.names.data();
-    std::vector<Place> places(search.entries.size());
-    for (uint32_t i = 0; i < places.size(); ++i) {
-        const FoundEntry& entry = search.entries[i];
-        const char* name = names + entry.nameAt;
-        places[i] = {bytesAt(name, entry.nameLength, 0), bytesAt(name, entry.nameLength, 8), entry.nameAt, i};
-    }
-    std::sort(places.begin(), places.end(), [names](const Place& a, const Place& b) {
-        if (a.first != b.first) return a.first < b.first;
-        if (a.second != b.second) return a.second < b.second;
-        // The same sixteen bytes with a zero among them: the same name.
-        if ((a.second & 0xff) == 0) return false;
-        return std::strcmp(names + a.nameAt + 16, names + b.nameAt + 16) < 0;
-    });
-
-    std::vector<FoundEntry> entries;
-    std::vector<char> sortedNames;
-    entries.reserve(places.size());
-    sortedNames.reserve(search.names.size());
-    for (const Place& place : places) {
-        FoundEntry entry = search.entries[place.index];
-        entry.nameAt = static_cast<uint32_t>(sortedNames.size());
-        sortedNames.insert(sortedNames.end(), names + place.nameAt, names + place.nameAt + entry.nameLength + 1);
-        entries.push_back(entry);
-    }
-    search.entries = std::move(entries);
-    search.names = std::move(sortedNames);
 }
 
 APIRET nextEntry(Search& search, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames)
 {
     if (!pfindbuf || cbfindbuf < recordSize(search.level)) return ERROR_BUFFER_OVERFLOW;
-    if (search.next >= search.entries.size()) {
+    const FoundEntry* entry = search.entries.next();
+    if (!entry) {
         *pcFilenames = 0;
         return ERROR_NO_MORE_FILES;
     }
-    fillBuffer(search, search.entries[search.next++], pfindbuf);
+    fillBuffer(search.level, *entry, pfindbuf);
     *pcFilenames = 1;
     return NO_ERROR;
 }
@@ -218,7 +145,8 @@ void splitSpec(const std::string& fileSpec, std::string& directory, std::string&
     }
 }
 
-APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULONG attributes, Search& search)
+APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULONG attributes,
+                     FoundEntries& entries)
 {
     DIR* dir = opendir(directory.host.c_str());
     if (!dir) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
@@ -235,10 +163,10 @@ APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULO
         struct stat st;
         if (fstatat(dirFd, name, &st, 0) != 0) continue;  // dangling link or gone meanwhile
         if (!attributesWanted(attributesOf(st, name), attributes)) continue;
-        addEntry(search, name, nameLength, st);
+        addEntry(entries, name, nameLength, st);
     }
     closedir(dir);
-    sortByName(search);
+    entries.sortByName();
     return NO_ERROR;
 }
 
@@ -279,12 +207,11 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
 
     Search search;
     search.level = ulInfoLevel;
-    rc = readDirectory(resolved, mask, flAttribute, search);
+    rc = readDirectory(resolved, mask, flAttribute, search.entries);
     if (rc != NO_ERROR) return rc;
-    if (search.entries.empty()) return ERROR_NO_MORE_FILES;
+    if (search.entries.size() == 0) return ERROR_NO_MORE_FILES;
 
-    fillBuffer(search, search.entries[0], pfindbuf);
-    search.next = 1;
+    fillBuffer(search.level, *search.entries.next(), pfindbuf);
     search.open = true;
     *pcFileNames = 1;
     *phdir = handle;

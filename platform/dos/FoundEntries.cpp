@@ -1,0 +1,99 @@
+#include "FoundEntries.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace dos {
+
+namespace {
+
+constexpr size_t BLOCK_BYTES = 256 * 1024;
+
+// The bytes an entry with a name of `nameLength` takes in a block, rounded
+// up so that the next entry is aligned.
+constexpr size_t storedSize(size_t nameLength)
+{
+    constexpr size_t ALIGN = alignof(FoundEntry);
+    return (sizeof(FoundEntry) + nameLength + 1 + ALIGN - 1) / ALIGN * ALIGN;
+}
+
+// Eight bytes of a name from `from` on as one number whose order is the
+// names' byte order; a shorter name is padded with zeros, which sort first.
+uint64_t bytesAt(const char* name, size_t length, size_t from)
+{
+    uint64_t key = 0;
+    for (size_t i = from; i < from + 8; ++i)
+        key = key << 8 | (i < length ? static_cast<unsigned char>(name[i]) : 0u);
+    return key;
+}
+
+}  // namespace
+
+FoundEntry& FoundEntries::add(const char* name, size_t nameLength)
+{
+    const size_t size = storedSize(nameLength);
+    if (blocks_.empty() || blocks_.back().used + size > BLOCK_BYTES)
+        blocks_.push_back({std::make_unique_for_overwrite<char[]>(BLOCK_BYTES), 0});
+    Block& block = blocks_.back();
+    auto* entry = new (block.bytes.get() + block.used) FoundEntry{};
+    entry->nameLength = static_cast<UCHAR>(nameLength);
+    std::memcpy(entry->name(), name, nameLength);
+    entry->name()[nameLength] = '\0';
+    block.used += size;
+    ++count_;
+    return *entry;
+}
+
+// Places are sorted, each beside its name's first sixteen bytes, so most
+// comparisons never reach the names; then the entries are copied in that
+// order, in one pass, into a block of their exact size.
+void FoundEntries::sortByName()
+{
+    struct Place {
+        uint64_t first;
+        uint64_t second;
+        const FoundEntry* entry;
+    };
+    std::vector<Place> places;
+    places.reserve(count_);
+    size_t bytes = 0;
+    for (const Block& block : blocks_) {
+        for (size_t at = 0; at < block.used;) {
+            const auto* entry = reinterpret_cast<const FoundEntry*>(block.bytes.get() + at);
+            const char* name = entry->name();
+            places.push_back({bytesAt(name, entry->nameLength, 0), bytesAt(name, entry->nameLength, 8), entry});
+            at += storedSize(entry->nameLength);
+        }
+        bytes += block.used;
+    }
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        if (a.first != b.first) return a.first < b.first;
+        if (a.second != b.second) return a.second < b.second;
+        // The same sixteen bytes with a zero among them: the same name.
+        if ((a.second & 0xff) == 0) return false;
+        return std::strcmp(a.entry->name() + 16, b.entry->name() + 16) < 0;
+    });
+
+    Block sorted{std::make_unique_for_overwrite<char[]>(std::max<size_t>(bytes, 1)), 0};
+    for (const Place& place : places) {
+        const size_t size = storedSize(place.entry->nameLength);
+        std::memcpy(sorted.bytes.get() + sorted.used, place.entry, size);
+        sorted.used += size;
+    }
+    blocks_.clear();
+    blocks_.push_back(std::move(sorted));
+    handedOut_ = 0;
+    nextAt_ = 0;
+}
+
+const FoundEntry* FoundEntries::next()
+{
+    if (handedOut_ >= count_ || blocks_.empty()) return nullptr;
+    const auto* entry = reinterpret_cast<const FoundEntry*>(blocks_.front().bytes.get() + nextAt_);
+    nextAt_ += storedSize(entry->nameLength);
+    ++handedOut_;
+    return entry;
+}
+
+}  // namespace dos
