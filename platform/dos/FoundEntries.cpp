@@ -1,6 +1,7 @@
 #include "FoundEntries.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -9,6 +10,7 @@ namespace dos {
 namespace {
 
 constexpr size_t BLOCK_BYTES = 256 * 1024;
+constexpr size_t PREFETCH_DISTANCE = 8;
 
 // The bytes an entry with a name of `nameLength` takes in a block, rounded
 // up so that the next entry is aligned.
@@ -18,14 +20,16 @@ constexpr size_t storedSize(size_t nameLength)
     return (sizeof(FoundEntry) + nameLength + 1 + ALIGN - 1) / ALIGN * ALIGN;
 }
 
-// Eight bytes of a name from `from` on as one number whose order is the
-// names' byte order; a shorter name is padded with zeros, which sort first.
-uint64_t bytesAt(const char* name, size_t length, size_t from)
+// Eight bytes of a stored name from `from` on as one number whose order is
+// the names' byte order. The bytes past a name's end, up to its entry's
+// stored size, are zero, as if the name were padded with zeros.
+uint64_t bytesAt(const FoundEntry& entry, size_t from)
 {
-    uint64_t key = 0;
-    for (size_t i = from; i < from + 8; ++i)
-        key = key << 8 | (i < length ? static_cast<unsigned char>(name[i]) : 0u);
-    return key;
+    if (from >= entry.nameLength) return 0;
+    uint64_t bytes;
+    std::memcpy(&bytes, entry.name() + from, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+    return bytes;
 }
 
 }  // namespace
@@ -38,6 +42,10 @@ FoundEntry& FoundEntries::add(const char* name, size_t nameLength)
     Block& block = blocks_.back();
     auto* entry = new (block.bytes.get() + block.used) FoundEntry{};
     entry->nameLength = static_cast<UCHAR>(nameLength);
+    // The last eight bytes of the stored size are cleared before the name
+    // and its terminator are written: what follows the name reads as zeros.
+    char* stored = block.bytes.get() + block.used;
+    std::memset(stored + size - 8, 0, 8);
     std::memcpy(entry->name(), name, nameLength);
     entry->name()[nameLength] = '\0';
     block.used += size;
@@ -61,8 +69,7 @@ void FoundEntries::sortByName()
     for (const Block& block : blocks_) {
         for (size_t at = 0; at < block.used;) {
             const auto* entry = reinterpret_cast<const FoundEntry*>(block.bytes.get() + at);
-            const char* name = entry->name();
-            places.push_back({bytesAt(name, entry->nameLength, 0), bytesAt(name, entry->nameLength, 8), entry});
+            places.push_back({bytesAt(*entry, 0), bytesAt(*entry, 8), entry});
             at += storedSize(entry->nameLength);
         }
         bytes += block.used;
@@ -76,7 +83,11 @@ void FoundEntries::sortByName()
     });
 
     Block sorted{std::make_unique_for_overwrite<char[]>(std::max<size_t>(bytes, 1)), 0};
-    for (const Place& place : places) {
+    for (size_t i = 0; i < places.size(); ++i) {
+        // The entries stand in the order the directory gave them: the one a
+        // few places on is fetched into the cache while this one is copied.
+        if (i + PREFETCH_DISTANCE < places.size()) __builtin_prefetch(places[i + PREFETCH_DISTANCE].entry);
+        const Place& place = places[i];
         const size_t size = storedSize(place.entry->nameLength);
         std::memcpy(sorted.bytes.get() + sorted.used, place.entry, size);
         sorted.used += size;
