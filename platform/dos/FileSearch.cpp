@@ -56,46 +56,46 @@ ULONG recordSize(ULONG level)
     return level == FIL_STANDARDL ? sizeof(FILEFINDBUF3L) : sizeof(FILEFINDBUF3);
 }
 
-// The fields both find records have, under the same names, the name up to
-// its terminator.
-template <typename Record>
-void fillCommon(const FoundEntry& entry, Record& find)
+// Writes `value` into the record at `buffer` at the place of a field.
+template <typename Value>
+void put(char* buffer, size_t offset, const Value& value)
 {
-    find.oNextEntryOffset = 0;
-    // The host keeps no creation time that every file system reports; the
-    // last change of the file's data stands in for it.
-    find.fdateCreation = entry.writeDate;
-    find.ftimeCreation = entry.writeTime;
-    find.fdateLastAccess = entry.accessDate;
-    find.ftimeLastAccess = entry.accessTime;
-    find.fdateLastWrite = entry.writeDate;
-    find.ftimeLastWrite = entry.writeTime;
-    find.attrFile = entry.attributes;
-    find.cchName = entry.nameLength;
-    std::memcpy(find.achName, entry.name(), entry.nameLength + 1u);
+    std::memcpy(buffer + offset, &value, sizeof value);
 }
 
-// The record is made on the stack and copied as far as the name's
-// terminator (and, at the large level, the stamp behind the name): the
-// caller's buffer need not be aligned for it.
+// The fields both find records have, under the same names, the name up to
+// its terminator. Each is written where the record holds it, so the
+// caller's buffer need not be aligned for the record.
+template <typename Record>
+void putCommon(const FoundEntry& entry, char* buffer)
+{
+    put(buffer, offsetof(Record, oNextEntryOffset), ULONG{0});
+    // The host keeps no creation time that every file system reports; the
+    // last change of the file's data stands in for it.
+    put(buffer, offsetof(Record, fdateCreation), entry.writeDate);
+    put(buffer, offsetof(Record, ftimeCreation), entry.writeTime);
+    put(buffer, offsetof(Record, fdateLastAccess), entry.accessDate);
+    put(buffer, offsetof(Record, ftimeLastAccess), entry.accessTime);
+    put(buffer, offsetof(Record, fdateLastWrite), entry.writeDate);
+    put(buffer, offsetof(Record, ftimeLastWrite), entry.writeTime);
+    put(buffer, offsetof(Record, attrFile), entry.attributes);
+    put(buffer, offsetof(Record, cchName), entry.nameLength);
+    // The name's stored bytes, zeros after its terminator, fit the record's 256.
+    copyWords(buffer + offsetof(Record, achName), entry.name(), entry.storedNameBytes());
+}
+
 void fillBuffer(ULONG level, const FoundEntry& entry, PVOID buffer)
 {
     auto* bytes = static_cast<char*>(buffer);
     if (level == FIL_STANDARDL) {
-        FILEFINDBUF3L find;
-        fillCommon(entry, find);
-        find.cbFile = entry.size;
-        find.cbFileAlloc = entry.allocated;
-        find.lastWriteSeconds = entry.lastWriteSeconds;
-        std::memcpy(bytes, &find, offsetof(FILEFINDBUF3L, achName) + entry.nameLength + 1);
-        std::memcpy(bytes + offsetof(FILEFINDBUF3L, lastWriteSeconds), &find.lastWriteSeconds,
-                    sizeof find.lastWriteSeconds);
+        putCommon<FILEFINDBUF3L>(entry, bytes);
+        put(bytes, offsetof(FILEFINDBUF3L, cbFile), entry.size);
+        put(bytes, offsetof(FILEFINDBUF3L, cbFileAlloc), entry.allocated);
+        put(bytes, offsetof(FILEFINDBUF3L, lastWriteSeconds), entry.lastWriteSeconds);
     } else {
-        FILEFINDBUF3 find;
-        fillCommon(entry, find);
-        find.cbFile = clampedSize(entry.size);
-        find.cbFileAlloc = clampedSize(entry.allocated);
-        std::memcpy(bytes, &find, offsetof(FILEFINDBUF3, achName) + entry.nameLength + 1);
+        putCommon<FILEFINDBUF3>(entry, bytes);
+        put(bytes, offsetof(FILEFINDBUF3, cbFile), clampedSize(entry.size));
+        put(bytes, offsetof(FILEFINDBUF3, cbFileAlloc), clampedSize(entry.allocated));
     }
 }
 

@@ -12,13 +12,11 @@ namespace {
 constexpr size_t BLOCK_BYTES = 256 * 1024;
 constexpr size_t PREFETCH_DISTANCE = 8;
 
-// The bytes an entry with a name of `nameLength` takes in a block, rounded
-// up so that the next entry is aligned.
-constexpr size_t storedSize(size_t nameLength)
-{
-    constexpr size_t ALIGN = alignof(FoundEntry);
-    return (sizeof(FoundEntry) + nameLength + 1 + ALIGN - 1) / ALIGN * ALIGN;
-}
+static_assert(sizeof(FoundEntry) % 8 == 0 && alignof(FoundEntry) <= 8);
+
+// The bytes an entry with a name of `nameLength` takes in a block: the
+// next entry starts aligned.
+constexpr size_t storedSize(size_t nameLength) { return sizeof(FoundEntry) + (nameLength + 1 + 7) / 8 * 8; }
 
 // Eight bytes of a stored name from `from` on as one number whose order is
 // the names' byte order. The bytes past a name's end, up to its entry's
@@ -33,6 +31,15 @@ uint64_t bytesAt(const FoundEntry& entry, size_t from)
 }
 
 }  // namespace
+
+void copyWords(char* to, const char* from, size_t bytes)
+{
+    for (size_t at = 0; at < bytes; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, from + at, 8);
+        std::memcpy(to + at, &word, 8);
+    }
+}
 
 FoundEntry& FoundEntries::add(const char* name, size_t nameLength)
 {
@@ -89,7 +96,7 @@ void FoundEntries::sortByName()
         if (i + PREFETCH_DISTANCE < places.size()) __builtin_prefetch(places[i + PREFETCH_DISTANCE].entry);
         const Place& place = places[i];
         const size_t size = storedSize(place.entry->nameLength);
-        std::memcpy(sorted.bytes.get() + sorted.used, place.entry, size);
+        copyWords(sorted.bytes.get() + sorted.used, reinterpret_cast<const char*>(place.entry), size);
         sorted.used += size;
     }
     blocks_.clear();

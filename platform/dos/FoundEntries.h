@@ -25,10 +25,17 @@ struct FoundEntry {
     ULONG attributes;
     UCHAR nameLength;
 
-    // The name, with its terminator, stands right behind the entry.
+    // The name, with its terminator, stands right behind the entry, in
+    // storedNameBytes(): a multiple of eight, zeros after the terminator.
     const char* name() const { return reinterpret_cast<const char*>(this + 1); }
     char* name() { return reinterpret_cast<char*>(this + 1); }
+    size_t storedNameBytes() const { return (nameLength + 1u + 7u) / 8u * 8u; }
 };
+
+// Copies `bytes` (a multiple of eight) eight at a time: entries and names
+// are short, and a string copy of a length known to be small is otherwise
+// made an instruction whose start-up costs more than the copy.
+void copyWords(char* to, const char* from, size_t bytes);
 
 class FoundEntries {
 public:
