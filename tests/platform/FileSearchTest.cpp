@@ -139,13 +139,16 @@ TEST_F(FileSearch, FillsTheFindRecord)
 }
 
 // Names that agree in their first 8 or 16 bytes, end there or just after,
-// or differ only past them, still come in plain byte order.
+// or differ only past them, still come in plain byte order, each whole up
+// to the longest a record holds.
 TEST(FileSearchOrder, NamesWithLongCommonBeginningsComeInByteOrder)
 {
     TempDir dir;
     Names made = {"abcdefg", "abcdefgh", "abcdefgh\x01", "abcdefgh\xc8", "abcdefghi", "abcdefghijklmno",
                   "abcdefghijklmnop", "abcdefghijklmnopA", "abcdefghijklmnopa", "abcdefghijklmnoq", "abcdefgi", "b"};
     for (int i = 0; i < 300; ++i) made.push_back("IMG_2026-12-16_" + std::to_string(i * 7919 % 1000));
+    made.push_back(std::string(255, 'z'));  // the longest name a record holds
+    made.push_back(std::string(254, 'z') + "y");
     for (const std::string& name : made) dir.writeFile(name, "");
     std::sort(made.begin(), made.end());
 
