@@ -10,6 +10,8 @@
 #include "TestHooks.h"
 #include "WindowRecord.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -77,8 +79,20 @@ thread_local HMQ threadQueue = 0;
 using Clock = std::chrono::steady_clock;
 
 // Sends come in bursts (a compare run inserts row after row), so a short
-// spin on both sides saves two thread wake-ups per message.
+// spin on both sides saves two thread wake-ups per message. It pays only
+// when the other thread can run meanwhile: a thread allowed on one core
+// alone never spins, as the thread it waits for could not run until the
+// spin ended.
 constexpr auto SPIN = std::chrono::microseconds(60);
+
+bool spinningPays()
+{
+    thread_local const bool pays = [] {
+        cpu_set_t allowed;
+        return sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) > 1;
+    }();
+    return pays;
+}
 
 void answerEverySendWithZero()
 {
@@ -179,8 +193,9 @@ MRESULT handToUiThread(PendingCall& pending)
     }
     wakeUi();
     auto start = Clock::now();
+    const bool spin = spinningPays();
     for (int i = 0; !pending.done.load(std::memory_order_acquire); ++i) {
-        if ((i & 63) == 0 && Clock::now() - start > SPIN) {
+        if (!spin || ((i & 63) == 0 && Clock::now() - start > SPIN)) {
             pending.done.wait(0, std::memory_order_acquire);
             break;
         }
@@ -223,7 +238,7 @@ void serveSends()
             }
         }
         if (!call) {
-            if (!served) return;
+            if (!served || !spinningPays()) return;
             // Wait a moment for the next send of a burst before going back to sleep.
             auto start = Clock::now();
             bool more = false;
