@@ -41,6 +41,7 @@ std::mutex searchMutex;
 std::map<HDIR, Search> searches;
 HDIR nextHandle = HDIR_SYSTEM + 1;
 
+constexpr size_t MAX_NAME_LENGTH = 255;  // what a find record's achName holds
 constexpr ULONG SPECIAL_ATTRIBUTES = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
 constexpr ULONG MUST_HAVE_MASK = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FILE_ARCHIVED;
 
@@ -156,9 +157,10 @@ APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULO
         const char* name = item->d_name;
         bool dotEntry = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
         if (dotEntry && atRoot) continue;
-        // A host name with a backslash cannot be written as a platform path.
+        // A host name with a backslash cannot be written as a platform path,
+        // nor one longer than a path's component (some file systems allow it).
         size_t nameLength = std::strlen(name);
-        if (std::memchr(name, '\\', nameLength)) continue;
+        if (nameLength > MAX_NAME_LENGTH || std::memchr(name, '\\', nameLength)) continue;
         if (!maskMatches(mask, name)) continue;
         struct stat st;
         if (fstatat(dirFd, name, &st, 0) != 0) continue;  // dangling link or gone meanwhile

@@ -30,12 +30,23 @@ bool localTime(time_t seconds, struct tm& local)
         time_t quarter = std::numeric_limits<time_t>::min();
         long offset = 0;
     };
+    // What tzset left of the zone. Two zones may share their names' stored
+    // copies (Europe/Berlin and CET-1 both name "CET"), so the offset from
+    // UTC and the summer-time flag are part of it.
+    struct Zone {
+        const char* standardName;
+        const char* summerName;
+        long secondsWest;
+        int summerTime;
+        bool operator==(const Zone&) const = default;
+    };
     thread_local Slot slots[SLOTS];
-    thread_local const char* cachedZone = nullptr;
-    // The zone may be changed meanwhile (tzset in tests): start again then.
-    if (cachedZone != tzname[0]) {
+    thread_local Zone cachedZone{};
+    // The zone may be changed meanwhile (TZ and tzset): start again then.
+    const Zone zone{tzname[0], tzname[1], timezone, daylight};
+    if (!(cachedZone == zone)) {
         std::fill(std::begin(slots), std::end(slots), Slot{});
-        cachedZone = tzname[0];
+        cachedZone = zone;
     }
     const time_t quarter = seconds >= 0 ? seconds / QUARTER : (seconds - QUARTER + 1) / QUARTER;
     Slot& slot = slots[static_cast<size_t>(quarter) % SLOTS];

@@ -468,6 +468,27 @@ TEST(LocalStamps, DateWordsAgreeWithTheHostsLocalTimeAcrossSummerTime)
         }
     });
     check.join();
+
+    // A change of zone on the same thread, to zones that share the names'
+    // stored copies or the standard offset with the one before.
+    const char* zones[] = {"Europe/Berlin", "CET-1", "Asia/Kolkata", "Asia/Jerusalem", "Europe/London", "GMT0"};
+    std::thread change([&] {
+        for (const char* zone : zones) {
+            setenv("TZ", zone, 1);
+            tzset();
+            for (time_t t : {time_t{1782000000}, time_t{1782007200}, time_t{1792890000}}) {
+                FDATE date{};
+                FTIME clock{};
+                dos::toDateTime(timespec{t, 0}, date, clock);
+                struct tm local;
+                localtime_r(&t, &local);
+                EXPECT_EQ(date.day, local.tm_mday) << zone << " " << t;
+                EXPECT_EQ(clock.hours, local.tm_hour) << zone << " " << t;
+                EXPECT_EQ(clock.minutes, local.tm_min) << zone << " " << t;
+            }
+        }
+    });
+    change.join();
     if (before)
         setenv("TZ", saved.c_str(), 1);
     else
