@@ -1,9 +1,8 @@
 #include "FileStatus.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace dos {
 
@@ -17,47 +16,102 @@ ULONG clampedSize(long long size)
 
 namespace {
 
-// The local time of `seconds`. The offset from UTC is looked up once per
-// quarter of an hour and kept per thread, for the last 1,024 quarters seen
-// (a quarter's slot is its number modulo 1,024): a directory's stamps then
-// cost arithmetic instead of a time-zone lookup each, in whatever order the
-// directory gives them (offsets change only at quarter hours in every zone).
-bool localTime(time_t seconds, struct tm& local)
-{
-    constexpr time_t QUARTER = 15 * 60;
-    constexpr size_t SLOTS = 1024;
-    struct Slot {
-        time_t quarter = std::numeric_limits<time_t>::min();
+// The offset of local time from UTC at `seconds`, as localtime_r gives it,
+// kept per thread so that a directory's stamps cost arithmetic instead of a
+// time-zone lookup each, in whatever order the directory gives them.
+// Offsets change only at quarter hours, in every zone, and never twice
+// within one day and back: a UTC day whose first and last seconds have the
+// same offset has it all day. Such days are kept for the last 4,096 days
+// seen; the few days with a change are kept by the quarter hour, for the
+// last 1,024 quarters seen (a slot is a day's or quarter's number modulo
+// the count).
+class ZoneOffsets {
+public:
+    bool at(time_t seconds, long& offset)
+    {
+        forgetOnChangeOfZone();
+        const time_t day = floorDivide(seconds, DAY);
+        DaySlot& daySlot = days_[static_cast<size_t>(day) % DAYS];
+        if (daySlot.day != day) {
+            long first, last;
+            if (!lookUp(day * DAY, first) || !lookUp(day * DAY + DAY - 1, last)) return false;
+            daySlot = {day, first, first == last};
+        }
+        if (daySlot.uniform) {
+            offset = daySlot.offset;
+            return true;
+        }
+        const time_t quarter = floorDivide(seconds, QUARTER);
+        QuarterSlot& quarterSlot = quarters_[static_cast<size_t>(quarter) % QUARTERS];
+        if (quarterSlot.quarter != quarter) {
+            long found;
+            if (!lookUp(quarter * QUARTER, found)) return false;
+            quarterSlot = {quarter, found};
+        }
+        offset = quarterSlot.offset;
+        return true;
+    }
+
+private:
+    static constexpr time_t DAY = 86400;
+    static constexpr time_t QUARTER = 15 * 60;
+    static constexpr size_t DAYS = 4096;
+    static constexpr size_t QUARTERS = 1024;
+    static constexpr time_t NONE = std::numeric_limits<time_t>::min();
+
+    struct DaySlot {
+        time_t day = NONE;
+        long offset = 0;
+        bool uniform = false;
+    };
+    struct QuarterSlot {
+        time_t quarter = NONE;
         long offset = 0;
     };
     // What tzset left of the zone. Two zones may share their names' stored
     // copies (Europe/Berlin and CET-1 both name "CET"), so the offset from
     // UTC and the summer-time flag are part of it.
     struct Zone {
-        const char* standardName;
-        const char* summerName;
-        long secondsWest;
-        int summerTime;
+        const char* standardName = nullptr;
+        const char* summerName = nullptr;
+        long secondsWest = 0;
+        int summerTime = 0;
         bool operator==(const Zone&) const = default;
     };
-    thread_local Slot slots[SLOTS];
-    thread_local Zone cachedZone{};
-    // The zone may be changed meanwhile (TZ and tzset): start again then.
-    const Zone zone{tzname[0], tzname[1], timezone, daylight};
-    if (!(cachedZone == zone)) {
-        std::fill(std::begin(slots), std::end(slots), Slot{});
-        cachedZone = zone;
-    }
-    const time_t quarter = seconds >= 0 ? seconds / QUARTER : (seconds - QUARTER + 1) / QUARTER;
-    Slot& slot = slots[static_cast<size_t>(quarter) % SLOTS];
-    if (slot.quarter != quarter) {
+
+    static time_t floorDivide(time_t value, time_t by) { return value >= 0 ? value / by : (value - by + 1) / by; }
+
+    static bool lookUp(time_t seconds, long& offset)
+    {
         struct tm probe;
-        time_t start = quarter * QUARTER;
-        if (!localtime_r(&start, &probe)) return false;
-        slot = {quarter, probe.tm_gmtoff};
+        if (!localtime_r(&seconds, &probe)) return false;
+        offset = probe.tm_gmtoff;
+        return true;
     }
+
+    // The zone may be changed meanwhile (TZ and tzset): start again then.
+    void forgetOnChangeOfZone()
+    {
+        const Zone zone{tzname[0], tzname[1], timezone, daylight};
+        if (zone == zone_ && !days_.empty()) return;
+        zone_ = zone;
+        days_.assign(DAYS, DaySlot{});
+        quarters_.assign(QUARTERS, QuarterSlot{});
+    }
+
+    Zone zone_;
+    std::vector<DaySlot> days_;
+    std::vector<QuarterSlot> quarters_;
+};
+
+// The local time of `seconds`.
+bool localTime(time_t seconds, struct tm& local)
+{
+    thread_local ZoneOffsets offsets;
+    long offset;
+    if (!offsets.at(seconds, offset)) return false;
     // Civil date of the local day, by days since 1970-01-01.
-    const long long localSeconds = static_cast<long long>(seconds) + slot.offset;
+    const long long localSeconds = static_cast<long long>(seconds) + offset;
     long long days = localSeconds >= 0 ? localSeconds / 86400 : (localSeconds - 86399) / 86400;
     const long long secondOfDay = localSeconds - days * 86400;
     days += 719468;

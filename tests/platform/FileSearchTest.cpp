@@ -469,22 +469,28 @@ TEST(LocalStamps, DateWordsAgreeWithTheHostsLocalTimeAcrossSummerTime)
     });
     check.join();
 
-    // A change of zone on the same thread, to zones that share the names'
-    // stored copies or the standard offset with the one before.
-    const char* zones[] = {"Europe/Berlin", "CET-1", "Asia/Kolkata", "Asia/Jerusalem", "Europe/London", "GMT0"};
+    // Zones with odd offsets and changes (Chatham +12:45/+13:45, Lord Howe's
+    // half-hour summer time, Casablanca's two changes around Ramadan), swept
+    // through 2026; and changes of zone on the same thread, to zones that
+    // share the names' stored copies or the standard offset with the one
+    // before.
+    const char* zones[] = {"Pacific/Chatham", "Australia/Lord_Howe", "Africa/Casablanca", "Europe/Berlin",
+                           "CET-1", "Asia/Kolkata", "Asia/Jerusalem", "Europe/London", "GMT0"};
     std::thread change([&] {
         for (const char* zone : zones) {
             setenv("TZ", zone, 1);
             tzset();
-            for (time_t t : {time_t{1782000000}, time_t{1782007200}, time_t{1792890000}}) {
+            for (time_t t = 1767225600; t < 1767225600 + 365 * 86400; t += 599) {
                 FDATE date{};
                 FTIME clock{};
                 dos::toDateTime(timespec{t, 0}, date, clock);
                 struct tm local;
                 localtime_r(&t, &local);
-                EXPECT_EQ(date.day, local.tm_mday) << zone << " " << t;
-                EXPECT_EQ(clock.hours, local.tm_hour) << zone << " " << t;
-                EXPECT_EQ(clock.minutes, local.tm_min) << zone << " " << t;
+                if (date.day != local.tm_mday || clock.hours != local.tm_hour || clock.minutes != local.tm_min) {
+                    ADD_FAILURE() << zone << " at " << t << ": " << clock.hours << ":" << clock.minutes
+                                  << " instead of " << local.tm_hour << ":" << local.tm_min;
+                    break;
+                }
             }
         }
     });
