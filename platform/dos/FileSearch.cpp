@@ -101,18 +101,19 @@ void fillBuffer(ULONG level, const FoundEntry& entry, PVOID buffer)
 }
 
 // Adds an entry and its name to the search.
-void addEntry(FoundEntries& entries, const char* name, size_t nameLength, const struct stat& st)
+void addEntry(FoundEntries& entries, const DirectoryStamps& stamps, const char* name, size_t nameLength,
+              const struct stat& st)
 {
     FoundEntry& entry = entries.add(name, nameLength);
     entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<LONGLONG>(st.st_size);
     entry.allocated = static_cast<LONGLONG>(st.st_blocks) * 512;
     entry.lastWriteSeconds = static_cast<LONGLONG>(st.st_mtim.tv_sec);
-    toDateTime(st.st_mtim, entry.writeDate, entry.writeTime);
+    stamps.toDateTime(st.st_mtim, entry.writeDate, entry.writeTime);
     if (st.st_atim.tv_sec == st.st_mtim.tv_sec) {
         entry.accessDate = entry.writeDate;
         entry.accessTime = entry.writeTime;
     } else {
-        toDateTime(st.st_atim, entry.accessDate, entry.accessTime);
+        stamps.toDateTime(st.st_atim, entry.accessDate, entry.accessTime);
     }
     entry.attributes = attributesOf(st, name);
 }
@@ -153,6 +154,7 @@ APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULO
     if (!dir) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
     int dirFd = dirfd(dir);
     bool atRoot = directory.parts.empty();
+    const DirectoryStamps stamps;
     while (dirent* item = readdir(dir)) {
         const char* name = item->d_name;
         bool dotEntry = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
@@ -165,7 +167,7 @@ APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULO
         struct stat st;
         if (fstatat(dirFd, name, &st, 0) != 0) continue;  // dangling link or gone meanwhile
         if (!attributesWanted(attributesOf(st, name), attributes)) continue;
-        addEntry(entries, name, nameLength, st);
+        addEntry(entries, stamps, name, nameLength, st);
     }
     closedir(dir);
     entries.sortByName();

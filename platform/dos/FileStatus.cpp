@@ -27,9 +27,19 @@ namespace {
 // the count).
 class ZoneOffsets {
 public:
+    // The zone may be changed meanwhile (TZ and tzset): start again then.
+    void lookAtZone()
+    {
+        const Zone zone{tzname[0], tzname[1], timezone, daylight};
+        if (zone == zone_ && !days_.empty()) return;
+        zone_ = zone;
+        days_.assign(DAYS, DaySlot{});
+        quarters_.assign(QUARTERS, QuarterSlot{});
+    }
+
+    // The offset in the zone lookAtZone last saw.
     bool at(time_t seconds, long& offset)
     {
-        forgetOnChangeOfZone();
         const time_t day = floorDivide(seconds, DAY);
         DaySlot& daySlot = days_[static_cast<size_t>(day) % DAYS];
         if (daySlot.day != day) {
@@ -89,27 +99,18 @@ private:
         return true;
     }
 
-    // The zone may be changed meanwhile (TZ and tzset): start again then.
-    void forgetOnChangeOfZone()
-    {
-        const Zone zone{tzname[0], tzname[1], timezone, daylight};
-        if (zone == zone_ && !days_.empty()) return;
-        zone_ = zone;
-        days_.assign(DAYS, DaySlot{});
-        quarters_.assign(QUARTERS, QuarterSlot{});
-    }
-
     Zone zone_;
     std::vector<DaySlot> days_;
     std::vector<QuarterSlot> quarters_;
 };
 
-// The local time of `seconds`.
+thread_local ZoneOffsets zoneOffsets;
+
+// The local time of `seconds` in the zone zoneOffsets last saw.
 bool localTime(time_t seconds, struct tm& local)
 {
-    thread_local ZoneOffsets offsets;
     long offset;
-    if (!offsets.at(seconds, offset)) return false;
+    if (!zoneOffsets.at(seconds, offset)) return false;
     // Civil date of the local day, by days since 1970-01-01.
     const long long localSeconds = static_cast<long long>(seconds) + offset;
     long long days = localSeconds >= 0 ? localSeconds / 86400 : (localSeconds - 86399) / 86400;
@@ -133,9 +134,7 @@ bool localTime(time_t seconds, struct tm& local)
     return true;
 }
 
-}  // namespace
-
-void toDateTime(const timespec& time, FDATE& date, FTIME& clock)
+void toDateTimeInZoneSeen(const timespec& time, FDATE& date, FTIME& clock)
 {
     struct tm local;
     time_t seconds = time.tv_sec;
@@ -155,6 +154,21 @@ void toDateTime(const timespec& time, FDATE& date, FTIME& clock)
     clock.hours = static_cast<USHORT>(local.tm_hour);
     clock.minutes = static_cast<USHORT>(local.tm_min);
     clock.twosecs = static_cast<USHORT>((local.tm_sec > 59 ? 59 : local.tm_sec) / 2);
+}
+
+}  // namespace
+
+void toDateTime(const timespec& time, FDATE& date, FTIME& clock)
+{
+    zoneOffsets.lookAtZone();
+    toDateTimeInZoneSeen(time, date, clock);
+}
+
+DirectoryStamps::DirectoryStamps() { zoneOffsets.lookAtZone(); }
+
+void DirectoryStamps::toDateTime(const timespec& time, FDATE& date, FTIME& clock) const
+{
+    toDateTimeInZoneSeen(time, date, clock);
 }
 
 bool fromDateTime(FDATE date, FTIME clock, timespec& time)

@@ -12,6 +12,16 @@ namespace dos {
 // Local date and time words of a host time, two-second resolution. Times
 // before 1980 show as 1 January 1980, times after 2107 as its last day.
 void toDateTime(const timespec& time, FDATE& date, FTIME& clock);
+// The stamps of one directory read, converted as toDateTime does; the zone
+// is looked at once, when this is made, instead of for every stamp (reading
+// the zone's globals costs more than converting a stamp). Used on the
+// thread that made it.
+class DirectoryStamps {
+public:
+    DirectoryStamps();
+    void toDateTime(const timespec& time, FDATE& date, FTIME& clock) const;
+};
+
 // The host time of local date and time words; false when they name no time.
 bool fromDateTime(FDATE date, FTIME clock, timespec& time);
 
