@@ -19,9 +19,9 @@ namespace {
 // The offset of local time from UTC at `seconds`, as localtime_r gives it,
 // kept per thread so that a directory's stamps cost arithmetic instead of a
 // time-zone lookup each, in whatever order the directory gives them.
-// Offsets change only at quarter hours, in every zone, and never twice
-// within one day and back: a UTC day whose first and last seconds have the
-// same offset has it all day. Such days are kept for the last 4,096 days
+// Offsets change only at quarter hours, in every zone, and at most once
+// within a UTC day (so in the zone data for every zone from 1980 to 2037):
+// a day whose first and last seconds have the same offset has it all day. Such days are kept for the last 4,096 days
 // seen; the few days with a change are kept by the quarter hour, for the
 // last 1,024 quarters seen (a slot is a day's or quarter's number modulo
 // the count).
