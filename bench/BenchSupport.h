@@ -1,12 +1,18 @@
-// What the benchmarks share: the spread of a column of timings, and a
-// complete profile so that no first-run dialog waits for a user.
+// What the benchmarks share: their clock, the spread of a column of timings,
+// and a complete profile so that no first-run dialog waits for a user.
 #pragma once
 
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds from `start` until now.
+inline double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 struct Spread {
     double min, median, max;

@@ -37,7 +37,6 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -49,8 +48,6 @@ void fail(const std::string& what)
     std::fprintf(stderr, "compare_bench: error: %s\n", what.c_str());
     ++failures;
 }
-
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 struct Options {
     std::vector<long> counts{1000, 10000, 100000};

@@ -1,14 +1,13 @@
 // Copies about 1 GB in files of mixed sizes with DosCopy and with `cp -p` on
 // the same files in the same run, and prints the times and their ratio.
 //   copy_bench [work directory]   (default: $TMPDIR or /tmp)
+#include "BenchSupport.h"
 #include "platform/DosFiles.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,23 +70,18 @@ void emptyDirectory(const fs::path& dir)
     sync();
 }
 
-double seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 double timeDosCopy(const fs::path& source, const fs::path& target, const std::vector<std::string>& names)
 {
     emptyDirectory(target);
     std::string from = platformPath(source) + "\\", to = platformPath(target) + "\\";
-    auto start = std::chrono::steady_clock::now();
+    auto start = Clock::now();
     for (const std::string& name : names) {
         if (DosCopy((from + name).c_str(), (to + name).c_str(), DCPY_EXISTING) != NO_ERROR) {
             std::fprintf(stderr, "DosCopy failed on %s\n", name.c_str());
             std::exit(1);
         }
     }
-    return seconds(start);
+    return since(start);
 }
 
 double timeCp(const fs::path& source, const fs::path& target, const std::vector<std::string>& names)
@@ -99,7 +93,7 @@ double timeCp(const fs::path& source, const fs::path& target, const std::vector<
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
+    auto start = Clock::now();
     pid_t pid;
     if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) {
         std::perror("cp");
@@ -107,18 +101,12 @@ double timeCp(const fs::path& source, const fs::path& target, const std::vector<
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    double elapsed = seconds(start);
+    double elapsed = since(start);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "cp -p failed\n");
         std::exit(1);
     }
     return elapsed;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -150,7 +138,7 @@ int main(int argc, char** argv)
         }
         std::printf("round %d: DosCopy %.3f s, cp -p %.3f s\n", round + 1, dosTimes.back(), cpTimes.back());
     }
-    double dos = median(dosTimes), cp = median(cpTimes);
+    double dos = spread(dosTimes).median, cp = spread(cpTimes).median;
     std::printf("median of %d: DosCopy %.3f s (%.0f MiB/s), cp -p %.3f s (%.0f MiB/s)\n", rounds, dos,
                 totalBytes / 1048576.0 / dos, cp, totalBytes / 1048576.0 / cp);
     std::printf("ratio DosCopy / cp -p: %.2f (goal: at most 1.2)\n", dos / cp);

@@ -36,7 +36,6 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -51,8 +50,6 @@ void fail(const std::string& what)
     std::fprintf(stderr, "copy_command_bench: error: %s\n", what.c_str());
     ++failures;
 }
-
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 struct Options {
     int rounds = 5;
