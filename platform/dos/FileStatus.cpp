@@ -16,6 +16,9 @@ ULONG clampedSize(long long size)
 
 namespace {
 
+// `value` / `by`, rounded down also below zero.
+constexpr long long floorDivide(long long value, long long by) { return value >= 0 ? value / by : (value - by + 1) / by; }
+
 // The offset of local time from UTC at `seconds`, as localtime_r gives it,
 // kept per thread so that a directory's stamps cost arithmetic instead of a
 // time-zone lookup each, in whatever order the directory gives them.
@@ -89,8 +92,6 @@ private:
         bool operator==(const Zone&) const = default;
     };
 
-    static time_t floorDivide(time_t value, time_t by) { return value >= 0 ? value / by : (value - by + 1) / by; }
-
     static bool lookUp(time_t seconds, long& offset)
     {
         struct tm probe;
@@ -113,10 +114,10 @@ bool localTime(time_t seconds, struct tm& local)
     if (!zoneOffsets.at(seconds, offset)) return false;
     // Civil date of the local day, by days since 1970-01-01.
     const long long localSeconds = static_cast<long long>(seconds) + offset;
-    long long days = localSeconds >= 0 ? localSeconds / 86400 : (localSeconds - 86399) / 86400;
+    long long days = floorDivide(localSeconds, 86400);
     const long long secondOfDay = localSeconds - days * 86400;
     days += 719468;
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long era = floorDivide(days, 146097);
     const long long dayOfEra = days - era * 146097;
     const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);

@@ -16,7 +16,7 @@ static_assert(sizeof(FoundEntry) % 8 == 0 && alignof(FoundEntry) <= 8);
 
 // The bytes an entry with a name of `nameLength` takes in a block: the
 // next entry starts aligned.
-constexpr size_t storedSize(size_t nameLength) { return sizeof(FoundEntry) + (nameLength + 1 + 7) / 8 * 8; }
+constexpr size_t storedSize(size_t nameLength) { return sizeof(FoundEntry) + FoundEntry::storedNameBytes(nameLength); }
 
 // Eight bytes of a stored name from `from` on as one number whose order is
 // the names' byte order. The bytes past a name's end, up to its entry's
@@ -101,16 +101,14 @@ void FoundEntries::sortByName()
     }
     blocks_.clear();
     blocks_.push_back(std::move(sorted));
-    handedOut_ = 0;
     nextAt_ = 0;
 }
 
 const FoundEntry* FoundEntries::next()
 {
-    if (handedOut_ >= count_ || blocks_.empty()) return nullptr;
+    if (blocks_.empty() || nextAt_ >= blocks_.front().used) return nullptr;
     const auto* entry = reinterpret_cast<const FoundEntry*>(blocks_.front().bytes.get() + nextAt_);
     nextAt_ += storedSize(entry->nameLength);
-    ++handedOut_;
     return entry;
 }
 

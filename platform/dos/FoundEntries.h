@@ -29,7 +29,8 @@ struct FoundEntry {
     // storedNameBytes(): a multiple of eight, zeros after the terminator.
     const char* name() const { return reinterpret_cast<const char*>(this + 1); }
     char* name() { return reinterpret_cast<char*>(this + 1); }
-    size_t storedNameBytes() const { return (nameLength + 1u + 7u) / 8u * 8u; }
+    size_t storedNameBytes() const { return storedNameBytes(nameLength); }
+    static constexpr size_t storedNameBytes(size_t nameLength) { return (nameLength + 1 + 7) / 8 * 8; }
 };
 
 // Copies `bytes` (a multiple of eight) eight at a time: entries and names
@@ -59,7 +60,6 @@ private:
 
     std::vector<Block> blocks_;
     size_t count_ = 0;
-    size_t handedOut_ = 0;
     size_t nextAt_ = 0;  // in the one block that holds them in name order
 };
 
