@@ -371,9 +371,9 @@ void OperationThread(ULONG)
     DosExit(EXIT_THREAD, 0);
 }
 
-void startOperationThread()
+void startOperationThread(USHORT command)
 {
-    runCommand = appState.currentCommand;
+    runCommand = command;
     // Inside the critical section, so that a worker still at its end has
     // posted hevFinished before it is reset for the next one.
     DosEnterCritSec();

@@ -11,9 +11,10 @@ constexpr ULONG UM_PROGRESS_FILE = WM_USER + 2;  // mp1 the name about to be han
 // The thread of one run.
 void OperationThread(ULONG);
 
-// Starts a worker for currentCommand over the batch. hevFinished is reset
+// Starts a worker for `command` over the batch: the command the batch was
+// gathered for, whatever currentCommand holds by now. hevFinished is reset
 // first; the worker posts it as its last act.
-void startOperationThread();
+void startOperationThread(USHORT command);
 // Whether a worker is under way, from its start to its last act.
 bool operationRunning();
 // Whether the last run changed a file, also where the file then failed (a

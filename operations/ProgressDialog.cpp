@@ -12,6 +12,9 @@ namespace {
 ULONG runState;        // presses of button 1: 0 not started, odd running, even paused
 ULONGLONG bytesDone;   // sizes of the files the worker has finished
 ULONGLONG bytesTotal;  // the batch's byte total
+// The command the dialog was opened for: help and the pop-ups still reach
+// currentCommand while the dialog waits for OK.
+USHORT dialogCommand;
 
 enum class Dir { Source, Target };
 
@@ -69,6 +72,7 @@ void setCommandTexts(HWND hwnd)
 void initDialog(HWND hwnd)
 {
     WinSetDlgItemText(hwnd, ID_PROGRESS_FILE, " ");
+    dialogCommand = appState.currentCommand;
     appState.moveByCopy = 0;
     setCommandTexts(hwnd);
     appState.hwndProgress = hwnd;
@@ -91,7 +95,7 @@ void pressButton1(HWND hwnd)
     if (runState == 0) {
         appState.operationActive = 1;
         // Resets hevFinished before the worker exists.
-        startOperationThread();
+        startOperationThread(dialogCommand);
         WinSetDlgItemText(hwnd, DID_OK, "Pause");
         DosPostEventSem(appState.hevResume);
     } else if (runState % 2 == 1) {

@@ -98,7 +98,7 @@ void directRun()
         WinAlarm(HWND_DESKTOP, WA_WARNING);
         return;
     }
-    startOperationThread();
+    startOperationThread(appState.currentCommand);
 }
 
 // Copy, move, delete, protect and unprotect: under the progress dialog.

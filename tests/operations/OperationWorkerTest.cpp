@@ -176,7 +176,7 @@ protected:
     static void start(USHORT command)
     {
         appState.currentCommand = command;
-        startOperationThread();
+        startOperationThread(appState.currentCommand);
     }
 
     static void finish()
@@ -790,7 +790,7 @@ protected:
         appState.moveByCopy = c.moveByCopy;
         appState.hwndProgress = 0;
         for (int i = 0; i < 3; ++i) desktop::answerNextMessageBox(MBID_YES);
-        startOperationThread();
+        startOperationThread(appState.currentCommand);
         waitForOperation();
         std::string report = "OK " + std::to_string(appState.processedCount.load()) + "\n";
         for (const desktop::MessageBoxSeen& box : desktop::messageBoxes())

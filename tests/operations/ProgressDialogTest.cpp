@@ -502,4 +502,23 @@ TEST_F(ProgressDialog, ARunToItsEndClosesTheDialogAndRescansAfterChanges)
     }
 }
 
+// Help stays at hand while the dialog waits for OK; OK still
+// carries out the command the dialog was opened for.
+TEST_F(ProgressDialog, OKRunsTheCommandTheDialogWasOpenedFor)
+{
+    {
+        TempDir source, target;
+        source.writeFile("a", "new");
+        compareAndSelectAll(source, target);
+        giveCommand(CMD_COPY_TO_TARGET, [&](HWND dialog) {
+            WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_HELP), nullptr);
+            pressButton1(dialog, "Pause");
+            EXPECT_TRUE(desktop::pumpUntil([dialog] { return !open(dialog); }));
+        });
+        ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+        EXPECT_EQ(appState.processedCount, 1u);
+        EXPECT_EQ(readFile(target.host("a")), "new");
+    }
+}
+
 }  // namespace
