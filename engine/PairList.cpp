@@ -162,6 +162,48 @@ void showRows(std::vector<PendingRow>& pending)
     pending.clear();
 }
 
+// Names that fold alike but are different files (README and readme on a
+// file system that tells letter case apart). An exact name pairs first; two
+// names that differ only in letter case pair only where each is the one
+// name of its kind on its side. Inside a group of such names the rows go in
+// byte order, so the result does not hang on the order they were listed in.
+struct FoldedGroup {
+    ULONG sourceLeft = 0;  // entries of the group not yet passed, each side
+    ULONG targetLeft = 0;
+};
+
+bool foldsAlike(const FileEntry* a, const FileEntry* b)
+{
+    return b && compareNames(a->find.achName, b->find.achName) == 0;
+}
+
+// Puts the entries from `first` on that fold alike with it in byte order,
+// relinked in place; the first of them, and their number in `count`.
+FileEntry* sortGroup(FileEntry* first, ULONG& count)
+{
+    std::vector<FileEntry*> group{first};
+    for (FileEntry* e = first->next; foldsAlike(first, e); e = e->next) group.push_back(e);
+    FileEntry* rest = group.back()->next;
+    std::stable_sort(group.begin(), group.end(),
+                     [](const FileEntry* a, const FileEntry* b) { return std::strcmp(a->find.achName, b->find.achName) < 0; });
+    for (size_t i = 0; i + 1 < group.size(); ++i) group[i]->next = group[i + 1];
+    group.back()->next = rest;
+    count = static_cast<ULONG>(group.size());
+    return group.front();
+}
+
+// The order of two current names that fold alike: 0 pairs them, -1 or +1
+// leaves the smaller one without a partner.
+int orderAlike(FileEntry*& s, FileEntry*& t, FoldedGroup& group)
+{
+    if (group.sourceLeft == 0 && group.targetLeft == 0) {
+        if (!foldsAlike(s, s->next) && !foldsAlike(t, t->next)) return 0;  // one with one
+        s = sortGroup(s, group.sourceLeft);
+        t = sortGroup(t, group.targetLeft);
+    }
+    return sign(std::strcmp(s->find.achName, t->find.achName));
+}
+
 }  // namespace
 
 SHORT CompareDateTime(FDATE dateA, FTIME timeA, FDATE dateB, FTIME timeB)
@@ -195,6 +237,7 @@ ULONG BuildPairList()
 
     bool advanceSource = false, advanceTarget = false;
     ULONG previous = 0;
+    FoldedGroup group;
     // Entries passed stay until the rows made of them are in the view.
     std::vector<PendingRow> pending;
     std::vector<FileEntry*> passed;
@@ -202,6 +245,7 @@ ULONG BuildPairList()
     for (;;) {
         bool show = false;
         if (advanceSource) {
+            if (group.sourceLeft > 0) group.sourceLeft -= 1;
             FileEntry* n = s->next;
             passed.push_back(s);
             s = n;
@@ -209,6 +253,7 @@ ULONG BuildPairList()
             if (!s) sourceDone = true;
         }
         if (advanceTarget) {
+            if (group.targetLeft > 0) group.targetLeft -= 1;
             FileEntry* n = t->next;
             passed.push_back(t);
             t = n;
@@ -228,6 +273,8 @@ ULONG BuildPairList()
             order = -1;
         else
             order = sign(compareNames(s->find.achName, t->find.achName));
+        // Letter case tells files apart: exact names first, then one with one.
+        if (order == 0) order = orderAlike(s, t, group);
 
         const char* mark = "  ";
         bool both = false;

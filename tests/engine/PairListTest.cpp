@@ -245,10 +245,57 @@ TEST_F(PairList, ARowCarriesBothHalvesWithTheFullYearAndSeconds)
     EXPECT_STREQ(row->mark, "  ");
 }
 
-TEST_F(PairList, NamesThatDifferOnlyInCasePairInListOrder)
+// On Linux README and readme are two files: an exact name pairs first, and
+// names that differ only in letter case pair only one with one. Whatever the
+// order names that fold alike stand in, their rows come in byte order.
+TEST_F(PairList, ExactNamesPairFirstAndLetterCaseOnlyOneWithOne)
 {
-    build({entry("README.TXT"), entry("readme.txt")}, {entry("readme.txt")});
-    EXPECT_EQ(rows(), (std::vector<ShownRow>{{"README.TXT", "  ", "readme.txt"}, {"readme.txt", "  ", "-"}}));
+    constexpr Stamp Y2020{2020, 5, 1, 8, 0, 0}, Y2022{2022, 5, 1, 8, 0, 0}, Y2023{2023, 5, 1, 8, 0, 0};
+    struct Case {
+        const char* what;
+        std::vector<FileEntry*> source, target;
+        std::vector<ShownRow> rows;
+    };
+    const std::vector<Case> cases = {
+        {"the exact name pairs, its namesake stands alone",
+         {entry("README", 10, Y2023), entry("readme", 10, Y2020)},
+         {entry("readme", 10, Y2022)},
+         {{"README", "  ", "-"}, {"readme", "<<", "readme"}}},
+        {"the same, the target holding both",
+         {entry("readme", 10, Y2022)},
+         {entry("README", 10, Y2020), entry("readme", 10, Y2023)},
+         {{"-", "  ", "README"}, {"readme", "<<", "readme"}}},
+        {"one with one pairs across letter case",
+         {entry("Makefile", 10, Y2023)},
+         {entry("MAKEFILE", 10, Y2020)},
+         {{"Makefile", ">>", "MAKEFILE"}}},
+        {"two with one do not pair",
+         {entry("README"), entry("Readme")},
+         {entry("readme")},
+         {{"README", "  ", "-"}, {"Readme", "  ", "-"}, {"-", "  ", "readme"}}},
+        {"exact names pair whatever their order",
+         {entry("a"), entry("A")},
+         {entry("A"), entry("a")},
+         {{"A", "  ", "A"}, {"a", "  ", "a"}}},
+        {"left over after an exact pair, no pair across case",
+         {entry("ab"), entry("AB")},
+         {entry("ab"), entry("Ab")},
+         {{"AB", "  ", "-"}, {"-", "  ", "Ab"}, {"ab", "  ", "ab"}}},
+        {"other names around a group keep their places",
+         {entry("0"), entry("X"), entry("x"), entry("z")},
+         {entry("0"), entry("x"), entry("y")},
+         {{"0", "  ", "0"}, {"X", "  ", "-"}, {"x", "  ", "x"}, {"-", "  ", "y"}, {"z", "  ", "-"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill(appState.sourceList, {});
+        fill(appState.targetList, {});
+        for (FileEntry* e : c.source) InsertSorted(&appState.sourceList, e);
+        for (FileEntry* e : c.target) InsertSorted(&appState.targetList, e);
+        appState.screenMode = SCREEN_ALL;
+        BuildPairList();
+        EXPECT_EQ(rows(), c.rows);
+    }
 }
 
 TEST_F(PairList, EmptyListsGiveNoRowsAndOneSidedListsCountUnderTheModes)

@@ -2,6 +2,7 @@
 #include "operations/OperationBatch.h"
 #include "operations/OperationWorker.h"
 #include "operations/ProgressDialog.h"
+#include "operations/SelectionRules.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
@@ -519,6 +520,31 @@ TEST_F(ProgressDialog, OKRunsTheCommandTheDialogWasOpenedFor)
         EXPECT_EQ(appState.processedCount, 1u);
         EXPECT_EQ(readFile(target.host("a")), "new");
     }
+}
+
+// README and readme are two files: copying the newer sources never puts one
+// file's content under the other's name.
+TEST_F(ProgressDialog, CopyingNewerSourcesKeepsANamesakeOfOtherCaseWhole)
+{
+    TempDir source, target;
+    source.writeFile("README", "README of 2023");
+    source.writeFile("readme", "readme of 2020");
+    target.writeFile("readme", "readme of 2022");
+    setLocalMtime(source.host("README"), 2023, 5, 1, 8, 0, 0);
+    setLocalMtime(source.host("readme"), 2020, 5, 1, 8, 0, 0);
+    setLocalMtime(target.host("readme"), 2022, 5, 1, 8, 0, 0);
+    compare(source.platform(), target.platform());
+    for (USHORT rule : {SELECT_SOURCE_NEWER, SELECT_SOURCE_ONLY}) {
+        appState.selectRule = rule;
+        applySelectRule(appState.hwndContainer);
+    }
+    giveCommand(CMD_COPY_TO_TARGET, [&](HWND dialog) {
+        pressButton1(dialog, "Pause");
+        EXPECT_TRUE(desktop::pumpUntil([dialog] { return !open(dialog); }));
+    });
+    ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+    EXPECT_EQ(readFile(target.host("readme")), "readme of 2022");
+    EXPECT_EQ(readFile(target.host("README")), "README of 2023");
 }
 
 }  // namespace
