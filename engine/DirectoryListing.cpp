@@ -152,7 +152,7 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
             }
             FileEntry made;
             made.next = nullptr;
-            made.otherName = nullptr;
+            made.partner = nullptr;
             takeFound(made, found);
             // Years count from 1900 from here on; the date word keeps the low 7 bits.
             made.lastWriteYear = static_cast<USHORT>(found.fdateLastWrite.year + 80);

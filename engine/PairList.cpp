@@ -76,8 +76,9 @@ RowStrings rowStrings;
 
 char* copyOf(const char* text, size_t length) { return rowStrings.copy(text, length); }
 
-void fillHalf(const FileEntry& entry, PSZ& name, ULONGLONG& size, CDATE& date, CTIME& time)
+void fillHalf(const FileEntry& entry, PSZ& name, ULONGLONG& size, CDATE& date, CTIME& time, LONGLONG& seconds)
 {
+    seconds = entry.lastWriteSeconds;
     name = copyOf(entry.find.achName, entry.find.cchName);
     size = entry.fileSize;
     date.day = static_cast<UCHAR>(entry.find.fdateLastWrite.day);
@@ -141,9 +142,11 @@ void showRows(std::vector<PendingRow>& pending)
     PairRecord* row = first;
     for (; row && filled < pending.size(); row = reinterpret_cast<PairRecord*>(row->core.preccNextRecord), ++filled) {
         const PendingRow& p = pending[filled];
-        if (p.source) fillHalf(*p.source, row->sourceName, row->sourceSize, row->sourceDate, row->sourceTime);
+        if (p.source)
+            fillHalf(*p.source, row->sourceName, row->sourceSize, row->sourceDate, row->sourceTime, row->sourceSeconds);
         row->mark = copyOf(p.mark, 2);
-        if (p.target) fillHalf(*p.target, row->targetName, row->targetSize, row->targetDate, row->targetTime);
+        if (p.target)
+            fillHalf(*p.target, row->targetName, row->targetSize, row->targetDate, row->targetTime, row->targetSeconds);
     }
     ULONG refused = static_cast<ULONG>(pending.size()) - filled;  // no record for them
     if (filled > 0) {

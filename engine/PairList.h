@@ -16,6 +16,11 @@ struct PairRecord {
     ULONGLONG targetSize;
     CDATE targetDate;
     CTIME targetTime;
+    // The exact last-write times, seconds since 1970, which the date and time
+    // words hold only to two seconds: what a command checks a file against
+    // before it touches it.
+    LONGLONG sourceSeconds;
+    LONGLONG targetSeconds;
 };
 
 // Bytes of a row after the container's record head.

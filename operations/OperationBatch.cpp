@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -42,7 +43,7 @@ void freeBatch()
 {
     for (FileEntry* entry = appState.batch.next; entry;) {
         FileEntry* next = entry->next;
-        std::free(entry->otherName);
+        delete entry->partner;
         std::free(entry);
         entry = next;
     }
@@ -60,39 +61,35 @@ ULONG gatherBatch(HWND container)
 
     for (PRECORDCORE r = cnrNextSelected(container, nullptr); r; r = cnrNextSelected(container, r)) {
         const auto* row = reinterpret_cast<const PairRecord*>(r);
-        const char* name = nullptr;
-        const char* other = nullptr;
-        ULONGLONG size = 0;
-        if ((half == Half::Source && row->sourceName) ||
-            (half == Half::SourceOfPair && row->sourceName && row->targetName)) {
-            name = row->sourceName;
-            other = row->targetName;
-            size = row->sourceSize;
-        } else if (half == Half::Target && row->targetName) {
-            name = row->targetName;
-            other = row->sourceName;
-            size = row->targetSize;
-        }
-        if (!name) continue;
+        const bool source = (half == Half::Source && row->sourceName) ||
+                            (half == Half::SourceOfPair && row->sourceName && row->targetName);
+        const bool target = half == Half::Target && row->targetName;
+        if (!source && !target) continue;
+        const char* name = source ? row->sourceName : row->targetName;
+        const char* other = source ? row->targetName : row->sourceName;
+        const ULONGLONG size = source ? row->sourceSize : row->targetSize;
 
         auto* entry = static_cast<FileEntry*>(std::calloc(1, sizeof(FileEntry)));
-        if (!entry) {
+        auto* partner = new (std::nothrow) ShownPartner{};
+        if (!entry || !partner) {
             // Half a batch would act on part of the selection unseen: none.
+            std::free(entry);
+            delete partner;
             freeBatch();
             return 0;
         }
         std::strncpy(entry->find.achName, name, sizeof entry->find.achName - 1);
-        // The other side's file keeps its own letter case: a copy replaces
-        // README's namesake readme instead of adding a second file beside it.
-        if (other && std::strcmp(other, name) != 0) {
-            entry->otherName = strdup(other);
-            if (!entry->otherName) {
-                std::free(entry);
-                freeBatch();
-                return 0;
-            }
-        }
         entry->find.cchName = static_cast<UCHAR>(std::strlen(entry->find.achName));
+        entry->lastWriteSeconds = source ? row->sourceSeconds : row->targetSeconds;
+        // The other side's file keeps its own letter case: a copy replaces
+        // Makefile's one namesake MAKEFILE instead of adding a second file.
+        partner->present = other != nullptr;
+        if (other) {
+            std::strncpy(partner->name, other, sizeof partner->name - 1);
+            partner->size = source ? row->targetSize : row->sourceSize;
+            partner->lastWriteSeconds = source ? row->targetSeconds : row->sourceSeconds;
+        }
+        entry->partner = partner;
         // Sizes and the total are whole 64-bit numbers; the record's 32-bit
         // fields hold them clamped.
         entry->fileSize = size;

@@ -223,6 +223,36 @@ APIRET startProgram(STARTDATA& start, PCSZ program, PCSZ first, PCSZ second, cha
     return DosStartSession(&start, &session, &process);
 }
 
+// Whether the file at `path` is still as its row showed it: the same size
+// and last-write time, or still absent where the row showed no file.
+bool stillAsShown(PCSZ path, bool shown, ULONGLONG size, LONGLONG lastWriteSeconds)
+{
+    FILESTATUS3L status;
+    APIRET rc = DosQueryPathInfo(path, FIL_STANDARDL, &status, sizeof status);
+    // The view never shows directories and special files: one in the way is
+    // not a change, and the command itself refuses to replace it.
+    if (!shown)
+        return rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND ||
+               (rc == NO_ERROR && (status.attrFile & (FILE_DIRECTORY | FILE_SYSTEM)) != 0);
+    return rc == NO_ERROR && (status.attrFile & FILE_DIRECTORY) == 0 &&
+           static_cast<ULONGLONG>(status.cbFile) == size && status.lastWriteSeconds == lastWriteSeconds;
+}
+
+// The file of the two that changed since the view showed it, among those
+// the command would replace, delete, move or protect; none when both are
+// as shown (or the batch did not come from the view).
+PCSZ changedSinceShown(Action action, const FileEntry& entry, PCSZ first, PCSZ second)
+{
+    const ShownPartner* partner = entry.partner;
+    if (!partner) return nullptr;
+    const bool touchesFirst = action == Action::Move || action == Action::Delete || action == Action::Protect;
+    const bool replacesSecond = action == Action::Copy || action == Action::Move;
+    if (touchesFirst && !stillAsShown(first, true, entry.fileSize, entry.lastWriteSeconds)) return first;
+    if (replacesSecond && !stillAsShown(second, partner->present, partner->size, partner->lastWriteSeconds))
+        return second;
+    return nullptr;
+}
+
 APIRET act(Action action, PCSZ first, PCSZ second, STARTDATA& start, char* arguments)
 {
     switch (action) {
@@ -335,11 +365,16 @@ void OperationThread(ULONG)
         postProgress(UM_PROGRESS_FILE, name, size);
 
         // The other side's namesake keeps its own letter case.
-        PCSZ otherName = entry->otherName ? entry->otherName : name;
+        PCSZ otherName = entry->partner && entry->partner->present ? entry->partner->name : name;
         placeName(first, name);
         placeName(second, otherName);
         const bool fits = first.fits && (second.fits || !usesSecondPath(plan.action));
-        APIRET rc = fits ? act(plan.action, firstPath, secondPath, start, arguments) : ERROR_FILENAME_EXCED_RANGE;
+        // A file changed since the comparison is not touched: the user chose
+        // what to do from what the view showed.
+        PCSZ changed = fits ? changedSinceShown(plan.action, *entry, firstPath, secondPath) : nullptr;
+        APIRET rc = !fits      ? ERROR_FILENAME_EXCED_RANGE
+                    : changed ? ERROR_ACCESS_DENIED
+                              : act(plan.action, firstPath, secondPath, start, arguments);
         if (rc == NO_ERROR) {
             if (counts(plan.action)) {
                 appState.processedCount += 1;
@@ -347,7 +382,10 @@ void OperationThread(ULONG)
             }
         } else {
             formatFailure(plan.action, shownPath(first, name).c_str(), shownPath(second, otherName).c_str(), message);
-            if (!askYesNo(HWND_DESKTOP, CAPTION, message)) appState.operationActive = 0;
+            std::string question = message;
+            // The reason, on a line of its own after the question.
+            if (changed) question += std::string("\n") + changed + " changed since the comparison.";
+            if (!askYesNo(HWND_DESKTOP, CAPTION, question.c_str())) appState.operationActive = 0;
         }
 
         postProgress(UM_PROGRESS_FILE, nullptr, size);

@@ -27,7 +27,7 @@ constexpr HDIR HDIR_CREATE = 0xFFFFFFFFu;
 
 // Information levels.
 constexpr ULONG FIL_STANDARD = 1;
-constexpr ULONG FIL_STANDARDL = 11;  // searches: sizes in 64 bits (FILEFINDBUF3L)
+constexpr ULONG FIL_STANDARDL = 11;  // sizes in 64 bits: FILEFINDBUF3L, FILESTATUS3L
 
 // DosCopy options.
 constexpr ULONG DCPY_EXISTING = 0x0001;
@@ -122,6 +122,21 @@ struct FILESTATUS3 {
 static_assert(sizeof(FDATE) == 2 && sizeof(FTIME) == 2);
 static_assert(sizeof(FILEFINDBUF3) == 286);
 static_assert(sizeof(FILESTATUS3) == 24);
+
+// Large-file information (FIL_STANDARDL, DosQueryPathInfo only): the sizes
+// whole, and, as this platform adds, the exact last-write time.
+struct FILESTATUS3L {
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    LONGLONG cbFile;
+    LONGLONG cbFileAlloc;
+    ULONG attrFile;
+    LONGLONG lastWriteSeconds;  // seconds since 1970-01-01 00:00 UTC
+};
 
 using PFILEFINDBUF3 = FILEFINDBUF3*;
 using PFILEFINDBUF3L = FILEFINDBUF3L*;

@@ -20,11 +20,24 @@ struct FileEntry {
     // The exact last-write time in seconds since 1970: the date words all
     // read 1 Jan 1980 for older files.
     LONGLONG lastWriteSeconds;
-    // In a batch: the name the file has on the other side when it differs in
-    // letter case (names pair without regard to case), a heap copy owned by
-    // the entry; none in a listing.
-    PSZ otherName;
+    // In a batch: the row's other half as the view showed it; none in a
+    // listing, and none in a batch not gathered from the view (then nothing
+    // is checked before the file is touched).
+    struct ShownPartner* partner;
     FILEFINDBUF3 find;  // as the search returned it, the last-write year counted from 1900
+};
+
+// The other side of a batch entry's row, as the view showed it when the
+// command was given: the worker leaves a file alone that has changed since.
+// Allocated by gatherBatch with new, freed with the batch (the window
+// thread frees it; no worker runs then). The entry's own size and stamp are
+// its fileSize and lastWriteSeconds.
+struct ShownPartner {
+    bool present;  // the row showed a file on the other side
+    ULONGLONG size;
+    LONGLONG lastWriteSeconds;
+    // Its name, which differs from the entry's only in letter case.
+    char name[256];
 };
 
 // A size as the find record's 32-bit fields hold it: 4 GiB - 1 at most.

@@ -193,7 +193,9 @@ APIRET DosSetFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoB
 
 APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf)
 {
-    APIRET rc = checkInfoArguments(ulInfoLevel, pInfoBuf, cbInfoBuf);
+    const bool large = ulInfoLevel == FIL_STANDARDL;
+    if (large && (!pInfoBuf || cbInfoBuf < sizeof(FILESTATUS3L))) return ERROR_BUFFER_OVERFLOW;
+    APIRET rc = large ? NO_ERROR : checkInfoArguments(ulInfoLevel, pInfoBuf, cbInfoBuf);
     if (rc != NO_ERROR) return rc;
     ResolvedPath file;
     rc = resolvePath(pszPathName, file);
@@ -202,7 +204,14 @@ APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULO
     if (stat(file.host.c_str(), &st) != 0) return errorFromErrno(errno);
     FILESTATUS3 status;
     fillFileStatus(st, nameOf(file).c_str(), status);
-    std::memcpy(pInfoBuf, &status, sizeof status);
+    if (!large) {
+        std::memcpy(pInfoBuf, &status, sizeof status);
+        return NO_ERROR;
+    }
+    FILESTATUS3L whole{status.fdateCreation, status.ftimeCreation, status.fdateLastAccess, status.ftimeLastAccess,
+                       status.fdateLastWrite, status.ftimeLastWrite, st.st_size, st.st_blocks * 512LL,
+                       status.attrFile, st.st_mtim.tv_sec};
+    std::memcpy(pInfoBuf, &whole, sizeof whole);
     return NO_ERROR;
 }
 

@@ -851,6 +851,9 @@ TEST_P(FaultInjection, LeavesEveryOtherFileAsItWas)
         if (c.failing.count(name)) {
             questions.push_back(std::string(move ? "Couldn't move " : "Couldn't copy ") + source.platform(name) + " to " +
                                 target.platform(name) + TAIL);
+            // A move checks its source first: gone since the comparison.
+            if (move && c.fault == Fault::SourceVanishes)
+                questions.push_back(source.platform(name) + " changed since the comparison.");
             continue;
         }
         targetAfter[name] = sourceBefore.at(name);

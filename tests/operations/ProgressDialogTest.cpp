@@ -547,4 +547,55 @@ TEST_F(ProgressDialog, CopyingNewerSourcesKeepsANamesakeOfOtherCaseWhole)
     EXPECT_EQ(readFile(target.host("README")), "README of 2023");
 }
 
+// A file edited, made or moved since the comparison is not replaced,
+// deleted, moved or protected: that file fails with the command's question
+// and a line saying why, and stays as it now is.
+TEST_F(ProgressDialog, AFileChangedSinceTheComparisonIsLeftAlone)
+{
+    struct Case {
+        const char* what;
+        USHORT command;
+        bool inTarget;       // the file changed after the comparison is the target's
+        bool targetAtStart;  // the target has the file when compared
+        const char* question;
+    };
+    const Case cases[] = {
+        {"copy onto an edited target", CMD_COPY_TO_TARGET, true, true, "Couldn't copy $S to $T. Continue with remaining files ?"},
+        {"copy onto a target made since", CMD_COPY_TO_TARGET, true, false, "Couldn't copy $S to $T. Continue with remaining files ?"},
+        {"move of an edited source", CMD_SOURCE_MOVE, false, false, "Couldn't move $S to $T. Continue with remaining files ?"},
+        {"move onto an edited target", CMD_TARGET_MOVE, false, true, "Couldn't move $T to $S. Continue with remaining files ?"},
+        {"delete of an edited file", CMD_SOURCE_DELETE, false, false, "Couldn't delete $S. Continue with remaining files ?"},
+        {"protect of an edited file", CMD_TARGET_PROTECT, true, true, "Couldn't protect $T. Continue with remaining files ?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir source, target;
+        source.writeFile("a", "source");
+        setLocalMtime(source.host("a"), 2024, 1, 1, 10, 0, 0);
+        if (c.targetAtStart) {
+            target.writeFile("a", "target");
+            setLocalMtime(target.host("a"), 2023, 1, 1, 10, 0, 0);
+        }
+        compareAndSelectAll(source, target);
+        const TempDir& changedDir = c.inTarget ? target : source;
+        changedDir.writeFile("a", "edited since");
+        const std::string changedPath = changedDir.platform("a");
+        desktop::answerNextMessageBox(MBID_NO);
+        const size_t boxesBefore = desktop::messageBoxes().size();
+        giveCommand(c.command, [&](HWND dialog) {
+            pressButton1(dialog, "Pause");
+            EXPECT_TRUE(desktop::pumpUntil([dialog] { return !open(dialog); }));
+        });
+        ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+        EXPECT_EQ(appState.processedCount, 0u);
+        EXPECT_EQ(readFile(changedDir.host("a")), "edited since");
+        std::string question = c.question;
+        if (question.find("$S") != std::string::npos) question.replace(question.find("$S"), 2, source.platform("a"));
+        if (question.find("$T") != std::string::npos) question.replace(question.find("$T"), 2, target.platform("a"));
+        const auto boxes = desktop::messageBoxes();
+        ASSERT_EQ(boxes.size(), boxesBefore + 1);
+        EXPECT_EQ(boxes.back().text, question + "\n" + changedPath + " changed since the comparison.");
+    }
+}
+
 }  // namespace
