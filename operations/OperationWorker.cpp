@@ -16,7 +16,8 @@ namespace {
 constexpr size_t PATH_SIZE = 261;  // 260 characters and the terminator
 constexpr size_t LONGEST_PATH = PATH_SIZE - 1;
 constexpr size_t MESSAGE_SIZE = 860;
-constexpr size_t ARGUMENTS_SIZE = 600;
+// The setting's own arguments (260 characters at most) and two quoted paths.
+constexpr size_t ARGUMENTS_SIZE = 1024;
 constexpr PCSZ CAPTION = "Tandrel";
 
 static_assert(sizeof(MPARAM) >= sizeof(ULONGLONG), "a size travels whole in a message parameter");
@@ -210,13 +211,41 @@ APIRET unprotectFile(PCSZ first)
     return DosSetPathInfo(first, FIL_STANDARD, &status, sizeof status, 0);
 }
 
-APIRET startProgram(STARTDATA& start, PCSZ program, PCSZ first, PCSZ second, char* arguments)
+// A program setting may carry arguments of its own (`kdiff3 --auto`,
+// `"/opt/My Editor/ed" -f`): its first word, split as the platform splits
+// arguments (a double-quoted part belongs to its word), is the program; the
+// rest goes before the file paths, for the platform to split.
+struct ProgramSetting {
+    std::string program;
+    PCSZ arguments;  // within the setting
+};
+
+ProgramSetting splitSetting(PCSZ setting)
+{
+    ProgramSetting split{{}, setting};
+    PCSZ p = setting;
+    while (*p == ' ' || *p == '\t') ++p;
+    for (bool quoted = false; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
+        if (*p == '"')
+            quoted = !quoted;
+        else
+            split.program += *p;
+    }
+    while (*p == ' ' || *p == '\t') ++p;
+    split.arguments = p;
+    return split;
+}
+
+APIRET startProgram(STARTDATA& start, PCSZ setting, PCSZ first, PCSZ second, char* arguments)
 {
     // Each path in quotes reaches the program as one argument, blanks and
     // all; a path that holds a quote itself cannot, and is not started.
     if (std::strchr(first, '"') || std::strchr(second, '"')) return ERROR_INVALID_PARAMETER;
-    std::snprintf(arguments, ARGUMENTS_SIZE, "\"%s\" \"%s\"", first, second);
-    start.PgmName = const_cast<PSZ>(program);
+    const ProgramSetting program = splitSetting(setting);
+    const int length = std::snprintf(arguments, ARGUMENTS_SIZE, "%s%s\"%s\" \"%s\"", program.arguments,
+                                     *program.arguments ? " " : "", first, second);
+    if (length < 0 || static_cast<size_t>(length) >= ARGUMENTS_SIZE) return ERROR_FILENAME_EXCED_RANGE;  // never cut
+    start.PgmName = const_cast<PSZ>(program.program.c_str());
     start.PgmInputs = reinterpret_cast<PBYTE>(arguments);
     ULONG session;
     PID process;

@@ -437,6 +437,8 @@ TEST_F(OperationWorker, StartsTheProgramsWithEachPathAsOneArgument)
         std::string program;
         std::vector<Arguments> arguments;
         std::vector<std::string> failures;
+        // The setting as the user wrote it, when it carries arguments.
+        std::string setting = "";
     };
     const Case cases[] = {
         {CMD_COMPARE, "C:\\", "C:\\WORK", {"FOO.TXT", "a b.c", "z"}, "Kerlwise.EXE",
@@ -448,11 +450,18 @@ TEST_F(OperationWorker, StartsTheProgramsWithEachPathAsOneArgument)
          {"Couldn't edit C:\\A\\FOO.TXT with E.EXE" + TAIL}},
         {CMD_TARGET_EDIT, "C:\\My Work", "C:\\WORK", {"My File.txt"}, "E.EXE",
          {{"/WORK/My File.txt", "/My Work/My File.txt"}}, {"Couldn't edit C:\\WORK\\My File.txt with E.EXE" + TAIL}},
+        {CMD_COMPARE, "C:\\A", "C:\\B", {"x"}, "kdiff3", {{"--auto", "/A/x", "/B/x"}},
+         {"Couldn't compare C:\\A\\x and C:\\B\\x with kdiff3 --auto" + TAIL}, "kdiff3 --auto"},
+        {CMD_SOURCE_EDIT, "C:\\A", "C:\\B", {"x"}, "/opt/My Editor/ed", {{"-f", "two words", "/A/x", "/B/x"}},
+         {"Couldn't edit C:\\A\\x with \"/opt/My Editor/ed\" -f \"two words\"" + TAIL},
+         "\"/opt/My Editor/ed\" -f \"two words\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         setText(appState.sourceDir, c.sourceDir);
         setText(appState.targetDir, c.targetDir);
+        setText(appState.compareProgram, c.setting.empty() ? "Kerlwise.EXE" : c.setting);
+        setText(appState.editorProgram, c.setting.empty() ? "E.EXE" : c.setting);
         setBatch(c.names, source);
 
         // Started: each program once per file, nothing asked, nothing counted.
