@@ -140,6 +140,9 @@ ULONG fillDirectoryList(HWND list, PCSZ path)
     DosSetDefaultDisk(static_cast<ULONG>(static_cast<unsigned char>(letter)) - 64);
     DosSetCurrentDir(path);
 
+    // The way up is offered whether or not the directory can be listed: a
+    // directory that is gone or unreadable is no dead end.
+    if (!atRoot(path)) WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(".."));
     // The path is named in the pattern, so the listing never depends on the
     // current directory.
     char pattern[PATH];
@@ -151,7 +154,7 @@ ULONG fillDirectoryList(HWND list, PCSZ path)
                                   FIL_STANDARD);
          rc == NO_ERROR; rc = DosFindNext(handle, &found, sizeof found, &count)) {
         if (std::strcmp(found.achName, ".") == 0) continue;
-        if (std::strcmp(found.achName, "..") == 0 && atRoot(path)) continue;
+        if (std::strcmp(found.achName, "..") == 0) continue;  // offered above
         WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), found.achName);
         count = 1;
     }

@@ -6,6 +6,8 @@
 #include "tests/support/TempDir.h"
 #include "ui/DirectoriesDialog.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -168,6 +170,23 @@ TEST_F(DirectoriesDialog, BrowsesDrivesAndDirectories)
     openDialog([&](HWND dialog) {
         EXPECT_EQ(text(dialog, ID_SOURCE_PATH), w + "\\A\\B");
         EXPECT_EQ(text(dialog, ID_TARGET_PATH), w);
+        desktop::click(item(dialog, DID_CANCEL));
+    });
+}
+
+// A directory that is gone or cannot be listed still offers the way up.
+TEST_F(DirectoriesDialog, ParentIsOfferedWhereTheDirectoryCannotBeListed)
+{
+    TempDir started;
+    started.makeDir("gone");
+    const std::string w = started.platform();
+    std::strcpy(appState.sourceDir, (w + "\\gone").c_str());
+    std::strcpy(appState.targetDir, w.c_str());
+    ASSERT_EQ(rmdir(started.host("gone").c_str()), 0);
+    openDialog([&](HWND dialog) {
+        EXPECT_EQ(itemsOf(item(dialog, ID_SOURCE_DIRECTORIES)), std::vector<std::string>{".."});
+        choose(dialog, ID_SOURCE_DIRECTORIES, "..");
+        EXPECT_EQ(text(dialog, ID_SOURCE_PATH), w);
         desktop::click(item(dialog, DID_CANCEL));
     });
 }
