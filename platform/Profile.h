@@ -1,5 +1,8 @@
 // Profile services: the user profile, applications with keys holding strings
-// or fixed-length byte values. The store is one file (see README).
+// or fixed-length byte values. The store is one file (see README), read once
+// per process and written through on every change. A profile path that is not
+// a regular file (a device, a pipe, a directory) reads as empty and is never
+// written; a symbolic link is written through to the file it names.
 #pragma once
 
 #include "PlatformTypes.h"

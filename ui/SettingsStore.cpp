@@ -8,6 +8,12 @@ namespace {
 
 PCSZ APPLICATION = "Tandrel";
 
+// The point sizes the font chooser offers. A stored size outside them was
+// never chosen there, and one of tens of thousands of points leaves the pair
+// view blank for a long time at every start.
+constexpr USHORT SMALLEST_POINT_SIZE = 4;
+constexpr USHORT LARGEST_POINT_SIZE = 96;
+
 void queryDefaultFont(HWND window, FONTMETRICS& metrics)
 {
     HPS ps = WinGetPS(window);
@@ -57,9 +63,12 @@ ULONG loadSettings(HWND window)
         result = 0;
     }
 
+    // A size the font chooser does not offer, zero and negative ones too, is
+    // taken as missing and seeded again.
     USHORT size = 0;
     length = sizeof size;
-    if (PrfQueryProfileData(HINI_USERPROFILE, APPLICATION, "PSize", &size, &length) && length == sizeof size) {
+    if (PrfQueryProfileData(HINI_USERPROFILE, APPLICATION, "PSize", &size, &length) && length == sizeof size &&
+        size >= SMALLEST_POINT_SIZE && size <= LARGEST_POINT_SIZE) {
         appState.listFontSize = size;
     } else {
         result = 0;

@@ -5,7 +5,8 @@
 #include "platform/Platform.h"
 
 // Reads the settings, seeding and writing back any that are missing or
-// unreadable; 1 when all four were read, 0 on a first run.
+// unreadable, and a point size the font chooser does not offer; 1 when all
+// four were read, 0 on a first run.
 ULONG loadSettings(HWND window);
 // Writes all four; 1.
 ULONG saveSettings();

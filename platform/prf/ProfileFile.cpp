@@ -6,15 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 namespace prf {
 
 namespace {
 
 const char HEX[] = "0123456789abcdef";
+
+// As many links as the kernel follows in one path.
+constexpr int MOST_LINKS = 40;
 
 int hexValue(char c)
 {
@@ -41,7 +45,7 @@ std::string escape(const std::string& text)
     return out;
 }
 
-bool unescape(const std::string& text, std::string& out)
+bool unescape(std::string_view text, std::string& out)
 {
     out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
@@ -58,7 +62,7 @@ bool unescape(const std::string& text, std::string& out)
     return true;
 }
 
-bool unhex(const std::string& text, std::string& out)
+bool unhex(std::string_view text, std::string& out)
 {
     if (text.size() % 2) return false;
     out.clear();
@@ -77,6 +81,12 @@ std::string directoryOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool isDirectory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool makeDirectories(const std::string& dir)
 {
     struct stat st;
@@ -84,6 +94,31 @@ bool makeDirectories(const std::string& dir)
     std::string parent = directoryOf(dir);
     if (parent != dir && !makeDirectories(parent)) return false;
     return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// The path a symbolic link names, relative to the link's own directory.
+bool followLink(std::string& path)
+{
+    char named[PATH_MAX];
+    ssize_t length = readlink(path.c_str(), named, sizeof named);
+    if (length <= 0 || static_cast<size_t>(length) == sizeof named) return false;
+    std::string text(named, static_cast<size_t>(length));
+    if (text.front() == '/') {
+        path = text;
+    } else {
+        std::string dir = directoryOf(path);
+        path = (dir == "/" ? dir : dir + "/") + text;
+    }
+    return true;
+}
+
+void describe(ProfileFile& file, const struct stat& st)
+{
+    file.kind = S_ISREG(st.st_mode) ? FileKind::Regular : FileKind::NotAFile;
+    file.stamp = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    file.mode = st.st_mode & 07777;
+    file.owner = st.st_uid;
+    file.group = st.st_gid;
 }
 
 bool writeAll(int fd, const std::string& text)
@@ -98,7 +133,45 @@ bool writeAll(int fd, const std::string& text)
     return true;
 }
 
+// Reads to the end, giving up once the text passes `most` bytes.
+bool readAll(int fd, std::string& text, size_t expected, size_t most)
+{
+    text.reserve(expected);
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > most) return true;
+    }
+}
+
+// The rename is only lasting once the directory that holds it is flushed.
+void syncDirectory(const std::string& dir)
+{
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// A profile that root rewrites stays its user's; where the owner may not be
+// given away the new file is the writer's, as any new file would be.
+void keepOwner(int fd, const ProfileFile& file)
+{
+    if (file.owner != geteuid() || file.group != getegid()) (void)!fchown(fd, file.owner, file.group);
+}
+
 }  // namespace
+
+bool FileStamp::operator==(const FileStamp& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+}
 
 std::string profilePath()
 {
@@ -113,39 +186,63 @@ std::string profilePath()
     return home + "/.config/tandrel/user.ini";
 }
 
+ProfileFile locateProfile(const std::string& path)
+{
+    ProfileFile file;
+    file.target = path;
+    for (int links = 0; links <= MOST_LINKS; ++links) {
+        struct stat st;
+        if (lstat(file.target.c_str(), &st) != 0) {
+            // A profile of its own is made with its directories; a link's
+            // file only where the link's owner made its directory.
+            bool creatable = errno == ENOENT && (links == 0 || isDirectory(directoryOf(file.target)));
+            file.kind = creatable ? FileKind::Absent : FileKind::Unreachable;
+            return file;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            describe(file, st);
+            return file;
+        }
+        if (!followLink(file.target)) break;
+    }
+    file.kind = FileKind::Unreachable;
+    return file;
+}
+
 LoadResult parseProfile(const std::string& text, Profile& profile)
 {
     profile.clear();
-    std::istringstream lines(text);
-    std::string line;
+    std::string_view rest = text;
     ProfileKeys* application = nullptr;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string name;
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line[0] == '#') continue;
         if (line.front() == '[') {
-            std::string name;
             if (line.back() != ']' || !unescape(line.substr(1, line.size() - 2), name))
                 return LoadResult::Unreadable;
             application = &profile[name];
             continue;
         }
         size_t equals = line.find('=');
-        if (!application || equals == std::string::npos) return LoadResult::Unreadable;
-        std::string key;
-        if (!unescape(line.substr(0, equals), key)) return LoadResult::Unreadable;
-        std::string value = line.substr(equals + 1);
+        if (!application || equals == std::string_view::npos) return LoadResult::Unreadable;
+        if (!unescape(line.substr(0, equals), name)) return LoadResult::Unreadable;
+        std::string_view value = line.substr(equals + 1);
         ProfileValue entry;
         bool ok;
-        if (value.compare(0, 2, "s:") == 0) {
+        if (value.substr(0, 2) == "s:") {
             entry.isString = true;
             ok = unescape(value.substr(2), entry.bytes);
-        } else if (value.compare(0, 2, "x:") == 0) {
+        } else if (value.substr(0, 2) == "x:") {
             ok = unhex(value.substr(2), entry.bytes);
         } else {
             ok = false;
         }
         if (!ok) return LoadResult::Unreadable;
-        (*application)[key] = std::move(entry);
+        (*application)[name] = std::move(entry);
     }
     return LoadResult::Loaded;
 }
@@ -172,52 +269,76 @@ std::string formatProfile(const Profile& profile)
     return text;
 }
 
-LoadResult loadProfile(const std::string& path, Profile& profile)
+LoadResult loadProfile(ProfileFile& file, Profile& profile)
 {
     profile.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? LoadResult::Missing : LoadResult::Unreadable;
+    if (file.kind == FileKind::Absent) return LoadResult::Missing;
+    if (file.kind != FileKind::Regular) return LoadResult::Refused;
+    // Without O_NONBLOCK a pipe put in the file's place would hold the open
+    // until a writer came; with it, what was opened is looked at first.
+    int fd = open(file.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) return LoadResult::Unreadable;
+        file.kind = FileKind::Absent;
+        return LoadResult::Missing;
+    }
+    struct stat st;
+    LoadResult result;
     std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            return LoadResult::Unreadable;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<size_t>(n));
+    if (fstat(fd, &st) != 0) {
+        result = LoadResult::Unreadable;
+    } else {
+        describe(file, st);
+        if (file.kind != FileKind::Regular)
+            result = LoadResult::Refused;
+        else if (st.st_size > LARGEST_PROFILE)
+            result = LoadResult::TooLarge;
+        else if (!readAll(fd, text, static_cast<size_t>(st.st_size), LARGEST_PROFILE))
+            result = LoadResult::Unreadable;
+        else if (text.size() > static_cast<size_t>(LARGEST_PROFILE))
+            result = LoadResult::TooLarge;
+        else
+            result = parseProfile(text, profile);
     }
     close(fd);
-    LoadResult result = parseProfile(text, profile);
     if (result != LoadResult::Loaded) profile.clear();
     return result;
 }
 
-bool saveProfile(const std::string& path, const Profile& profile)
+bool saveProfile(ProfileFile& file, const Profile& profile)
 {
-    std::string dir = directoryOf(path);
+    if (file.kind != FileKind::Regular && file.kind != FileKind::Absent) return false;
+    std::string dir = directoryOf(file.target);
     if (!makeDirectories(dir)) return false;
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = file.target + ".XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = fchmod(fd, 0600) == 0 && writeAll(fd, formatProfile(profile)) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
+    // The owner first: a change of owner clears set-id bits the mode may carry.
+    if (file.kind == FileKind::Regular) keepOwner(fd, file);
+    mode_t mode = file.kind == FileKind::Regular ? file.mode : 0600;
+    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, formatProfile(profile)) && fsync(fd) == 0 &&
+              rename(temporary.c_str(), file.target.c_str()) == 0;
+    struct stat st;
+    if (ok && fstat(fd, &st) == 0) describe(file, st);
+    close(fd);
+    if (!ok) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    syncDirectory(dir);
+    return true;
 }
 
-std::string keepAside(const std::string& path)
+std::string keepAside(const std::string& target, const char* why)
 {
+    // Only a regular file is ever moved.
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string aside = path + ".unreadable" + (attempt ? "." + std::to_string(attempt) : "");
-        struct stat st;
+        std::string aside = target + ".unreadable" + (attempt ? "." + std::to_string(attempt) : "");
         if (lstat(aside.c_str(), &st) == 0) continue;
-        if (rename(path.c_str(), aside.c_str()) == 0) {
-            std::fprintf(stderr, "tandrel: the user profile %s could not be read; kept as %s\n",
-                         path.c_str(), aside.c_str());
+        if (rename(target.c_str(), aside.c_str()) == 0) {
+            std::fprintf(stderr, "tandrel: the user profile %s %s; kept as %s\n", target.c_str(), why, aside.c_str());
             return aside;
         }
         return {};

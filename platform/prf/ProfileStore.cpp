@@ -1,18 +1,35 @@
-// The profile calls over the profile file. Every call reads the file afresh,
-// so two running copies of the program see each other's writes; every write
-// replaces the whole file at once.
+// The profile calls over the profile file. The file is read once and kept in
+// memory: queries are answered from memory, and each write changes memory
+// and replaces the whole file at once. Each call still compares the file's
+// stamp with the one it read, so the writes of a second running copy of the
+// program are read in before they could be overwritten.
 #include "../Profile.h"
 #include "ProfileFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
 
 using namespace prf;
 
 namespace {
 
+// The profile as last read or written. Every profile call, on any thread,
+// uses it under profileMutex.
+struct LoadedProfile {
+    bool valid = false;
+    std::string path;  // the profile path it was located from
+    ProfileFile file;
+    LoadResult state = LoadResult::Missing;
+    Profile profile;   // empty unless the file was loaded
+};
+
 std::mutex profileMutex;
+LoadedProfile loaded;
+std::set<std::string> refusedPaths;  // said on stderr once per process
 
 bool isUserProfile(HINI hini) { return hini == HINI_USERPROFILE; }
 
@@ -24,18 +41,60 @@ const ProfileValue* findValue(const Profile& profile, PCSZ app, PCSZ key)
     return value == application->second.end() ? nullptr : &value->second;
 }
 
-// Reads the profile, changes it and writes it back. An unreadable file is
-// renamed out of the way first, so that it is never overwritten.
+void sayRefused(const std::string& path, const ProfileFile& file)
+{
+    if (!refusedPaths.insert(path).second) return;
+    std::string named = file.target == path ? "" : " (the link names " + file.target + ")";
+    std::fprintf(stderr,
+                 "tandrel: the user profile %s%s is not a regular file that can be read or created; "
+                 "settings are neither read from it nor written to it\n",
+                 path.c_str(), named.c_str());
+}
+
+bool sameFile(const ProfileFile& a, const ProfileFile& b)
+{
+    return a.target == b.target && a.kind == b.kind && (a.kind != FileKind::Regular || a.stamp == b.stamp);
+}
+
+// The profile as its file now stands, read again only when the path or the
+// file changed. The caller holds profileMutex.
+LoadedProfile& currentProfile()
+{
+    std::string path = profilePath();
+    ProfileFile now = locateProfile(path);
+    if (loaded.valid && loaded.path == path && sameFile(loaded.file, now)) return loaded;
+    loaded.valid = true;
+    loaded.path = path;
+    loaded.file = now;
+    loaded.state = loadProfile(loaded.file, loaded.profile);
+    if (loaded.state == LoadResult::Refused) sayRefused(path, loaded.file);
+    return loaded;
+}
+
+// Changes the profile and writes it back. A file that was not loaded is
+// renamed out of the way first, so that it is never overwritten; one that is
+// not a regular file is never written.
 template <typename Change>
 BOOL updateProfile(Change change)
 {
     std::lock_guard<std::mutex> lock(profileMutex);
-    std::string path = profilePath();
-    Profile profile;
-    LoadResult loaded = loadProfile(path, profile);
-    if (loaded == LoadResult::Unreadable && keepAside(path).empty()) return FALSE;
-    if (!change(profile)) return TRUE;  // nothing to change
-    return saveProfile(path, profile) ? TRUE : FALSE;
+    LoadedProfile& current = currentProfile();
+    if (current.state == LoadResult::Refused) return FALSE;
+    if (current.state == LoadResult::Unreadable || current.state == LoadResult::TooLarge) {
+        std::string why = current.state == LoadResult::TooLarge
+                              ? "is larger than " + std::to_string(LARGEST_PROFILE >> 20) + " MiB"
+                              : "could not be read";
+        if (keepAside(current.file.target, why.c_str()).empty()) return FALSE;
+        current.file.kind = FileKind::Absent;
+        current.state = LoadResult::Missing;
+    }
+    if (!change(current.profile)) return TRUE;  // nothing to change
+    if (!saveProfile(current.file, current.profile)) {
+        current.valid = false;  // the file is as it was: read it again
+        return FALSE;
+    }
+    current.state = LoadResult::Loaded;
+    return TRUE;
 }
 
 bool removeEntry(Profile& profile, PCSZ app, PCSZ key)
@@ -77,13 +136,10 @@ ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault
     };
     if (isUserProfile(hini) && pszApp && pszKey) {
         std::lock_guard<std::mutex> lock(profileMutex);
-        Profile profile;
-        if (loadProfile(profilePath(), profile) == LoadResult::Loaded) {
-            if (const ProfileValue* value = findValue(profile, pszApp, pszKey)) {
-                size_t length = value->bytes.find('\0');
-                if (length == std::string::npos) length = value->bytes.size();
-                return copyOut(value->bytes.data(), length);
-            }
+        if (const ProfileValue* value = findValue(currentProfile().profile, pszApp, pszKey)) {
+            size_t length = value->bytes.find('\0');
+            if (length == std::string::npos) length = value->bytes.size();
+            return copyOut(value->bytes.data(), length);
         }
     }
     const char* fallback = pszDefault ? pszDefault : "";
@@ -104,9 +160,7 @@ BOOL PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer, PUL
 {
     if (!isUserProfile(hini) || !pszApp || !pszKey || !pulBufferLength) return FALSE;
     std::lock_guard<std::mutex> lock(profileMutex);
-    Profile profile;
-    if (loadProfile(profilePath(), profile) != LoadResult::Loaded) return FALSE;
-    const ProfileValue* value = findValue(profile, pszApp, pszKey);
+    const ProfileValue* value = findValue(currentProfile().profile, pszApp, pszKey);
     if (!value) return FALSE;
     // A string is kept with its terminator, as it was handed over.
     std::string bytes = value->bytes;

@@ -181,6 +181,33 @@ TEST_F(Settings, AFontRecordOfTheWrongLengthIsSeededAgain)
     EXPECT_STRNE(font.szFacename, "Broken");
 }
 
+TEST_F(Settings, APointSizeTheFontChooserDoesNotOfferIsSeededAgain)
+{
+    HPS ps = WinGetPS(appState.hwndClient);
+    FONTMETRICS metrics{};
+    GpiQueryFontMetrics(ps, sizeof metrics, &metrics);
+    WinReleasePS(ps);
+    const USHORT seeded = static_cast<USHORT>(metrics.sNominalPointSize / 10);
+    struct Case {
+        USHORT stored;
+        bool kept;
+    };
+    // The chooser offers 4 to 96 points; 0xffff and 0x8000 are -1 and -32768 as signed sizes.
+    const Case cases[] = {{4, true},      {96, true},      {0, false},      {3, false},
+                          {97, false},    {32767, false},  {0xffff, false}, {0x8000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "PSize", const_cast<USHORT*>(&c.stored), sizeof c.stored);
+        EXPECT_EQ(loadSettings(appState.hwndClient), c.kept ? 1u : 0u);
+        USHORT size = 0;
+        ULONG length = sizeof size;
+        ASSERT_TRUE(readData("PSize", &size, length));
+        EXPECT_EQ(length, 2u);
+        EXPECT_EQ(appState.listFontSize, c.kept ? c.stored : seeded);
+        EXPECT_EQ(size, c.kept ? c.stored : seeded) << "the stored size was not seeded again";
+    }
+}
+
 TEST_F(Settings, SaveWritesAllFour)
 {
     std::strcpy(appState.editorProgram, "vi");
