@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         Clock::time_point start = Clock::now();
         ULONG complete = loadSettings(0);
         times.push_back(since(start));
-        std::printf("run %d: %.3f s, profile opened %d times, all four read: %lu\n", run, times.back(),
+        std::printf("run %d: %.3f s, profile opened %d times, all four read: %u\n", run, times.back(),
                     opensOf(watch, "user.ini"), complete);
     }
     Spread s = spread(times);
