@@ -8,8 +8,9 @@
 // as if the user had closed that window. A signal so never breaks into the
 // program between two of its own steps: it arrives as a message, taken by
 // whichever loop runs (the main loop or a modal one), and what ending means
-// is the window procedure's decision. Signals read while the UI thread waits
-// outside every loop are dropped.
+// is the window procedure's decision. Signals that come while the UI thread
+// waits outside every loop (at the end of the program) stay unread. A signal
+// that the program was started to ignore stays ignored.
 //
 // platformEndSignalsAtOnce(TRUE) gives the three signals back their default
 // action: from then on one of them ends the process at once, whatever it is

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <iterator>
 
 namespace {
 
@@ -63,6 +64,11 @@ void pipeReadable()
     if (any) WinPostMsg(watched.load(), WM_CLOSE, nullptr, nullptr);
 }
 
+// The signals this layer took over. One the program was started to ignore
+// (nohup ignores SIGHUP, a background job of a plain shell SIGINT) stays
+// ignored, then and after the end is allowed to come at once.
+bool taken[std::size(END_SIGNALS)] = {};
+
 bool setAction(void (*handler)(int))
 {
     struct sigaction action {};
@@ -71,7 +77,14 @@ bool setAction(void (*handler)(int))
     // Interrupted system calls of other threads (a copy, a directory read) carry on.
     action.sa_flags = handler == SIG_DFL ? 0 : SA_RESTART;
     bool set = true;
-    for (int number : END_SIGNALS) set = sigaction(number, &action, nullptr) == 0 && set;
+    for (size_t i = 0; i < std::size(END_SIGNALS); ++i) {
+        if (handler == endSignalCaught && !taken[i]) {
+            struct sigaction before {};
+            if (sigaction(END_SIGNALS[i], nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+            taken[i] = true;
+        }
+        if (taken[i]) set = sigaction(END_SIGNALS[i], &action, nullptr) == 0 && set;
+    }
     return set;
 }
 

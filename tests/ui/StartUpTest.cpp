@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -588,6 +589,25 @@ TEST_P(Ending, AFurtherSignalEndsAtOnceOnceNoFileIsInHand)
     // This process still has its state: end it as the main routine does.
     signal();
     runToTheEnd();
+}
+
+// Started to ignore SIGHUP (nohup): the program keeps ignoring it, also once
+// the end may come at once, and SIGTERM still ends it.
+TEST_F(StartUp, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    auto ignored = [] {
+        struct sigaction now {};
+        sigaction(SIGHUP, nullptr, &now);
+        return now.sa_handler == SIG_IGN;
+    };
+    std::signal(SIGHUP, SIG_IGN);
+    watchEndSignals();
+    EXPECT_TRUE(ignored());
+    ASSERT_EQ(kill(getpid(), SIGHUP), 0);
+    ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+    runMessageLoop();
+    releaseState();
+    EXPECT_TRUE(ignored());
 }
 
 const char* signalName(int number)
