@@ -89,6 +89,21 @@ void runPopup(HWND hwnd, ULONG dialog, PFNWP procedure)
     appState.hwndPopup = 0;
 }
 
+// The end of the program, however the main window was closed (by the user,
+// by a signal, by its window vanishing): no comparison starts any more, and
+// a worker stops as after the progress dialog's Cancel, after the file in
+// hand; WM_QUIT then ends every modal loop and the main loop, and the end
+// of the main routine waits for the worker.
+void endProgram(HWND hwnd)
+{
+    holdCompareRuns(true);
+    DosEnterCritSec();
+    appState.operationActive = 0;
+    DosPostEventSem(appState.hevResume);
+    DosExitCritSec();
+    WinDefWindowProc(hwnd, WM_CLOSE, nullptr, nullptr);
+}
+
 // Compare, open and edit: the worker runs at once, without a dialog.
 void directRun()
 {
@@ -232,6 +247,9 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         createPairView(hwnd);
         return nullptr;
     case WM_DESTROY:
+        return nullptr;
+    case WM_CLOSE:
+        endProgram(hwnd);
         return nullptr;
     case WM_SIZE:
         dismissPopup();

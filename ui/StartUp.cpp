@@ -5,6 +5,7 @@
 #include "engine/CompareRun.h"
 #include "engine/DirectoryListing.h"
 #include "operations/OperationWorker.h"
+#include "platform/PlatformSignals.h"
 #include "resources/Resources.h"
 #include "state/AppState.h"
 #include "state/MessageHelpers.h"
@@ -78,6 +79,8 @@ void createMainWindow()
     WinShowWindow(appState.hwndFrame, TRUE);
 }
 
+void watchEndSignals() { platformWatchEndSignals(appState.hwndFrame); }
+
 void attachHelp(PCSZ helpLibrary)
 {
     HELPINIT init{};
@@ -138,9 +141,12 @@ void runMessageLoop()
 
 void releaseState()
 {
-    // A compare run or a worker still under way is done with the shared state first.
-    waitForCompareRuns();
+    // A worker or a compare run still under way is done with the shared state
+    // first. Once no file is in hand, a further signal may end the process at
+    // once: a comparison only reads.
     waitForOperation();
+    platformEndSignalsAtOnce(TRUE);
+    waitForCompareRuns();
     for (PSZ* text : {&appState.sourceDir, &appState.targetDir, &appState.pickedSourcePath, &appState.pickedTargetPath,
                       &appState.fileMask, &appState.editorProgram, &appState.compareProgram}) {
         std::free(*text);
@@ -160,6 +166,7 @@ int tandrelMain(int argc, char** argv)
     quitAfterComparison(std::getenv("TANDREL_QUIT_AFTER_COMPARE") != nullptr);
     initialiseState();
     createMainWindow();
+    watchEndSignals();
     attachHelp();
     handleCommandLine(argc, argv);
     WinSetFocus(HWND_DESKTOP, appState.hwndContainer);

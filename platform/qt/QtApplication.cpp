@@ -177,6 +177,7 @@ void startApplication()
     heldMessages.clear();
     QApplication::setQuitOnLastWindowClosed(false);
     application->installEventFilter(new InputFilter);
+    watchLostWindows();
     dispatcher = QAbstractEventDispatcher::instance();
 }
 

@@ -30,4 +30,8 @@ void setHandle(QWidget* widget, HWND hwnd);
 QString withMnemonic(const std::string& text);
 QFont qtFontOf(const std::string& nameSize);
 
+// Closes a top-level window whose native window another client destroyed
+// (QtLostWindows.cpp); set up once the application object stands.
+void watchLostWindows();
+
 }  // namespace present

@@ -1,15 +1,21 @@
 #include "engine/CompareRun.h"
+#include "operations/OperationWorker.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TempDir.h"
 #include "ui/SettingsStore.h"
 #include "ui/StartUp.h"
+#include "view/ContainerOperations.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -384,5 +390,266 @@ TEST_F(CommandLine, TheRemovalWordAnsweredYesRemovesTheSettingsAndEnds)
     char text[16];
     EXPECT_EQ(PrfQueryProfileString(HINI_USERPROFILE, "Tandrel", "Editor", "none", text, sizeof text), 0u);
 }
+
+// The end of the program from outside: a signal in each state the program
+// can be in, then the rest of the main routine as it runs it. Each ends as
+// a close of the main window does, leaves no temporary file and no file half
+// written, and touches no file after the one in hand.
+class Ending : public MainWindowTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        closesSeen = 0;
+        clientProc = WinSubclassWindow(appState.hwndClient, countingClientProc);
+        watchEndSignals();
+    }
+
+    void TearDown() override
+    {
+        // The main routine has run to its end: nothing is left to pump.
+        EXPECT_FALSE(operationRunning()) << "a worker was left running";
+        EXPECT_EQ(appState.sourceDir, nullptr) << "the state was not released";
+        WindowTest::TearDown();
+    }
+
+    void signal() const { ASSERT_EQ(kill(getpid(), GetParam()), 0); }
+
+    // What is left of the main routine after its message loop has started.
+    static void runToTheEnd()
+    {
+        runMessageLoop();
+        releaseState();
+    }
+
+    // Lists the two directories and selects every row.
+    void compareAndSelectAll(const TempDir& source, const TempDir& target)
+    {
+        compare(source.platform(), target.platform());
+        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r; r = cnrNextRecord(appState.hwndContainer, r))
+            WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, r, MPFROM2SHORT(TRUE, CRA_SELECTED));
+    }
+
+    static std::vector<std::string> temporaryFiles(const TempDir& dir)
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().rfind(".tandrel-copy-", 0) == 0) found.push_back(entry.path().filename());
+        return found;
+    }
+
+    static void startCommand(USHORT command)
+    {
+        WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(command), nullptr);
+    }
+
+    static int closesSeen;
+
+private:
+    static PFNWP clientProc;
+    static MRESULT countingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+    {
+        if (msg == WM_CLOSE) ++closesSeen;
+        return clientProc(hwnd, msg, mp1, mp2);
+    }
+};
+
+int Ending::closesSeen = 0;
+PFNWP Ending::clientProc = nullptr;
+
+TEST_P(Ending, WhenIdle)
+{
+    signal();
+    ASSERT_TRUE(desktop::pumpUntil([] { return closesSeen > 0; })) << "the signal never reached the main window";
+    runToTheEnd();
+    EXPECT_EQ(closesSeen, 1);
+}
+
+TEST_P(Ending, DuringAComparison)
+{
+    TempDir source, target;
+    for (int i = 0; i < 3000; ++i) source.writeFile("file" + std::to_string(i), "x");
+    std::strcpy(appState.sourceDir, source.platform().c_str());
+    std::strcpy(appState.targetDir, target.platform().c_str());
+    requestCompareRun();
+    signal();
+    runToTheEnd();
+    EXPECT_EQ(closesSeen, 1);
+}
+
+TEST_P(Ending, WhileADialogIsOpen)
+{
+    bool opened = false;
+    desktop::onDialog(DLG_DIRECTORIES, [&](HWND) {
+        opened = true;
+        signal();
+    });
+    startCommand(CMD_DIRECTORIES);
+    runToTheEnd();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(closesSeen, 1);
+}
+
+TEST_P(Ending, WhileAMessageBoxOfTheWindowThreadIsOpen)
+{
+    // A box with OK only, never clicked: the end answers it.
+    desktop::answerOnScreen(MBID_CANCEL);
+    desktop::whenMessageBoxShown([this] { signal(); });
+    attachHelp("Missing.hlp");
+    ASSERT_EQ(desktop::messageBoxes().size(), 1u);
+    runToTheEnd();
+    EXPECT_EQ(closesSeen, 1);
+}
+
+// A copy of a large file under the progress dialog, a second file waiting.
+// The copy in hand is abandoned or finished, never left half done, and the
+// second file is never started. A second signal while the worker still
+// holds the file does not cut it short.
+TEST_P(Ending, DuringACopyUnderTheProgressDialog)
+{
+    constexpr off_t SIZE = off_t{256} << 20;
+    TempDir source, target;
+    source.writeFile("big", "");
+    ASSERT_EQ(truncate(source.host("big").c_str(), SIZE), 0);
+    source.writeFile("later", "later");
+    target.writeFile("big", "the old target");
+    setLocalMtime(target.host("big"), 2001, 1, 1, 12, 0, 0);
+    compareAndSelectAll(source, target);
+
+    bool inFlight = false;
+    desktop::onDialog(DLG_PROGRESS, [&](HWND dialog) {
+        WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        inFlight = desktop::pumpUntil([&] { return !temporaryFiles(target).empty(); });
+        signal();
+    });
+    startCommand(CMD_COPY_TO_TARGET);
+    runMessageLoop();
+    ASSERT_TRUE(inFlight) << "the copy was never seen under way";
+    if (operationRunning()) signal();
+    releaseState();
+
+    EXPECT_EQ(temporaryFiles(target), std::vector<std::string>{});
+    const auto size = std::filesystem::file_size(target.host("big"));
+    if (size != static_cast<std::uintmax_t>(SIZE)) {
+        EXPECT_EQ(readFile(target.host("big")), "the old target");
+    }
+    EXPECT_EQ(std::filesystem::file_size(source.host("big")), static_cast<std::uintmax_t>(SIZE));
+    EXPECT_FALSE(exists(target.host("later")));
+}
+
+// Paused after the first file (whose failure question came first): the end
+// wakes the worker, which touches nothing more.
+TEST_P(Ending, WhileARunIsPaused)
+{
+    TempDir source, target;
+    for (const char* name : {"a", "b", "c"}) source.writeFile(name, "x", std::strcmp(name, "a") == 0 ? 0444 : 0644);
+    compareAndSelectAll(source, target);
+    desktop::answerOnScreen(MBID_YES);
+    bool paused = false;
+    desktop::onDialog(DLG_PROGRESS, [&](HWND dialog) {
+        desktop::whenMessageBoxShown([dialog] {
+            WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        });
+        WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        // The worker waits once the question is answered and the file reported.
+        paused = desktop::pumpUntil([&] {
+            char text[32] = "";
+            WinQueryWindowText(WinWindowFromID(dialog, DID_OK), sizeof text, text);
+            return std::strcmp(text, "Resume") == 0 && desktop::messageBoxes().size() == 1 &&
+                   DosWaitEventSem(appState.hevResume, SEM_IMMEDIATE_RETURN) != NO_ERROR;
+        });
+        signal();
+    });
+    startCommand(CMD_SOURCE_PROTECT);
+    runToTheEnd();
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(closesSeen, 1);
+    for (const char* name : {"b", "c"}) EXPECT_TRUE(modeOf(source.host(name)) & S_IWUSR) << name;
+}
+
+// The worker's failure question about the first of three files is open and
+// nobody answers it: the end answers it as a cancel, and the worker stops
+// there. Protect runs under the progress dialog, edit without one.
+TEST_P(Ending, WhileTheWorkersQuestionIsOpenUnderTheProgressDialog)
+{
+    TempDir source, target;
+    for (const char* name : {"a", "b", "c"}) source.writeFile(name, "x", std::strcmp(name, "a") == 0 ? 0444 : 0644);
+    compareAndSelectAll(source, target);
+    desktop::answerOnScreen(MBID_CANCEL);  // a yes/no box has no such button: it stays open
+    desktop::whenMessageBoxShown([this] { signal(); });
+    desktop::onDialog(DLG_PROGRESS, [](HWND dialog) {
+        WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    });
+    startCommand(CMD_SOURCE_PROTECT);
+    runToTheEnd();
+    EXPECT_EQ(desktop::messageBoxes().size(), 1u);
+    for (const char* name : {"b", "c"}) EXPECT_TRUE(modeOf(source.host(name)) & S_IWUSR) << name;
+}
+
+TEST_P(Ending, WhileTheWorkersQuestionIsOpenWithoutADialog)
+{
+    TempDir source, target;
+    for (const char* name : {"a", "b", "c"}) source.writeFile(name, "x");
+    compareAndSelectAll(source, target);
+    desktop::recordSessions(ERROR_FILE_NOT_FOUND);
+    desktop::answerOnScreen(MBID_CANCEL);
+    desktop::whenMessageBoxShown([this] { signal(); });
+    startCommand(CMD_SOURCE_EDIT);
+    runToTheEnd();
+    EXPECT_EQ(desktop::messageBoxes().size(), 1u);
+    EXPECT_EQ(desktop::sessions().size(), 1u) << "the editor was tried for a file after the end";
+}
+
+// Once the end no longer waits for a file in hand, a further signal takes
+// its default action and ends the process at once.
+TEST_P(Ending, AFurtherSignalEndsAtOnceOnceNoFileIsInHand)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            signal();
+            runToTheEnd();
+            signal();
+            std::_Exit(7);
+        },
+        testing::KilledBySignal(GetParam()), "");
+    // This process still has its state: end it as the main routine does.
+    signal();
+    runToTheEnd();
+}
+
+// Started to ignore SIGHUP (nohup): the program keeps ignoring it, also once
+// the end may come at once, and SIGTERM still ends it.
+TEST_F(StartUp, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    auto ignored = [] {
+        struct sigaction now {};
+        sigaction(SIGHUP, nullptr, &now);
+        return now.sa_handler == SIG_IGN;
+    };
+    std::signal(SIGHUP, SIG_IGN);
+    watchEndSignals();
+    EXPECT_TRUE(ignored());
+    ASSERT_EQ(kill(getpid(), SIGHUP), 0);
+    ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+    runMessageLoop();
+    releaseState();
+    EXPECT_TRUE(ignored());
+}
+
+const char* signalName(int number)
+{
+    switch (number) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    default:
+        return "SIGHUP";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Ending, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(signalName(info.param)); });
 
 }  // namespace
