@@ -460,6 +460,14 @@ void startOperationThread(USHORT command)
     DosExitCritSec();
 }
 
+void stopOperation()
+{
+    DosEnterCritSec();
+    appState.operationActive = 0;
+    DosPostEventSem(appState.hevResume);
+    DosExitCritSec();
+}
+
 bool operationRunning() { return running; }
 
 bool operationChangedFiles() { return filesChanged; }

@@ -15,6 +15,11 @@ void OperationThread(ULONG);
 // gathered for, whatever currentCommand holds by now. hevFinished is reset
 // first; the worker posts it as its last act.
 void startOperationThread(USHORT command);
+// Stops the run under way after the file in hand (a copy in progress is
+// abandoned): clears operationActive and wakes a paused worker, inside the
+// critical section so that it is exclusive of the worker's ending steps.
+// Called on the window thread (Cancel, the end of the program).
+void stopOperation();
 // Whether a worker is under way, from its start to its last act.
 bool operationRunning();
 // Whether the last run changed a file, also where the file then failed (a

@@ -112,11 +112,7 @@ void pressButton1(HWND hwnd)
 void cancel(HWND hwnd)
 {
     if (runState != 0) {
-        // Exclusive of the worker's ending steps; the post wakes a paused worker.
-        DosEnterCritSec();
-        appState.operationActive = 0;
-        DosPostEventSem(appState.hevResume);
-        DosExitCritSec();
+        stopOperation();
         DosWaitEventSem(appState.hevFinished, SEM_INDEFINITE_WAIT);
     }
     WinDismissDlg(hwnd, 0);

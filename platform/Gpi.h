@@ -152,6 +152,9 @@ BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray);
 // confirmed a font, which then comes back in fAttrs (an outline font with
 // FATTR_FONTUSE_OUTLINE), fxPointSize and sNominalPointSize.
 HWND WinFontDlg(HWND hwndParent, HWND hwndOwner, PFONTDLG pfntd);
+// The point sizes the font chooser offers, whole points.
+constexpr USHORT FONTDLG_SMALLEST_POINT_SIZE = 4;
+constexpr USHORT FONTDLG_LARGEST_POINT_SIZE = 96;
 
 // The layer's own setting: the font resolution in dots per inch that
 // DevQueryCaps and the font metrics report, in place of the screen's

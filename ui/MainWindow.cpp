@@ -97,10 +97,7 @@ void runPopup(HWND hwnd, ULONG dialog, PFNWP procedure)
 void endProgram(HWND hwnd)
 {
     holdCompareRuns(true);
-    DosEnterCritSec();
-    appState.operationActive = 0;
-    DosPostEventSem(appState.hevResume);
-    DosExitCritSec();
+    stopOperation();
     WinDefWindowProc(hwnd, WM_CLOSE, nullptr, nullptr);
 }
 

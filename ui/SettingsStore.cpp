@@ -8,11 +8,6 @@ namespace {
 
 PCSZ APPLICATION = "Tandrel";
 
-// The point sizes the font chooser offers. A stored size outside them was
-// never chosen there, and one of tens of thousands of points leaves the pair
-// view blank for a long time at every start.
-constexpr USHORT SMALLEST_POINT_SIZE = 4;
-constexpr USHORT LARGEST_POINT_SIZE = 96;
 
 void queryDefaultFont(HWND window, FONTMETRICS& metrics)
 {
@@ -68,7 +63,7 @@ ULONG loadSettings(HWND window)
     USHORT size = 0;
     length = sizeof size;
     if (PrfQueryProfileData(HINI_USERPROFILE, APPLICATION, "PSize", &size, &length) && length == sizeof size &&
-        size >= SMALLEST_POINT_SIZE && size <= LARGEST_POINT_SIZE) {
+        size >= FONTDLG_SMALLEST_POINT_SIZE && size <= FONTDLG_LARGEST_POINT_SIZE) {
         appState.listFontSize = size;
     } else {
         result = 0;

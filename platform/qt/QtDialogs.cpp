@@ -3,6 +3,7 @@
 // while the window services run their loop.
 #include "../win/Presentation.h"
 
+#include "../Gpi.h"
 #include "../WinWindows.h"
 #include "../win/TestHooks.h"
 #include "../win/WindowRecord.h"
@@ -78,7 +79,7 @@ public:
         families_ = new QFontComboBox(this);
         if (!family.empty()) families_->setCurrentFont(QFont(QString::fromStdString(family)));
         size_ = new QSpinBox(this);
-        size_->setRange(4, 96);
+        size_->setRange(FONTDLG_SMALLEST_POINT_SIZE, FONTDLG_LARGEST_POINT_SIZE);
         size_->setValue(pointSize > 0 ? static_cast<int>(pointSize) : QApplication::font().pointSize());
         sample_ = new QLabel(QString::fromStdString(preview), this);
         sample_->setMinimumHeight(60);

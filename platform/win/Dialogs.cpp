@@ -130,8 +130,11 @@ ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE /*hmo
                     return !open || open->dismissed;
                 },
                 dialog);
+            // The message loop ended under the dialog (the program is ending):
+            // no answer was given, so none is returned that a caller could take
+            // for OK.
             if (!ended)
-                if (WindowRecord* open = findWindow(dialog); open && !open->dismissed) open->result = DID_CANCEL;
+                if (WindowRecord* open = findWindow(dialog); open && !open->dismissed) open->result = DID_ERROR;
         }
         record = findWindow(dialog);
         ULONG result = record ? record->result : DID_ERROR;
