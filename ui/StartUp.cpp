@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include "CommandLineOptions.h"
 #include "DirectoryPath.h"
 #include "MainWindow.h"
 #include "engine/CompareRun.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -104,6 +106,31 @@ void attachHelp(PCSZ helpLibrary)
     }
 }
 
+namespace {
+
+bool isDirectory(PCSZ path)
+{
+    FILESTATUS3 status;
+    return DosQueryPathInfo(path, FIL_STANDARD, &status, sizeof status) == NO_ERROR &&
+           (status.attrFile & FILE_DIRECTORY) != 0;
+}
+
+void openWithSource(PCSZ directory)
+{
+    char source[CCHMAXPATH + 1];
+    if (absoluteDirectory(directory, source) && isDirectory(source) && absoluteDirectory(".", appState.targetDir)) {
+        std::memcpy(appState.sourceDir, source, sizeof source);
+    } else {
+        appState.targetDir[0] = '\0';
+        char text[340];
+        std::snprintf(text, sizeof text, "%.260s is not a directory that can be compared.", directory);
+        showWarning(HWND_DESKTOP, "Tandrel", text);
+    }
+    WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_DIRECTORIES), nullptr);
+}
+
+}  // namespace
+
 void handleCommandLine(int argc, char** argv)
 {
     if (argc == 2) {
@@ -111,7 +138,11 @@ void handleCommandLine(int argc, char** argv)
             PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", nullptr, nullptr, 0);
             DosExit(EXIT_PROCESS, 0);
         }
-        return;  // any other single argument: the program runs on
+        // A single directory, as a file manager's "Open with" passes it: the
+        // dialog opens with it as the source and the current directory as the
+        // target. Anything else opens the dialog as a start without arguments.
+        if (compareNames(argv[1], "REMOVE_TANDREL_NOW") != 0) openWithSource(argv[1]);
+        return;
     }
     if (argc == 3) {
         // Each directory is made absolute once, here, against the directory
@@ -162,6 +193,15 @@ void releaseState()
 
 int tandrelMain(int argc, char** argv)
 {
+    // --help and --version answer without a display; the arguments after
+    // the options are handled as the whole command line.
+    int first = 1;
+    if (int status = takeOptions(argc, argv, first); status >= 0) return status;
+    std::vector<char*> arguments{argv[0]};
+    arguments.insert(arguments.end(), argv + first, argv + argc);
+    argc = static_cast<int>(arguments.size());
+    argv = arguments.data();
+
     // Benchmarks time the whole program from its start to a filled view.
     quitAfterComparison(std::getenv("TANDREL_QUIT_AFTER_COMPARE") != nullptr);
     initialiseState();

@@ -10,6 +10,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -228,6 +229,80 @@ TEST_F(Settings, SaveWritesAllFour)
     EXPECT_EQ(size, 14);
 }
 
+// What a program prints and how it ends, run with no display at all.
+struct Ran {
+    std::string out, err;
+    int status = -1;
+};
+
+Ran runProgramWithoutDisplay(const std::vector<std::string>& words)
+{
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return {};
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");
+        std::vector<char*> argv{const_cast<char*>(TANDREL_PROGRAM)};
+        for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execv(TANDREL_PROGRAM, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    Ran ran;
+    for (auto [fd, text] : {std::pair{out[0], &ran.out}, std::pair{err[0], &ran.err}}) {
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text->append(buffer, static_cast<size_t>(n));
+        close(fd);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ran;
+}
+
+// --help and --version answer on standard output without a display; an
+// unknown option is a usage error.
+TEST(Options, HelpAndVersionPrintAndEndWithoutADisplay)
+{
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        std::string outStart, errStart;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: tandrel [SOURCE TARGET]\n", ""},
+        {{"-h"}, 0, "Usage: tandrel [SOURCE TARGET]\n", ""},
+        {{"--version"}, 0, "Tandrel ", ""},
+        {{"--bogus", "a", "b"}, 2, "", "tandrel: unknown option --bogus\n\nUsage: tandrel"},
+        {{"-x"}, 2, "", "tandrel: unknown option -x\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        Ran ran = runProgramWithoutDisplay(c.words);
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        EXPECT_EQ(ran.out.substr(0, c.outStart.size()), c.outStart);
+        EXPECT_EQ(ran.err.substr(0, c.errStart.size()), c.errStart);
+        if (c.outStart.empty()) {
+            EXPECT_EQ(ran.out, "");
+        }
+        if (c.errStart.empty()) {
+            EXPECT_EQ(ran.err, "");
+        }
+    }
+    // The usage names every form of the command line.
+    const std::string usage = runProgramWithoutDisplay({"--help"}).out;
+    for (const char* form : {"SOURCE TARGET", "DIRECTORY", "REMOVE_TANDREL_NOW", "--help", "--version", "--  "})
+        EXPECT_NE(usage.find(form), std::string::npos) << form;
+}
+
 class CommandLine : public MainWindowTest {
 protected:
     void run(std::vector<std::string> words, bool pump = true)
@@ -254,12 +329,50 @@ TEST_F(CommandLine, NoArgumentOrMoreThanTwoOpenTheSelectDirectoriesDialog)
     EXPECT_FALSE(compareRunActive());
 }
 
-TEST_F(CommandLine, OneOtherArgumentDoesNothing)
+// What a file manager's "Open with" passes: one directory, which the dialog
+// offers as the source beside the current directory. One argument that is no
+// directory says so and opens the dialog as a start without arguments does.
+TEST_F(CommandLine, OneDirectoryOpensTheDialogWithItAsTheSource)
 {
-    run({"somewhere"});
-    EXPECT_EQ(appState.currentCommand, 0);
-    EXPECT_FALSE(compareRunActive());
-    EXPECT_TRUE(desktop::messageBoxes().empty());
+    TempDir started;
+    started.makeDir("photos");
+    started.writeFile("notes.txt", "a file");
+    ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+    const std::string w = started.platform();
+    struct Case {
+        std::string argument, source, target, warning;
+    };
+    const Case cases[] = {
+        {"photos", w + "\\photos", w, ""},
+        {started.host("photos"), w + "\\photos", w, ""},
+        {"notes.txt", w, w, "notes.txt is not a directory that can be compared."},
+        {"missing", w, w, "missing is not a directory that can be compared."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        ASSERT_EQ(DosSetCurrentDir(w.c_str()), NO_ERROR);
+        appState.sourceDir[0] = appState.targetDir[0] = '\0';
+        std::string source, target;
+        desktop::onDialog(DLG_DIRECTORIES, [&](HWND dialog) {
+            char text[261] = "";
+            WinQueryDlgItemText(dialog, ID_SOURCE_PATH, sizeof text, text);
+            source = text;
+            WinQueryDlgItemText(dialog, ID_TARGET_PATH, sizeof text, text);
+            target = text;
+            desktop::pressEscape(dialog);
+        });
+        const size_t boxesBefore = desktop::messageBoxes().size();
+        run({c.argument});
+        EXPECT_EQ(appState.currentCommand, CMD_DIRECTORIES);
+        EXPECT_EQ(source, c.source);
+        EXPECT_EQ(target, c.target);
+        const auto boxes = desktop::messageBoxes();
+        EXPECT_EQ(boxes.size(), boxesBefore + (c.warning.empty() ? 0 : 1));
+        if (!c.warning.empty() && boxes.size() > boxesBefore) {
+            EXPECT_EQ(boxes.back().text, c.warning);
+        }
+        EXPECT_FALSE(compareRunActive());
+    }
 }
 
 TEST_F(CommandLine, TwoArgumentsAreTheDirectoriesMadeAbsoluteOnce)

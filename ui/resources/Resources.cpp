@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr ULONG NO_ID = 0xffff;
+
 void registerAboutDialog()
 {
     DialogItem product{WC_STATIC, "Tandrel", 1409, SS_TEXT | DT_CENTER | DT_VCENTER | WS_VISIBLE, 42, 132, 219, 18};
@@ -21,6 +23,7 @@ void registerAboutDialog()
                                159,
                                {{WC_STATIC, "#256", 0xffff, SS_ICON | WS_VISIBLE, 12, 132, 22, 16},
                                 product,
+                                {WC_STATIC, "Version " TANDREL_VERSION, NO_ID, SS_TEXT | DT_CENTER | WS_VISIBLE, 42, 116, 219, 10},
                                 {WC_BUTTON, "OK", DID_OK, BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_VISIBLE, 127, 12, 40, 15}}});
 }
 
@@ -33,7 +36,6 @@ constexpr ULONG PATH_LINE = SS_TEXT | DT_LEFT | WS_VISIBLE;
 constexpr ULONG RADIO = BS_AUTORADIOBUTTON | WS_VISIBLE;
 constexpr ULONG OK_BUTTON = BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_VISIBLE;
 constexpr ULONG PUSH_BUTTON = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
-constexpr ULONG NO_ID = 0xffff;
 
 void registerDirectoriesDialog()
 {

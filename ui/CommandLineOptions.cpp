@@ -1,0 +1,54 @@
+#include "CommandLineOptions.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* USAGE =
+    "Usage: tandrel [SOURCE TARGET]\n"
+    "       tandrel DIRECTORY\n"
+    "       tandrel REMOVE_TANDREL_NOW\n"
+    "       tandrel --help | --version\n"
+    "\n"
+    "Compares two directories side by side and brings them into line.\n"
+    "\n"
+    "  SOURCE TARGET       compare the two directories at once\n"
+    "  DIRECTORY           open Select Directories with DIRECTORY as the source\n"
+    "  (no argument)       open Select Directories\n"
+    "  REMOVE_TANDREL_NOW  ask whether to remove the settings (any letter case)\n"
+    "  --help              print this text and exit\n"
+    "  --version           print the name and version and exit\n"
+    "  --                  end of the options: a directory may begin with -\n"
+    "\n"
+    "A directory is a host path (/home/me/work) or a drive path (D:\\data); a\n"
+    "relative one is taken from the current directory. The settings are kept in\n"
+    "$USER_INI, else $XDG_CONFIG_HOME/tandrel/user.ini, else\n"
+    "~/.config/tandrel/user.ini. More in the manual: man tandrel\n";
+
+}  // namespace
+
+const char* usageText() { return USAGE; }
+
+int takeOptions(int argc, char** argv, int& first)
+{
+    for (first = 1; first < argc; ++first) {
+        const char* word = argv[first];
+        if (std::strcmp(word, "--") == 0) {
+            ++first;
+            break;
+        }
+        if (word[0] != '-' || word[1] == '\0') break;  // an argument; "-" alone is a name
+        if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (std::strcmp(word, "--version") == 0) {
+            std::printf("Tandrel %s\n", TANDREL_VERSION);
+            return 0;
+        }
+        std::fprintf(stderr, "tandrel: unknown option %s\n\n%s", word, USAGE);
+        return 2;
+    }
+    return -1;
+}

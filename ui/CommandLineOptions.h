@@ -1,0 +1,13 @@
+// The options of the command line, taken before any window exists: what a
+// Linux user types first (--help, --version) works without a display.
+#pragma once
+
+// Takes the options in front of the arguments: --help and --version print to
+// standard output, an unknown option prints the usage to standard error.
+// Returns the exit status when the program is to end there, or -1 to go on;
+// `first` is then the index of the first argument that is not an option
+// ("--" ends the options, so a directory may begin with "-").
+int takeOptions(int argc, char** argv, int& first);
+
+// The usage text, as --help prints it.
+const char* usageText();
