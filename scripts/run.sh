@@ -5,5 +5,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TANDREL_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# Only the program: the tests and the benchmarks are built by the test command.
+"$root/scripts/build.sh" tandrel
 exec "$build/bin/tandrel" "$@"
