@@ -12,6 +12,9 @@ constexpr USHORT AF_SHIFT = 0x0008;
 constexpr USHORT AF_CONTROL = 0x0010;
 constexpr USHORT AF_ALT = 0x0020;
 
+// Virtual keys an accelerator can name (AF_VIRTUALKEY).
+constexpr USHORT VK_F5 = 0x24;
+
 struct ACCEL {
     USHORT fs;
     USHORT key;

@@ -4,6 +4,7 @@
 #include "DirectoriesDialog.h"
 #include "FunctionPopups.h"
 #include "PairView.h"
+#include "RefreshCommand.h"
 #include "SettingsStore.h"
 #include "engine/CompareRun.h"
 #include "engine/PairList.h"
@@ -168,6 +169,12 @@ void runCommand(HWND hwnd, USHORT command)
     case CMD_TARGET_UNPROTECT:
         progressRun(hwnd);
         break;
+    case CMD_REFRESH:
+        // As OK in Select Directories without a change; refused like the other
+        // commands while a comparison runs, and without directories.
+        if (refusedDuringComparison()) break;
+        if (!refreshView(appState.hwndContainer)) WinAlarm(HWND_DESKTOP, WA_WARNING);
+        break;
     case CMD_DIRECTORIES:
         // The dialog never changes what a run is reading, and no run starts
         // while it is open: a request that comes during a run waits for its
@@ -277,6 +284,7 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return nullptr;
     case UM_COMPARE_ENDED:
         compareRunEnded();
+        refreshEnded(appState.hwndContainer);
         if (quitWhenCompared && !compareRunActive()) WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
         if (directoriesHeld && !compareRunActive()) {
             directoriesHeld = false;

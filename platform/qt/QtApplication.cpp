@@ -59,6 +59,8 @@ win::input::Key keyOf(int key)
         return win::input::Key::Escape;
     case Qt::Key_F1:
         return win::input::Key::F1;
+    case Qt::Key_F5:
+        return win::input::Key::F5;
     default:
         return win::input::Key::Other;
     }

@@ -351,6 +351,11 @@ void pressEnter(HWND window)
     if (QWidget* widget = widgetOf(window)) QTest::keyClick(widget, Qt::Key_Return);
 }
 
+void pressF5(HWND window)
+{
+    if (QWidget* widget = widgetOf(window)) QTest::keyClick(widget, Qt::Key_F5);
+}
+
 void pressEscape(HWND window)
 {
     if (QWidget* widget = widgetOf(window)) QTest::keyClick(widget, Qt::Key_Escape);

@@ -79,6 +79,7 @@ void doubleClickItem(HWND listBox, int index);
 void pressKey(HWND window, char character, bool control, bool alt);
 void pressEnter(HWND window);
 void pressEscape(HWND window);
+void pressF5(HWND window);
 // Replaces the field's whole text with `text` (empty: clears it).
 void typeText(HWND entryField, const std::string& text);
 void resizeFrame(HWND frame, int width, int height);

@@ -37,14 +37,15 @@ HWND frameOf(HWND hwnd)
 
 void registerFrameClass() { registerBuiltInClass(WC_FRAME, frameWndProc, Kind::Frame); }
 
-bool translateAccelerator(HWND frame, USHORT character, bool control, bool alt, bool shift)
+bool translateAccelerator(HWND frame, USHORT key, bool virtualKey, bool control, bool alt, bool shift)
 {
     WindowRecord* record = findWindow(frame);
     if (!record || !record->accelTable || !record->client) return false;
     const AcceleratorTable* table = findAccelTable(record->accelTable);
     if (!table) return false;
+    const USHORT kind = virtualKey ? AF_VIRTUALKEY : AF_CHAR;
     for (const ACCEL& entry : table->entries) {
-        if (!(entry.fs & AF_CHAR) || entry.key != character) continue;
+        if (!(entry.fs & kind) || entry.key != key) continue;
         if (bool(entry.fs & AF_CONTROL) != control || bool(entry.fs & AF_ALT) != alt) continue;
         if ((entry.fs & AF_SHIFT) && !shift) continue;
         WinPostMsg(record->client, WM_COMMAND, MPFROMSHORT(entry.cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
@@ -132,7 +133,8 @@ bool keyPressed(HWND topLevel, HWND focus, Key key, USHORT character, bool contr
         }
         return false;
     }
-    if ((control || alt) && character) return translateAccelerator(frame, character, control, alt, shift);
+    if (key == Key::F5) return translateAccelerator(frame, VK_F5, true, control, alt, shift);
+    if ((control || alt) && character) return translateAccelerator(frame, character, false, control, alt, shift);
     return false;
 }
 

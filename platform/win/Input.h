@@ -25,7 +25,7 @@ void mouseMoved(HWND window);
 void focusEntered(HWND window);
 // A key in a top-level window, before any control sees it: true when it
 // was taken (an accelerator, Enter or Esc in a dialog, F1 for help).
-enum class Key { Other, Enter, Escape, F1 };
+enum class Key { Other, Enter, Escape, F1, F5 };
 bool keyPressed(HWND topLevel, HWND focus, Key key, USHORT character, bool control, bool alt, bool shift);
 
 }  // namespace win::input

@@ -121,8 +121,9 @@ LONG parentHeight(const WindowRecord& record);
 // A window changed size from outside (the user resized a frame).
 void windowResized(HWND hwnd, LONG cx, LONG cy);
 
-// Accelerators: a key pressed in the frame `frame`; true when it was one.
-bool translateAccelerator(HWND frame, USHORT character, bool control, bool alt, bool shift);
+// A key the frame's accelerator table names (a character with Ctrl or Alt,
+// or a virtual key): posts its command to the client; true when it did.
+bool translateAccelerator(HWND frame, USHORT key, bool virtualKey, bool control, bool alt, bool shift);
 
 // Destroys a window tree; WM_DESTROY goes to each window first.
 void destroyTree(HWND hwnd);

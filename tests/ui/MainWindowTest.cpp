@@ -2,10 +2,15 @@
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/TempDir.h"
 #include "ui/PairView.h"
+#include "view/ContainerOperations.h"
+#include "engine/CompareRun.h"
 
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -140,6 +145,48 @@ TEST_F(MainWindow, HelpShowsPanel256)
     WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_HELP), nullptr);
     WinSendMsg(appState.hwndClient, WM_HELP, nullptr, nullptr);
     EXPECT_EQ(desktop::helpPanels(), (std::vector<ULONG>{256, 256}));
+}
+
+// F5 lists both directories again as they now are: a file made since shows,
+// the rows selected before stay selected by name. While a comparison runs,
+// and before any directories were chosen, it is refused with the alarm.
+TEST_F(MainWindow, F5ListsTheDirectoriesAgainAndKeepsTheSelection)
+{
+    TempDir source, target;
+    source.writeFile("a", "a");
+    source.writeFile("b", "b");
+    target.writeFile("a", "a");
+
+    WinSetFocus(HWND_DESKTOP, appState.hwndContainer);
+    size_t alarmsBefore = desktop::alarms().size();
+    desktop::pressF5(appState.hwndContainer);
+    desktop::pumpPending();
+    EXPECT_EQ(desktop::alarms().size(), alarmsBefore + 1) << "no directories yet";
+    EXPECT_FALSE(compareRunActive());
+
+    compare(source.platform(), target.platform());
+    PRECORDCORE second = cnrNextRecord(appState.hwndContainer, cnrNextRecord(appState.hwndContainer, nullptr));
+    ASSERT_NE(second, nullptr);
+    WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, second, MPFROM2SHORT(TRUE, CRA_SELECTED));
+    source.writeFile("0-new", "made since");
+
+    // Two presses in a row: the run of the first ends only after the window
+    // thread has taken the second, which it refuses.
+    alarmsBefore = desktop::alarms().size();
+    desktop::pressF5(appState.hwndContainer);
+    desktop::pressF5(appState.hwndContainer);
+    desktop::pumpPending();
+    ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+    desktop::pumpPending();
+    EXPECT_EQ(desktop::alarms().size(), alarmsBefore + 1) << "refused while the comparison runs";
+
+    ASSERT_EQ(desktop::shownRowCount(appState.hwndContainer), 3);
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 0, 0), "0-new");
+    std::vector<std::string> selected;
+    for (PRECORDCORE r = cnrNextSelected(appState.hwndContainer, nullptr); r; r = cnrNextSelected(appState.hwndContainer, r))
+        selected.push_back(reinterpret_cast<PairRecord*>(r)->sourceName);
+    EXPECT_EQ(selected, std::vector<std::string>{"b"});
+    EXPECT_NE(textOf(appState.hwndFrame).find("1 selected"), std::string::npos) << textOf(appState.hwndFrame);
 }
 
 }  // namespace

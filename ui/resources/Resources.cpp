@@ -188,6 +188,8 @@ void registerAcceleratorTable()
         for (const auto& k : keys)
             table.entries.push_back(
                 {static_cast<USHORT>(AF_CHAR | k.modifier), static_cast<USHORT>(upper ? k.key - 32 : k.key), k.command});
+    // F5 lists both directories again.
+    table.entries.push_back({AF_VIRTUALKEY, VK_F5, CMD_REFRESH});
     WinRegisterAccelTable(table);
 }
 

@@ -1,0 +1,52 @@
+#include "RefreshCommand.h"
+
+#include "engine/CompareRun.h"
+#include "engine/PairList.h"
+#include "state/AppState.h"
+#include "view/ContainerOperations.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+// The names of the halves of the rows selected when the refresh was asked
+// for; kept until its run has ended.
+struct KeptSelection {
+    bool waiting = false;
+    std::set<std::string> sourceNames, targetNames;
+};
+
+KeptSelection kept;
+
+}  // namespace
+
+bool refreshView(HWND container)
+{
+    if (appState.sourceDir[0] == '\0' || appState.targetDir[0] == '\0') return false;
+    kept = KeptSelection{};
+    for (PRECORDCORE r = cnrNextSelected(container, nullptr); r; r = cnrNextSelected(container, r)) {
+        const auto* row = reinterpret_cast<const PairRecord*>(r);
+        if (row->sourceName) kept.sourceNames.insert(row->sourceName);
+        if (row->targetName) kept.targetNames.insert(row->targetName);
+    }
+    kept.waiting = true;
+    requestCompareRun();
+    return true;
+}
+
+void refreshEnded(HWND container)
+{
+    // A run asked for meanwhile (the refresh's own, queued behind another)
+    // fills the view last: the selection comes back after it.
+    if (!kept.waiting || compareRunActive()) return;
+    kept.waiting = false;
+    if (kept.sourceNames.empty() && kept.targetNames.empty()) return;
+    for (PRECORDCORE r = cnrNextRecord(container, nullptr); r; r = cnrNextRecord(container, r)) {
+        const auto* row = reinterpret_cast<const PairRecord*>(r);
+        if ((row->sourceName && kept.sourceNames.count(row->sourceName)) ||
+            (row->targetName && kept.targetNames.count(row->targetName)))
+            WinSendMsg(container, CM_SETRECORDEMPHASIS, r, MPFROM2SHORT(TRUE, CRA_SELECTED));
+    }
+    kept = KeptSelection{};
+}
