@@ -43,6 +43,13 @@ bool ownedHere(ContainerData& data, PRECORDCORE record)
     return record && headerOf(record)->container == &data;
 }
 
+// A row became selected, or came in selected.
+void countSelected(ContainerData& data, PRECORDCORE record)
+{
+    ++data.selected;
+    data.selectedFrom = std::min<size_t>(data.selectedFrom, headerOf(record)->index);
+}
+
 void renumber(ContainerData& data, size_t from)
 {
     for (size_t i = from; i < data.rows.size(); ++i) headerOf(data.rows[i])->index = static_cast<uint32_t>(i);
@@ -70,8 +77,10 @@ void compact(ContainerData& data)
     if (data.base == data.rows.size()) {
         data.rows.clear();
         data.base = 0;
+        data.selectedFrom = 0;
     } else if (data.base > 4096 && data.base > data.rows.size() / 2) {
         data.rows.erase(data.rows.begin(), data.rows.begin() + static_cast<std::ptrdiff_t>(data.base));
+        data.selectedFrom = data.selectedFrom > data.base ? data.selectedFrom - data.base : 0;
         data.base = 0;
         renumber(data, 0);
     }
@@ -110,7 +119,7 @@ bool insertRecords(WindowRecord& window, ContainerData& data, PRECORDCORE first,
         RecordHeader* header = headerOf(added);
         header->inserted = true;
         header->shown = false;
-        if (added->flRecordAttr & CRA_SELECTED) ++data.selected;
+        if (added->flRecordAttr & CRA_SELECTED) countSelected(data, added);
     }
     if (where.fInvalidateRecord) publish(window, data);
     return true;
@@ -123,6 +132,7 @@ void takeOut(ContainerData& data, PRECORDCORE record)
         data.rows[data.base++] = nullptr;
     } else {
         data.rows.erase(data.rows.begin() + static_cast<std::ptrdiff_t>(header->index));
+        if (header->index < data.selectedFrom) --data.selectedFrom;
         renumber(data, header->index);
     }
     if (header->shown && header->shownIndex < data.shown.size() && data.shown[header->shownIndex] == record)
@@ -170,7 +180,12 @@ void setEmphasis(HWND hwnd, PRECORDCORE record, bool on, ULONG attributes)
             record->flRecordAttr |= bit;
         else
             record->flRecordAttr &= ~bit;
-        if (bit == CRA_SELECTED) on ? ++data->selected : --data->selected;
+        if (bit == CRA_SELECTED) {
+            if (on)
+                countSelected(*data, record);
+            else
+                --data->selected;
+        }
         changed |= bit;
     }
     if (changed) notifyEmphasis(*window, record, changed);
@@ -207,8 +222,12 @@ PRECORDCORE queryEmphasis(ContainerData& data, MPARAM after, ULONG attributes)
         if (!ownedHere(data, record) || !headerOf(record)->inserted) return nullptr;
         start = headerOf(record)->index + 1;
     }
-    for (size_t i = start; i < data.rows.size(); ++i)
-        if ((data.rows[i]->flRecordAttr & attributes) == attributes) return data.rows[i];
+    if (attributes & CRA_SELECTED) start = std::max(start, data.selectedFrom);
+    for (size_t i = start; i < data.rows.size(); ++i) {
+        if ((data.rows[i]->flRecordAttr & attributes) != attributes) continue;
+        if (attributes == CRA_SELECTED && isFirst(after)) data.selectedFrom = i;
+        return data.rows[i];
+    }
     return nullptr;
 }
 
@@ -372,7 +391,7 @@ void containerRowClicked(HWND container, int shownRow)
     data->cursored = record;
     if (select) {
         record->flRecordAttr |= CRA_SELECTED;
-        ++data->selected;
+        countSelected(*data, record);
     } else {
         record->flRecordAttr &= ~CRA_SELECTED;
         --data->selected;

@@ -40,6 +40,11 @@ struct ContainerData : ControlData {
     std::vector<PRECORDCORE> shown;
     ULONG flWindowAttr = 0;
     size_t selected = 0;
+    // No selected row stands above this place in `rows`: the search for the
+    // first selected row starts here and leaves it at the row it found, so
+    // the owner may ask for the first selected row after every change of a
+    // long selection without walking it from the top each time.
+    size_t selectedFrom = 0;
     PRECORDCORE cursored = nullptr;
 
     ~ContainerData() override;

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstring>
+#include <algorithm>
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,114 @@ TEST_F(Container, EachSelectionChangeIsOneEmphasisReportPerRow)
     desktop::clickRow(view, 3);  // a click toggles
     EXPECT_FALSE(rows[3]->core.flRecordAttr & CRA_SELECTED);
     EXPECT_EQ(reports(rows[3], CRA_SELECTED), 2);
+}
+
+// The selected rows of a view in item order, asked as the program asks:
+// the first, then each next one.
+std::vector<PRECORDCORE> selectedWalk(HWND view)
+{
+    std::vector<PRECORDCORE> selected;
+    MPARAM after = MPFROMLONG(CMA_FIRST);
+    while (auto* next = static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORDEMPHASIS, after, MPFROMSHORT(CRA_SELECTED)))) {
+        selected.push_back(next);
+        after = next;
+    }
+    return selected;
+}
+
+PRECORDCORE firstSelected(HWND view)
+{
+    return static_cast<PRECORDCORE>(
+        WinSendMsg(view, CM_QUERYRECORDEMPHASIS, MPFROMLONG(CMA_FIRST), MPFROMSHORT(CRA_SELECTED)));
+}
+
+// Every way a row's selection or place changes, mixed at random (a fixed
+// seed) over a few hundred rows: the first selected row and the walk over
+// the selection always agree with a plain list kept beside the view.
+TEST_F(Container, TheSelectedRowsAreFoundAfterEveryKindOfChange)
+{
+    std::vector<PRECORDCORE> model;  // the rows in item order
+    auto expectedSelection = [&] {
+        std::vector<PRECORDCORE> selected;
+        for (PRECORDCORE r : model)
+            if (r->flRecordAttr & CRA_SELECTED) selected.push_back(r);
+        return selected;
+    };
+    static char name[] = "row";
+    auto allocate = [&](bool selected) {
+        auto* row = static_cast<Row*>(
+            WinSendMsg(view, CM_ALLOCRECORD, MPFROMLONG(sizeof(Row) - sizeof(MINIRECORDCORE)), MPFROMLONG(1)));
+        row->name = name;
+        if (selected) row->core.flRecordAttr |= CRA_SELECTED;
+        return &row->core;
+    };
+    auto insertAfter = [&](PRECORDCORE record, size_t place) {
+        RECORDINSERT insert{sizeof(RECORDINSERT), reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, FALSE, CMA_TOP, 1};
+        if (place == 0)
+            insert.pRecordOrder = reinterpret_cast<PRECORDCORE>(CMA_FIRST);
+        else if (place < model.size())
+            insert.pRecordOrder = model[place - 1];
+        ASSERT_TRUE(WinSendMsg(view, CM_INSERTRECORD, record, &insert));
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(std::min(place, model.size())), record);
+    };
+    for (size_t i = 0; i < 300; ++i) insertAfter(allocate(i % 7 == 3), model.size());
+    WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+
+    unsigned seed = 12345;
+    auto random = [&seed](size_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<size_t>((seed >> 8) % below);
+    };
+    for (int step = 0; step < 4000; ++step) {
+        size_t kind = random(10);
+        if (model.empty()) kind = 6;
+        size_t place = random(std::max<size_t>(model.size(), 1));
+        if (kind < 3) {
+            // Deselect the first selected row, as "Deselect all" walks down.
+            if (PRECORDCORE first = firstSelected(view))
+                WinSendMsg(view, CM_SETRECORDEMPHASIS, first, MPFROM2SHORT(FALSE, CRA_SELECTED));
+        } else if (kind < 5) {
+            bool on = random(2) == 0;
+            WinSendMsg(view, CM_SETRECORDEMPHASIS, model[place], MPFROM2SHORT(on, CRA_SELECTED));
+        } else if (kind == 5) {
+            PRECORDCORE gone = model[place];
+            WinSendMsg(view, CM_REMOVERECORD, &gone, MPFROM2SHORT(1, CMA_FREE));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(place));
+        } else if (kind == 6) {
+            insertAfter(allocate(random(2) == 0), random(model.size() + 1));
+        } else if (kind == 7 && step % 40 == 0) {
+            // A click and the space bar on a shown row.
+            WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+            desktop::clickRow(view, static_cast<int>(place));
+        } else {
+            WinSendMsg(view, CM_SETRECORDEMPHASIS, model[place], MPFROM2SHORT(TRUE, CRA_SELECTED));
+        }
+        std::vector<PRECORDCORE> expected = expectedSelection();
+        ASSERT_EQ(firstSelected(view), expected.empty() ? nullptr : expected.front()) << "step " << step;
+        if (step % 25 == 0) {
+            ASSERT_EQ(selectedWalk(view), expected) << "step " << step;
+        }
+    }
+}
+
+// Rows taken from the top in large numbers are let go of in one move; the
+// selected rows below keep being found.
+TEST_F(Container, TheFirstSelectedRowIsFoundAfterManyRowsLeaveTheTop)
+{
+    static char name[] = "row";
+    std::vector<Row*> many;
+    for (int i = 0; i < 12000; ++i) many.push_back(insertTestRow(view, name, static_cast<ULONG>(i)));
+    for (int i : {7000, 7001, 11000}) WinSendMsg(view, CM_SETRECORDEMPHASIS, many[static_cast<size_t>(i)], MPFROM2SHORT(TRUE, CRA_SELECTED));
+    ASSERT_EQ(firstSelected(view), &many[7000]->core);
+    for (int i = 0; i < 7001; ++i) {
+        PRECORDCORE gone = &many[static_cast<size_t>(i)]->core;
+        WinSendMsg(view, CM_REMOVERECORD, &gone, MPFROM2SHORT(1, CMA_FREE));
+    }
+    EXPECT_EQ(firstSelected(view), &many[7001]->core);
+    EXPECT_EQ(selectedWalk(view), (std::vector<PRECORDCORE>{&many[7001]->core, &many[11000]->core}));
+    WinSendMsg(view, CM_SETRECORDEMPHASIS, many[7002], MPFROM2SHORT(TRUE, CRA_SELECTED));
+    WinSendMsg(view, CM_SETRECORDEMPHASIS, many[7001], MPFROM2SHORT(FALSE, CRA_SELECTED));
+    EXPECT_EQ(firstSelected(view), &many[7002]->core);
 }
 
 TEST_F(Container, RemovedRowsLeaveTheViewAtOnceAndTheWalkGoesOn)
