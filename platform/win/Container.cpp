@@ -1,7 +1,9 @@
 // The container control in details view: records it allocates, inserts,
 // walks, removes and frees; emphasis with one CN_EMPHASIS per changed row;
 // columns from FIELDINFO. Insertions that ask for no repaint are shown at
-// the next refresh (CM_INVALIDATEDETAILFIELDINFO).
+// the next refresh (CM_INVALIDATEDETAILFIELDINFO), which also takes the most
+// each column's cells hold, so that the view sizes its columns without
+// reading the rows again.
 #include "Container.h"
 
 #include "../WinControls.h"
@@ -55,14 +57,44 @@ void renumber(ContainerData& data, size_t from)
     for (size_t i = from; i < data.rows.size(); ++i) headerOf(data.rows[i])->index = static_cast<uint32_t>(i);
 }
 
-// What the view shows becomes the rows as they are now.
+// Takes a row's cell of one column into what the column holds at most.
+void widenExtent(ColumnExtent& extent, const FIELDINFO& field, PRECORDCORE record)
+{
+    const char* cell = reinterpret_cast<const char*>(record) + field.offStruct;
+    if (field.flData & CFA_STRING) {
+        const char* text;
+        std::memcpy(&text, cell, sizeof text);
+        if (!text) return;
+        size_t length = std::strlen(text);
+        auto& longest = extent.longest;
+        if (longest.size() == ColumnExtent::KEPT_TEXTS && length <= longest.back().size()) return;
+        auto at = std::find_if(longest.begin(), longest.end(), [&](const std::string& kept) { return kept.size() < length; });
+        longest.insert(at, std::string(text, length));
+        if (longest.size() > ColumnExtent::KEPT_TEXTS) longest.pop_back();
+    } else if (field.flData & CFA_ULONGLONG) {
+        ULONGLONG value;
+        std::memcpy(&value, cell, sizeof value);
+        extent.largest = std::max(extent.largest, value);
+    } else if (field.flData & CFA_ULONG) {
+        ULONG value;
+        std::memcpy(&value, cell, sizeof value);
+        extent.largest = std::max<ULONGLONG>(extent.largest, value);
+    }
+}
+
+// What the view shows becomes the rows as they are now, and each column's
+// extent what these rows hold.
 void reshow(ContainerData& data)
 {
     data.shown.assign(data.rows.begin() + static_cast<std::ptrdiff_t>(data.base), data.rows.end());
+    data.extents.assign(data.columns.size(), ColumnExtent{});
     for (size_t i = 0; i < data.shown.size(); ++i) {
-        RecordHeader* header = headerOf(data.shown[i]);
+        PRECORDCORE record = data.shown[i];
+        RecordHeader* header = headerOf(record);
         header->shown = true;
         header->shownIndex = static_cast<uint32_t>(i);
+        for (size_t column = 0; column < data.columns.size(); ++column)
+            widenExtent(data.extents[column], *data.columns[column], record);
     }
 }
 
@@ -245,6 +277,11 @@ ULONG insertFields(WindowRecord& window, ContainerData& data, PFIELDINFO first, 
             if (data.columns[i] == where.pFieldInfoOrder) at = i + 1;
     }
     data.columns.insert(data.columns.begin() + static_cast<std::ptrdiff_t>(at), adding.begin(), adding.end());
+    // A column that comes after the rows are shown takes them in once.
+    data.extents.insert(data.extents.begin() + static_cast<std::ptrdiff_t>(at), adding.size(), ColumnExtent{});
+    for (size_t i = at; i < at + adding.size(); ++i)
+        for (PRECORDCORE record : data.shown)
+            if (record) widenExtent(data.extents[i], *data.columns[i], record);
     if (where.fInvalidateFieldInfo) present::containerColumnsChanged(window);
     return static_cast<ULONG>(data.columns.size());
 }
