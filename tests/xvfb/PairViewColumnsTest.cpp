@@ -146,12 +146,13 @@ TEST_F(PairViewColumns, SixtyThousandRowsScrolledToTheirEndShowEveryDateTimeAndS
     ASSERT_EQ(view->model()->rowCount(), 60000);
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     desktop::pumpPending();
-    int firstShown = view->rowAt(0), lastShown = view->rowAt(view->viewport()->height() - 1);
-    if (lastShown < 0) lastShown = 59999;
-    ASSERT_GT(firstShown, 59900) << "the view went to its end";
-    EXPECT_EQ(lastShown, 59999);
-    for (int row = firstShown; row <= lastShown; ++row)
-        for (int column : WHOLE_COLUMNS) EXPECT_FALSE(cut(row, column)) << "row " << row << " column " << column;
+    EXPECT_EQ(view->currentIndex().row(), 59999) << "Ctrl+End goes to the last row";
+    EXPECT_EQ(view->rowAt(view->viewport()->height() - 1), 59999) << "and shows it";
+    std::vector<std::string> cutCells;
+    for (int row = 59950; row < 60000; ++row)
+        for (int column : WHOLE_COLUMNS)
+            if (cut(row, column)) cutCells.push_back(view->model()->data(view->model()->index(row, column)).toString().toStdString());
+    EXPECT_EQ(cutCells.size(), 0u) << "first cut: " << (cutCells.empty() ? "" : cutCells.front());
     EXPECT_LE(sumOfWidths(), view->viewport()->width());
     desktop::grabScreen(screenshotPath("tandrel-pair-view-60000-rows-end.png"));
 }
