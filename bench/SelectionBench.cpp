@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -86,19 +87,31 @@ void buildRows(int rows)
     drainQueue();
 }
 
+// Processor time of the window thread, which does all of a rule's work:
+// on a busy machine it shows what the wall clock hides.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 struct Timing {
     double rule;   // applySelectRule alone
+    double cpu;    // the same, processor time
     double total;  // and until the queue is drained
 };
 
 Timing applyRule(USHORT rule)
 {
     appState.selectRule = rule;
+    double cpuStart = threadSeconds();
     auto start = Clock::now();
     applySelectRule(appState.hwndContainer);
     double ruleSeconds = since(start);
+    double cpuSeconds = threadSeconds() - cpuStart;
     drainQueue();
-    return {ruleSeconds, since(start)};
+    return {ruleSeconds, cpuSeconds, since(start)};
 }
 
 const char* ruleName(USHORT rule)
@@ -149,21 +162,25 @@ int main(int argc, char** argv)
                             SELECT_SOURCE_NEWER, SELECT_NONE, SELECT_EQUAL,
                             SELECT_NONE, SELECT_TARGET_ONLY, SELECT_NONE};
     constexpr size_t STEPS = sizeof steps / sizeof steps[0];
-    std::vector<std::vector<double>> ruleTimes(STEPS), totalTimes(STEPS);
+    std::vector<std::vector<double>> ruleTimes(STEPS), cpuTimes(STEPS), totalTimes(STEPS);
     std::vector<LONG> counts(STEPS);
     for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < STEPS; ++i) {
             Timing t = applyRule(steps[i]);
             ruleTimes[i].push_back(t.rule);
+            cpuTimes[i].push_back(t.cpu);
             totalTimes[i].push_back(t.total);
             counts[i] = cnrSelectedCount(appState.hwndContainer);
         }
     }
-    std::printf("%-30s %10s %14s %14s\n", "rule", "selected", "rule s (med)", "+queue s (med)");
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("load average %.2f at the end; medians of %d rounds (min-max), seconds\n", load[0], rounds);
+    std::printf("%-30s %9s %22s %9s %10s\n", "rule", "selected", "rule, wall clock", "cpu", "+queue");
     for (size_t i = 0; i < STEPS; ++i) {
-        Spread r = spread(ruleTimes[i]), q = spread(totalTimes[i]);
-        std::printf("%-30s %10ld %8.3f (%.3f-%.3f) %8.3f\n", ruleName(steps[i]), static_cast<long>(counts[i]),
-                    r.median, r.min, r.max, q.median);
+        Spread r = spread(ruleTimes[i]), c = spread(cpuTimes[i]), q = spread(totalTimes[i]);
+        std::printf("%-30s %9ld %8.3f (%.3f-%.3f) %9.3f %10.3f\n", ruleName(steps[i]), static_cast<long>(counts[i]),
+                    r.median, r.min, r.max, c.median, q.median);
     }
     char title[100] = "";
     WinQueryWindowText(appState.hwndFrame, sizeof title, title);
