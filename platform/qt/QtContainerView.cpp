@@ -277,8 +277,9 @@ public:
 
     void fitRowHeight() { verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4); }
 
-    // What each column needs to show its title and any cell whole, measured
-    // from what it can hold (never from the rows); then the layout.
+    // What each column needs to show its title and any cell whole: the
+    // format's widest date or time, or what the container found its shown
+    // cells to hold (no row is read here); then the layout.
     void fitColumns()
     {
         win::ContainerData* d = model_.data();
