@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "view/ContainerOperations.h"
+#include "view/TitleStatus.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -107,11 +108,19 @@ MRESULT selectDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 void applySelectRule(HWND container)
 {
     const USHORT rule = appState.selectRule;
+    // The count follows every row, the title once at the end: a window title
+    // written per row costs the display a round trip each, seconds for a
+    // long list that nobody sees redrawn meanwhile.
+    const ULONG flags = cnrSuspendCounter(container);
     for (PRECORDCORE record = cnrNextRecord(container, nullptr); record; record = cnrNextRecord(container, record)) {
         if (rule == SELECT_NONE) {
             WinSendMsg(container, CM_SETRECORDEMPHASIS, record, MPFROM2SHORT(FALSE, CRA_SELECTED));
         } else if (ruleMatches(rule, *reinterpret_cast<const PairRecord*>(record))) {
             WinSendMsg(container, CM_SETRECORDEMPHASIS, record, MPFROM2SHORT(TRUE, CRA_SELECTED));
         }
+    }
+    if (flags & COUNTER_ACTIVE) {
+        cnrResumeCounter(container);
+        updateTitleStatus(appState.hwndClient, TRUE);
     }
 }

@@ -3,6 +3,17 @@
 // thousand rows show and scroll at once. Selection is the records'
 // emphasis, painted by the model; clicks and keys go to the window
 // services, which report every change to the container's owner.
+//
+// Columns are sized from what they can hold, never from the rows that
+// happen to come first: a date or time column from the widest date or time
+// the format gives, a number column from the largest number the container
+// has been given, a string column from the longest texts it keeps (see
+// ColumnExtent). Dates, times, numbers and marks always show whole; the
+// name columns share what is left of the view's width, so both halves stay
+// in view, and a name wider than its column is cut in its middle, whole in
+// its tool tip. A column the user widened or narrowed by its header divider
+// keeps that width for as long as the column exists (rescans of the view
+// included); a double click on the divider gives it back to the layout.
 #include "QtContainerView.h"
 
 #include "../WinContainer.h"
@@ -15,16 +26,23 @@
 #include <QApplication>
 #include <QDate>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTime>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace present {
@@ -41,6 +59,9 @@ QString dateFormat()
     }();
     return format;
 }
+
+QString dateText(const QDate& date) { return date.toString(dateFormat()); }
+QString timeText(const QTime& time) { return time.toString("HH:mm:ss"); }
 
 Qt::Alignment alignmentOf(ULONG flags)
 {
@@ -71,15 +92,67 @@ QString cellText(PRECORDCORE record, const FIELDINFO& field)
         CDATE date;
         std::memcpy(&date, base, sizeof date);
         QDate shown(date.year, date.month, date.day);
-        return shown.isValid() ? shown.toString(dateFormat()) : QString();
+        return shown.isValid() ? dateText(shown) : QString();
     }
     if (field.flData & CFA_TIME) {
         CTIME time;
         std::memcpy(&time, base, sizeof time);
         QTime shown(time.hours, time.minutes, time.seconds);
-        return shown.isValid() ? shown.toString("HH:mm:ss") : QString();
+        return shown.isValid() ? timeText(shown) : QString();
     }
     return QString();
+}
+
+// The room a cell leaves its text: the style keeps this much free on either side.
+int textMargin(const QWidget* widget)
+{
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+}
+
+// A text as it fits `width`: whole, or cut in its middle.
+QString fittedText(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    return metrics.elidedText(text, Qt::ElideMiddle, std::max(width, 0));
+}
+
+// Numbers, dates and times are measured with every digit the font's widest,
+// so the width holds any value of as many digits.
+QChar widestDigit(const QFontMetrics& metrics)
+{
+    QChar widest = u'0';
+    for (QChar digit = u'1'; digit <= u'9'; digit = QChar(digit.unicode() + 1))
+        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest)) widest = digit;
+    return widest;
+}
+
+QString withDigit(QString text, QChar digit)
+{
+    for (QChar& c : text)
+        if (c.isDigit()) c = digit;
+    return text;
+}
+
+int widestDate(const QFontMetrics& metrics, QChar digit)
+{
+    // Every day of a leap year: each month name and each day's digit count.
+    int widest = 0;
+    for (QDate day(2000, 1, 1); day.year() == 2000; day = day.addDays(1))
+        widest = std::max(widest, metrics.horizontalAdvance(withDigit(dateText(day), digit)));
+    return widest;
+}
+
+int widestTime(const QFontMetrics& metrics, QChar digit)
+{
+    return metrics.horizontalAdvance(withDigit(timeText(QTime(23, 59, 59)), digit));
+}
+
+int digitCount(ULONGLONG value)
+{
+    int digits = 1;
+    for (; value >= 10; value /= 10) ++digits;
+    return digits;
 }
 
 class ContainerModel : public QAbstractTableModel {
@@ -142,32 +215,6 @@ public:
         return {};
     }
 
-    // The most characters a string column holds, over its title and up to
-    // `samples` rows spread over the whole list.
-    int longestText(int column, int samples) const
-    {
-        win::ContainerData* d = data();
-        if (!d || column < 0 || static_cast<size_t>(column) >= d->columns.size()) return 0;
-        const FIELDINFO& field = *d->columns[static_cast<size_t>(column)];
-        int longest = field.pTitleData ? static_cast<int>(std::strlen(static_cast<const char*>(field.pTitleData))) : 0;
-        if (!(field.flData & CFA_STRING) || d->shown.empty()) return longest;
-        size_t step = std::max<size_t>(d->shown.size() / static_cast<size_t>(std::max(samples, 1)), 1);
-        for (size_t row = 0; row < d->shown.size(); row += step) {
-            if (!d->shown[row]) continue;
-            const char* text;
-            std::memcpy(&text, reinterpret_cast<const char*>(d->shown[row]) + field.offStruct, sizeof text);
-            if (text) longest = std::max(longest, static_cast<int>(QString::fromUtf8(text).size()));
-        }
-        return longest;
-    }
-
-    bool isString(int column) const
-    {
-        win::ContainerData* d = data();
-        return d && column >= 0 && static_cast<size_t>(column) < d->columns.size() &&
-               (d->columns[static_cast<size_t>(column)]->flData & CFA_STRING);
-    }
-
     void refresh()
     {
         beginResetModel();
@@ -185,21 +232,44 @@ private:
     HWND hwnd_;
 };
 
+// Draws a cell's text as it fits its column: a text too wide is cut in its
+// middle here, so that the style never cuts it elsewhere.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if ((option->features & QStyleOptionViewItem::HasDisplay) && option->rect.width() > 0)
+            option->text = fittedText(option->text, option->fontMetrics, option->rect.width() - 2 * textMargin(option->widget));
+    }
+};
+
 class ContainerView : public QTableView {
 public:
-    explicit ContainerView(HWND hwnd, QWidget* parent) : QTableView(parent), hwnd_(hwnd), model_(hwnd)
+    explicit ContainerView(HWND hwnd, QWidget* parent) : QTableView(parent), hwnd_(hwnd), model_(hwnd), delegate_(this)
     {
         setModel(&model_);
+        setItemDelegate(&delegate_);
         setSelectionMode(QAbstractItemView::NoSelection);
         setShowGrid(false);
         setWordWrap(false);
+        setTextElideMode(Qt::ElideMiddle);
         setTabKeyNavigation(false);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         verticalHeader()->hide();
         verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        horizontalHeader()->setResizeContentsPrecision(200);
-        horizontalHeader()->setHighlightSections(false);
+        QHeaderView* header = horizontalHeader();
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        header->setHighlightSections(false);
+        // A double click on a divider gives the column back to the layout,
+        // instead of fitting it to the rows that are on screen.
+        disconnect(header, &QHeaderView::sectionHandleDoubleClicked, this, &QTableView::resizeColumnToContents);
+        connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this](int column) { forgetUserWidth(column); });
+        connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) { columnDragged(column, width); });
+        header->viewport()->installEventFilter(this);
         fitRowHeight();
     }
 
@@ -207,46 +277,65 @@ public:
 
     void fitRowHeight() { verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4); }
 
-    // Each column takes what its title and its cells need; the width left
-    // over goes in equal shares to the string columns that hold words (a
-    // column of two-character marks keeps its width), so the columns fill
-    // the view. Cells are measured over a sample of the rows (the header's
-    // precision), never all of a hundred thousand.
+    // What each column needs to show its title and any cell whole: the
+    // format's widest date or time, or what the container found its shown
+    // cells to hold (no row is read here); then the layout.
     void fitColumns()
     {
+        win::ContainerData* d = model_.data();
         int count = model_.columnCount(QModelIndex());
         needed_.assign(static_cast<size_t>(count), 0);
+        floors_.assign(static_cast<size_t>(count), 0);
         wide_.assign(static_cast<size_t>(count), false);
-        int padding = QFontMetrics(font()).averageCharWidth() * 2;
-        int samples = horizontalHeader()->resizeContentsPrecision();
+        if (!d) return;
+        QFontMetrics metrics(font());
+        measureFormats(metrics);
+        int padding = metrics.averageCharWidth() * 2;
+        int margins = 2 * textMargin(this);
+        // A name column cut to its narrowest still shows "abc…xyz".
+        int fewCharacters = metrics.horizontalAdvance(QStringLiteral("abc\u2026xyz")) + margins + padding;
         for (int i = 0; i < count; ++i) {
-            needed_[static_cast<size_t>(i)] =
-                std::max(sizeHintForColumn(i), horizontalHeader()->sectionSizeHint(i)) + padding;
+            auto at = static_cast<size_t>(i);
+            int title = horizontalHeader()->sectionSizeHint(i) + padding;
+            needed_[at] = std::max(title, contentWidth(*d, at, metrics) + margins + padding);
             // Measured in characters: in a proportional font two wide marks
             // can be as wide as a short title.
-            wide_[static_cast<size_t>(i)] = model_.isString(i) && model_.longestText(i, samples) >= WIDE_CHARACTERS;
+            wide_[at] = (d->columns[at]->flData & CFA_STRING) && longestCharacters(*d, at) >= WIDE_CHARACTERS;
+            floors_[at] = std::min(needed_[at], std::max(title, fewCharacters));
         }
+        for (auto kept = userWidths_.begin(); kept != userWidths_.end();)
+            kept = std::count(d->columns.begin(), d->columns.end(), kept->first) ? std::next(kept) : userWidths_.erase(kept);
         shareWidth();
     }
 
+    // Every column but the names takes what it needs (or what the user gave
+    // it, never less than it needs); the name columns share the rest: each
+    // its need and an equal part of what is left over, or, when the names
+    // do not all fit, the narrower needs met first and the rest shared
+    // equally, no column below its floor.
     void shareWidth()
     {
         size_t count = needed_.size();
-        if (count == 0 || sharing_ || static_cast<int>(count) != model_.columnCount(QModelIndex())) return;
-        sharing_ = true;
-        int spare = viewport()->width();
-        for (int width : needed_) spare -= width;
-        int shares = static_cast<int>(std::count(wide_.begin(), wide_.end(), true));
-        int given = 0;
+        if (count == 0 || sizing_ || static_cast<int>(count) != model_.columnCount(QModelIndex())) return;
+        std::vector<int> widths(count, 0);
+        std::vector<size_t> sharing;
+        int left = viewport()->width();
         for (size_t i = 0; i < count; ++i) {
-            int width = needed_[i];
-            if (spare > 0 && wide_[i]) {
-                width += spare / shares + (given < spare % shares ? 1 : 0);
-                ++given;
+            if (const int* user = userWidth(i))
+                widths[i] = wide_[i] ? *user : std::max(*user, needed_[i]);
+            else if (!wide_[i])
+                widths[i] = needed_[i];
+            else {
+                sharing.push_back(i);
+                continue;
             }
-            if (columnWidth(static_cast<int>(i)) != width) setColumnWidth(static_cast<int>(i), width);
+            left -= widths[i];
         }
-        sharing_ = false;
+        shareAmong(sharing, left, widths);
+        sizing_ = true;
+        for (size_t i = 0; i < count; ++i)
+            if (columnWidth(static_cast<int>(i)) != widths[i]) setColumnWidth(static_cast<int>(i), widths[i]);
+        sizing_ = false;
     }
 
     ShownColumns shownColumns() const
@@ -261,6 +350,19 @@ public:
         }
         shown.viewportWidth = viewport()->width();
         return shown;
+    }
+
+    // A cell's text as drawn, and its tool tip: the whole text when it is cut.
+    QString shownText(const QModelIndex& index) const
+    {
+        QString whole = model_.data(index, Qt::DisplayRole).toString();
+        return fittedText(whole, QFontMetrics(font()), columnWidth(index.column()) - 2 * textMargin(this));
+    }
+
+    QString toolTip(const QModelIndex& index) const
+    {
+        QString whole = model_.data(index, Qt::DisplayRole).toString();
+        return shownText(index) == whole ? QString() : whole;
     }
 
 protected:
@@ -287,6 +389,34 @@ protected:
         }
     }
 
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+        auto* help = static_cast<QHelpEvent*>(event);
+        QModelIndex index = indexAt(help->pos());
+        QString text = index.isValid() ? toolTip(index) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        return true;
+    }
+
+    // Only a divider dragged with the mouse sets a user's width.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == horizontalHeader()->viewport()) {
+            if (event->type() == QEvent::MouseButtonPress) dragging_ = true;
+            if (event->type() == QEvent::MouseButtonRelease) dragging_ = false;
+        }
+        return QTableView::eventFilter(watched, event);
+    }
+
+    int sizeHintForColumn(int column) const override
+    {
+        return column >= 0 && static_cast<size_t>(column) < needed_.size() ? needed_[static_cast<size_t>(column)] : 0;
+    }
+
     void mousePressEvent(QMouseEvent* event) override
     {
         setFocus(Qt::MouseFocusReason);
@@ -310,6 +440,16 @@ protected:
         QTableView::keyPressEvent(event);
     }
 
+    // Home and End go to the first and the last row, with Ctrl or without,
+    // also before any row is current (a table would go to its first cell).
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        int rows = model_.rowCount(QModelIndex());
+        if ((action == MoveHome || action == MoveEnd) && rows > 0)
+            return model_.index(action == MoveHome ? 0 : rows - 1, std::max(currentIndex().column(), 0));
+        return QTableView::moveCursor(action, modifiers);
+    }
+
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
     {
         QTableView::currentChanged(current, previous);
@@ -320,12 +460,108 @@ protected:
 private:
     static constexpr int WIDE_CHARACTERS = 4;
 
+    void measureFormats(const QFontMetrics& metrics)
+    {
+        if (measuredFor_ && *measuredFor_ == font()) return;
+        measuredFor_ = font();
+        digit_ = widestDigit(metrics);
+        dateWidth_ = widestDate(metrics, digit_);
+        timeWidth_ = widestTime(metrics, digit_);
+    }
+
+    // The widest cell a column can have, without the margins.
+    int contentWidth(const win::ContainerData& d, size_t column, const QFontMetrics& metrics) const
+    {
+        const FIELDINFO& field = *d.columns[column];
+        const win::ColumnExtent& extent = d.extents[column];
+        if (field.flData & CFA_STRING) {
+            int widest = 0;
+            for (const std::string& text : extent.longest)
+                widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
+            return widest;
+        }
+        if (field.flData & (CFA_ULONG | CFA_ULONGLONG))
+            return metrics.horizontalAdvance(QString(digitCount(extent.largest), digit_));
+        if (field.flData & CFA_DATE) return dateWidth_;
+        if (field.flData & CFA_TIME) return timeWidth_;
+        return 0;
+    }
+
+    // The most characters of a string column's title and longest texts.
+    static int longestCharacters(const win::ContainerData& d, size_t column)
+    {
+        const FIELDINFO& field = *d.columns[column];
+        auto title = static_cast<const char*>(field.pTitleData);
+        qsizetype longest = title ? QString::fromUtf8(title).size() : 0;
+        for (const std::string& text : d.extents[column].longest)
+            longest = std::max(longest, QString::fromStdString(text).size());
+        return static_cast<int>(longest);
+    }
+
+    void shareAmong(const std::vector<size_t>& sharing, int left, std::vector<int>& widths) const
+    {
+        if (sharing.empty()) return;
+        int count = static_cast<int>(sharing.size());
+        int wanted = 0;
+        for (size_t i : sharing) wanted += needed_[i];
+        if (wanted <= left) {
+            int spare = left - wanted;
+            for (int k = 0; k < count; ++k)
+                widths[sharing[static_cast<size_t>(k)]] =
+                    needed_[sharing[static_cast<size_t>(k)]] + spare / count + (k < spare % count ? 1 : 0);
+            return;
+        }
+        std::vector<size_t> order = sharing;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return needed_[a] < needed_[b]; });
+        for (int k = 0; k < count; ++k) {
+            size_t i = order[static_cast<size_t>(k)];
+            widths[i] = std::max(std::min(needed_[i], left / (count - k)), floors_[i]);
+            left -= widths[i];
+        }
+    }
+
+    PFIELDINFO fieldOf(size_t column) const
+    {
+        win::ContainerData* d = model_.data();
+        return d && column < d->columns.size() ? d->columns[column] : nullptr;
+    }
+
+    const int* userWidth(size_t column) const
+    {
+        auto kept = userWidths_.find(fieldOf(column));
+        return kept == userWidths_.end() ? nullptr : &kept->second;
+    }
+
+    void columnDragged(int column, int width)
+    {
+        auto at = static_cast<size_t>(column);
+        if (sizing_ || !dragging_ || column < 0 || at >= needed_.size() || !fieldOf(at)) return;
+        userWidths_[fieldOf(at)] = wide_[at] ? width : std::max(width, needed_[at]);
+        shareWidth();
+    }
+
+    void forgetUserWidth(int column)
+    {
+        if (column >= 0) userWidths_.erase(fieldOf(static_cast<size_t>(column)));
+        shareWidth();
+    }
+
     HWND hwnd_;
     ContainerModel model_;
+    CellDelegate delegate_;
     bool clicking_ = false;
-    std::vector<int> needed_;  // per column: its title and cells, padding included
-    std::vector<bool> wide_;   // per column: takes a share of the spare width
-    bool sharing_ = false;
+    std::vector<int> needed_;  // per column: its title and widest cell, padding included
+    std::vector<int> floors_;  // per column: the least a name column is cut to
+    std::vector<bool> wide_;   // per column: a name column, which shares the width left
+    // Widths the user set by dragging a divider, by column; they go with
+    // their column and outlive refreshes of the rows.
+    std::map<const FIELDINFO*, int> userWidths_;
+    bool sizing_ = false;    // the layout is setting widths
+    bool dragging_ = false;  // a mouse button is down on the header
+    std::optional<QFont> measuredFor_;
+    QChar digit_ = u'0';
+    int dateWidth_ = 0;
+    int timeWidth_ = 0;
 };
 
 ContainerView* viewOf(win::WindowRecord& record) { return dynamic_cast<ContainerView*>(static_cast<QWidget*>(record.widget)); }
@@ -344,6 +580,18 @@ void containerFontChanged(win::WindowRecord& record)
         view->fitRowHeight();
         view->fitColumns();
     }
+}
+
+std::string containerShownCellText(win::WindowRecord& record, int row, int column)
+{
+    ContainerView* view = viewOf(record);
+    return view ? view->shownText(view->containerModel().index(row, column)).toStdString() : std::string();
+}
+
+std::string containerCellToolTip(win::WindowRecord& record, int row, int column)
+{
+    ContainerView* view = viewOf(record);
+    return view ? view->toolTip(view->containerModel().index(row, column)).toStdString() : std::string();
 }
 
 void containerRowsChanged(win::WindowRecord& record)

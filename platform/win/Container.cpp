@@ -1,7 +1,9 @@
 // The container control in details view: records it allocates, inserts,
 // walks, removes and frees; emphasis with one CN_EMPHASIS per changed row;
 // columns from FIELDINFO. Insertions that ask for no repaint are shown at
-// the next refresh (CM_INVALIDATEDETAILFIELDINFO).
+// the next refresh (CM_INVALIDATEDETAILFIELDINFO), which also takes the most
+// each column's cells hold, so that the view sizes its columns without
+// reading the rows again.
 #include "Container.h"
 
 #include "../WinControls.h"
@@ -43,19 +45,56 @@ bool ownedHere(ContainerData& data, PRECORDCORE record)
     return record && headerOf(record)->container == &data;
 }
 
+// A row became selected, or came in selected.
+void countSelected(ContainerData& data, PRECORDCORE record)
+{
+    ++data.selected;
+    data.selectedFrom = std::min<size_t>(data.selectedFrom, headerOf(record)->index);
+}
+
 void renumber(ContainerData& data, size_t from)
 {
     for (size_t i = from; i < data.rows.size(); ++i) headerOf(data.rows[i])->index = static_cast<uint32_t>(i);
 }
 
-// What the view shows becomes the rows as they are now.
+// Takes a row's cell of one column into what the column holds at most.
+void widenExtent(ColumnExtent& extent, const FIELDINFO& field, PRECORDCORE record)
+{
+    const char* cell = reinterpret_cast<const char*>(record) + field.offStruct;
+    if (field.flData & CFA_STRING) {
+        const char* text;
+        std::memcpy(&text, cell, sizeof text);
+        if (!text) return;
+        size_t length = std::strlen(text);
+        auto& longest = extent.longest;
+        if (longest.size() == ColumnExtent::KEPT_TEXTS && length <= longest.back().size()) return;
+        auto at = std::find_if(longest.begin(), longest.end(), [&](const std::string& kept) { return kept.size() < length; });
+        longest.insert(at, std::string(text, length));
+        if (longest.size() > ColumnExtent::KEPT_TEXTS) longest.pop_back();
+    } else if (field.flData & CFA_ULONGLONG) {
+        ULONGLONG value;
+        std::memcpy(&value, cell, sizeof value);
+        extent.largest = std::max(extent.largest, value);
+    } else if (field.flData & CFA_ULONG) {
+        ULONG value;
+        std::memcpy(&value, cell, sizeof value);
+        extent.largest = std::max<ULONGLONG>(extent.largest, value);
+    }
+}
+
+// What the view shows becomes the rows as they are now, and each column's
+// extent what these rows hold.
 void reshow(ContainerData& data)
 {
     data.shown.assign(data.rows.begin() + static_cast<std::ptrdiff_t>(data.base), data.rows.end());
+    data.extents.assign(data.columns.size(), ColumnExtent{});
     for (size_t i = 0; i < data.shown.size(); ++i) {
-        RecordHeader* header = headerOf(data.shown[i]);
+        PRECORDCORE record = data.shown[i];
+        RecordHeader* header = headerOf(record);
         header->shown = true;
         header->shownIndex = static_cast<uint32_t>(i);
+        for (size_t column = 0; column < data.columns.size(); ++column)
+            widenExtent(data.extents[column], *data.columns[column], record);
     }
 }
 
@@ -70,8 +109,10 @@ void compact(ContainerData& data)
     if (data.base == data.rows.size()) {
         data.rows.clear();
         data.base = 0;
+        data.selectedFrom = 0;
     } else if (data.base > 4096 && data.base > data.rows.size() / 2) {
         data.rows.erase(data.rows.begin(), data.rows.begin() + static_cast<std::ptrdiff_t>(data.base));
+        data.selectedFrom = data.selectedFrom > data.base ? data.selectedFrom - data.base : 0;
         data.base = 0;
         renumber(data, 0);
     }
@@ -110,7 +151,7 @@ bool insertRecords(WindowRecord& window, ContainerData& data, PRECORDCORE first,
         RecordHeader* header = headerOf(added);
         header->inserted = true;
         header->shown = false;
-        if (added->flRecordAttr & CRA_SELECTED) ++data.selected;
+        if (added->flRecordAttr & CRA_SELECTED) countSelected(data, added);
     }
     if (where.fInvalidateRecord) publish(window, data);
     return true;
@@ -123,6 +164,7 @@ void takeOut(ContainerData& data, PRECORDCORE record)
         data.rows[data.base++] = nullptr;
     } else {
         data.rows.erase(data.rows.begin() + static_cast<std::ptrdiff_t>(header->index));
+        if (header->index < data.selectedFrom) --data.selectedFrom;
         renumber(data, header->index);
     }
     if (header->shown && header->shownIndex < data.shown.size() && data.shown[header->shownIndex] == record)
@@ -170,7 +212,12 @@ void setEmphasis(HWND hwnd, PRECORDCORE record, bool on, ULONG attributes)
             record->flRecordAttr |= bit;
         else
             record->flRecordAttr &= ~bit;
-        if (bit == CRA_SELECTED) on ? ++data->selected : --data->selected;
+        if (bit == CRA_SELECTED) {
+            if (on)
+                countSelected(*data, record);
+            else
+                --data->selected;
+        }
         changed |= bit;
     }
     if (changed) notifyEmphasis(*window, record, changed);
@@ -207,8 +254,12 @@ PRECORDCORE queryEmphasis(ContainerData& data, MPARAM after, ULONG attributes)
         if (!ownedHere(data, record) || !headerOf(record)->inserted) return nullptr;
         start = headerOf(record)->index + 1;
     }
-    for (size_t i = start; i < data.rows.size(); ++i)
-        if ((data.rows[i]->flRecordAttr & attributes) == attributes) return data.rows[i];
+    if (attributes & CRA_SELECTED) start = std::max(start, data.selectedFrom);
+    for (size_t i = start; i < data.rows.size(); ++i) {
+        if ((data.rows[i]->flRecordAttr & attributes) != attributes) continue;
+        if (attributes == CRA_SELECTED && isFirst(after)) data.selectedFrom = i;
+        return data.rows[i];
+    }
     return nullptr;
 }
 
@@ -226,6 +277,11 @@ ULONG insertFields(WindowRecord& window, ContainerData& data, PFIELDINFO first, 
             if (data.columns[i] == where.pFieldInfoOrder) at = i + 1;
     }
     data.columns.insert(data.columns.begin() + static_cast<std::ptrdiff_t>(at), adding.begin(), adding.end());
+    // A column that comes after the rows are shown takes them in once.
+    data.extents.insert(data.extents.begin() + static_cast<std::ptrdiff_t>(at), adding.size(), ColumnExtent{});
+    for (size_t i = at; i < at + adding.size(); ++i)
+        for (PRECORDCORE record : data.shown)
+            if (record) widenExtent(data.extents[i], *data.columns[i], record);
     if (where.fInvalidateFieldInfo) present::containerColumnsChanged(window);
     return static_cast<ULONG>(data.columns.size());
 }
@@ -372,7 +428,7 @@ void containerRowClicked(HWND container, int shownRow)
     data->cursored = record;
     if (select) {
         record->flRecordAttr |= CRA_SELECTED;
-        ++data->selected;
+        countSelected(*data, record);
     } else {
         record->flRecordAttr &= ~CRA_SELECTED;
         --data->selected;

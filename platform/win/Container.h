@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace win {
@@ -29,8 +30,20 @@ inline RecordHeader* headerOf(PRECORDCORE record)
     return reinterpret_cast<RecordHeader*>(reinterpret_cast<char*>(record) - sizeof(RecordHeader));
 }
 
+// What a column's shown cells hold at most, taken whenever the rows are
+// shown anew, so that the view sizes a column without reading its rows: the
+// largest number of a number column, and copies of the longest texts of a
+// string column (the widest text is among them, measured when the column is
+// laid out).
+struct ColumnExtent {
+    static constexpr size_t KEPT_TEXTS = 16;
+    ULONGLONG largest = 0;
+    std::vector<std::string> longest;  // at most KEPT_TEXTS, longest first (in bytes)
+};
+
 struct ContainerData : ControlData {
     std::vector<PFIELDINFO> columns;  // inserted, left to right
+    std::vector<ColumnExtent> extents;  // one per column, in the same order
     // Inserted records in item order; the first `base` places are emptied
     // slots, so that removing rows from the top costs nothing.
     std::vector<PRECORDCORE> rows;
@@ -40,6 +53,11 @@ struct ContainerData : ControlData {
     std::vector<PRECORDCORE> shown;
     ULONG flWindowAttr = 0;
     size_t selected = 0;
+    // No selected row stands above this place in `rows`: the search for the
+    // first selected row starts here and leaves it at the row it found, so
+    // the owner may ask for the first selected row after every change of a
+    // long selection without walking it from the top each time.
+    size_t selectedFrom = 0;
     PRECORDCORE cursored = nullptr;
 
     ~ContainerData() override;

@@ -167,6 +167,46 @@ TEST_F(SelectionRules, RulesInTurnAndAHandSelectionAddUp)
     EXPECT_EQ(title(), selectedTitle(3));
 }
 
+// The title each row's selection change met when it reached the main window.
+std::vector<std::string> titlesAtReports;
+PFNWP mainClientProc = nullptr;
+
+MRESULT titleWatchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    MRESULT result = mainClientProc(hwnd, msg, mp1, mp2);
+    if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == CN_EMPHASIS) {
+        char text[100] = "";
+        WinQueryWindowText(appState.hwndFrame, sizeof text, text);
+        titlesAtReports.push_back(text);
+    }
+    return result;
+}
+
+// A rule over a long list would write the title once per row: the title
+// shows the new count once, at the rule's end, while a click by hand shows
+// its own change at once.
+TEST_F(SelectionRules, ARuleWritesTheTitleAtItsEndAndAClickAtOnce)
+{
+    compareBoth();
+    clickName("equal.c");
+    titlesAtReports.clear();
+    mainClientProc = WinSubclassWindow(appState.hwndClient, titleWatchProc);
+    applyRule(SELECT_ALL_SOURCE);
+    EXPECT_EQ(titlesAtReports, std::vector<std::string>(3, selectedTitle(1)));
+    EXPECT_EQ(title(), selectedTitle(4));
+
+    titlesAtReports.clear();
+    clickName("onlytgt.c");
+    ASSERT_FALSE(titlesAtReports.empty());
+    EXPECT_EQ(titlesAtReports.back(), selectedTitle(5));
+
+    titlesAtReports.clear();
+    applyRule(SELECT_NONE);
+    EXPECT_EQ(titlesAtReports, std::vector<std::string>(5, selectedTitle(5)));
+    EXPECT_EQ(title(), selectedTitle(0));
+    EXPECT_FALSE(enabled(CMD_COPY_TO_TARGET)) << "the selection buttons follow row by row as before";
+}
+
 TEST_F(SelectionRules, ARuleThatMatchesNoRowLeavesTheSelectionAsItWas)
 {
     // One directory against itself: every row a pair of equal files.

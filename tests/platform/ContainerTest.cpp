@@ -1,12 +1,15 @@
+#include "platform/qt/QtContainerView.h"
 #include "platform/win/Presentation.h"
 #include "platform/win/WindowRecord.h"
 #include "tests/support/DetailView.h"
 #include "tests/support/WindowFixture.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +132,114 @@ TEST_F(Container, EachSelectionChangeIsOneEmphasisReportPerRow)
     desktop::clickRow(view, 3);  // a click toggles
     EXPECT_FALSE(rows[3]->core.flRecordAttr & CRA_SELECTED);
     EXPECT_EQ(reports(rows[3], CRA_SELECTED), 2);
+}
+
+// The selected rows of a view in item order, asked as the program asks:
+// the first, then each next one.
+std::vector<PRECORDCORE> selectedWalk(HWND view)
+{
+    std::vector<PRECORDCORE> selected;
+    MPARAM after = MPFROMLONG(CMA_FIRST);
+    while (auto* next = static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORDEMPHASIS, after, MPFROMSHORT(CRA_SELECTED)))) {
+        selected.push_back(next);
+        after = next;
+    }
+    return selected;
+}
+
+PRECORDCORE firstSelected(HWND view)
+{
+    return static_cast<PRECORDCORE>(
+        WinSendMsg(view, CM_QUERYRECORDEMPHASIS, MPFROMLONG(CMA_FIRST), MPFROMSHORT(CRA_SELECTED)));
+}
+
+// Every way a row's selection or place changes, mixed at random (a fixed
+// seed) over a few hundred rows: the first selected row and the walk over
+// the selection always agree with a plain list kept beside the view.
+TEST_F(Container, TheSelectedRowsAreFoundAfterEveryKindOfChange)
+{
+    std::vector<PRECORDCORE> model;  // the rows in item order
+    auto expectedSelection = [&] {
+        std::vector<PRECORDCORE> selected;
+        for (PRECORDCORE r : model)
+            if (r->flRecordAttr & CRA_SELECTED) selected.push_back(r);
+        return selected;
+    };
+    static char name[] = "row";
+    auto allocate = [&](bool selected) {
+        auto* row = static_cast<Row*>(
+            WinSendMsg(view, CM_ALLOCRECORD, MPFROMLONG(sizeof(Row) - sizeof(MINIRECORDCORE)), MPFROMLONG(1)));
+        row->name = name;
+        if (selected) row->core.flRecordAttr |= CRA_SELECTED;
+        return &row->core;
+    };
+    auto insertAfter = [&](PRECORDCORE record, size_t place) {
+        RECORDINSERT insert{sizeof(RECORDINSERT), reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, FALSE, CMA_TOP, 1};
+        if (place == 0)
+            insert.pRecordOrder = reinterpret_cast<PRECORDCORE>(CMA_FIRST);
+        else if (place < model.size())
+            insert.pRecordOrder = model[place - 1];
+        ASSERT_TRUE(WinSendMsg(view, CM_INSERTRECORD, record, &insert));
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(std::min(place, model.size())), record);
+    };
+    for (size_t i = 0; i < 300; ++i) insertAfter(allocate(i % 7 == 3), model.size());
+    WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+
+    unsigned seed = 12345;
+    auto random = [&seed](size_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<size_t>((seed >> 8) % below);
+    };
+    for (int step = 0; step < 4000; ++step) {
+        size_t kind = random(10);
+        if (model.empty()) kind = 6;
+        size_t place = random(std::max<size_t>(model.size(), 1));
+        if (kind < 3) {
+            // Deselect the first selected row, as "Deselect all" walks down.
+            if (PRECORDCORE first = firstSelected(view))
+                WinSendMsg(view, CM_SETRECORDEMPHASIS, first, MPFROM2SHORT(FALSE, CRA_SELECTED));
+        } else if (kind < 5) {
+            bool on = random(2) == 0;
+            WinSendMsg(view, CM_SETRECORDEMPHASIS, model[place], MPFROM2SHORT(on, CRA_SELECTED));
+        } else if (kind == 5) {
+            PRECORDCORE gone = model[place];
+            WinSendMsg(view, CM_REMOVERECORD, &gone, MPFROM2SHORT(1, CMA_FREE));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(place));
+        } else if (kind == 6) {
+            insertAfter(allocate(random(2) == 0), random(model.size() + 1));
+        } else if (kind == 7 && step % 40 == 0) {
+            // A click and the space bar on a shown row.
+            WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+            desktop::clickRow(view, static_cast<int>(place));
+        } else {
+            WinSendMsg(view, CM_SETRECORDEMPHASIS, model[place], MPFROM2SHORT(TRUE, CRA_SELECTED));
+        }
+        std::vector<PRECORDCORE> expected = expectedSelection();
+        ASSERT_EQ(firstSelected(view), expected.empty() ? nullptr : expected.front()) << "step " << step;
+        if (step % 25 == 0) {
+            ASSERT_EQ(selectedWalk(view), expected) << "step " << step;
+        }
+    }
+}
+
+// Rows taken from the top in large numbers are let go of in one move; the
+// selected rows below keep being found.
+TEST_F(Container, TheFirstSelectedRowIsFoundAfterManyRowsLeaveTheTop)
+{
+    static char name[] = "row";
+    std::vector<Row*> many;
+    for (int i = 0; i < 12000; ++i) many.push_back(insertTestRow(view, name, static_cast<ULONG>(i)));
+    for (int i : {7000, 7001, 11000}) WinSendMsg(view, CM_SETRECORDEMPHASIS, many[static_cast<size_t>(i)], MPFROM2SHORT(TRUE, CRA_SELECTED));
+    ASSERT_EQ(firstSelected(view), &many[7000]->core);
+    for (int i = 0; i < 7001; ++i) {
+        PRECORDCORE gone = &many[static_cast<size_t>(i)]->core;
+        WinSendMsg(view, CM_REMOVERECORD, &gone, MPFROM2SHORT(1, CMA_FREE));
+    }
+    EXPECT_EQ(firstSelected(view), &many[7001]->core);
+    EXPECT_EQ(selectedWalk(view), (std::vector<PRECORDCORE>{&many[7001]->core, &many[11000]->core}));
+    WinSendMsg(view, CM_SETRECORDEMPHASIS, many[7002], MPFROM2SHORT(TRUE, CRA_SELECTED));
+    WinSendMsg(view, CM_SETRECORDEMPHASIS, many[7001], MPFROM2SHORT(FALSE, CRA_SELECTED));
+    EXPECT_EQ(firstSelected(view), &many[7002]->core);
 }
 
 TEST_F(Container, RemovedRowsLeaveTheViewAtOnceAndTheWalkGoesOn)
@@ -274,6 +385,147 @@ TEST_F(Container, ColumnsFillTheViewBeforeAnyRowsAreShown)
     ASSERT_EQ(shown.widths.size(), 9u);
     for (size_t i = 0; i < 9; ++i) EXPECT_GE(shown.widths[i], shown.titleWidths[i]) << i;
     EXPECT_EQ(std::accumulate(shown.widths.begin(), shown.widths.end(), 0), shown.viewportWidth);
+}
+
+constexpr size_t SOURCE_FILE = 0, SOURCE_SIZE = 1, SOURCE_DATE = 2, SOURCE_TIME = 3, MARK = 4, TARGET_FILE = 5,
+                 TARGET_SIZE = 6, TARGET_DATE = 7, TARGET_TIME = 8;
+
+bool isNameColumn(size_t column) { return column == SOURCE_FILE || column == TARGET_FILE; }
+
+char blankMark[] = "  ";
+
+// A row of both halves, or of one when the other's name is none.
+PairRow* insertPair(HWND view, char* sourceName, ULONGLONG sourceSize, char* targetName, ULONGLONG targetSize)
+{
+    PairRow* row = insertPairRow(view);
+    if (!row) return nullptr;
+    row->mark = blankMark;
+    if (sourceName) {
+        row->sourceName = sourceName;
+        row->sourceSize = sourceSize;
+        row->sourceDate = CDATE{28, 12, 2025};
+        row->sourceTime = CTIME{23, 58, 58, 0};
+    }
+    if (targetName) {
+        row->targetName = targetName;
+        row->targetSize = targetSize;
+        row->targetDate = CDATE{1, 2, 2026};
+        row->targetTime = CTIME{8, 0, 2, 0};
+    }
+    return row;
+}
+
+// A view whose first rows hold no source file, and the same rows the other
+// way round: every column as wide in both, the two halves' dates and times
+// alike. Sized from the first rows, the source date read "16 N..." and the
+// size column cut the one large size at the end.
+TEST_F(Container, ColumnsAreSizedFromWhatTheyCanHoldWhicheverRowsComeFirst)
+{
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 1300, 800, SWP_SIZE);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) names.push_back("file" + std::to_string(i) + ".txt");
+    names.back() = "a-rather-longer-name-of-the-report.txt";
+    HWND views[2] = {nineColumnView(client, ID_VIEW + 3), nineColumnView(client, ID_VIEW + 4)};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int n = 0; n < 3000; ++n) {
+            int i = pass == 0 ? n : 2999 - n;
+            char* name = names[static_cast<size_t>(i)].data();
+            ULONGLONG size = i == 2999 ? 987654321098ULL : static_cast<ULONGLONG>(i);
+            ASSERT_NE(insertPair(views[pass], i < 2000 ? nullptr : name, size, name, size), nullptr);
+        }
+        WinSetWindowPos(views[pass], HWND_TOP, 0, 0, 1200, 300, SWP_SIZE);
+        WinSendMsg(views[pass], CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    }
+    desktop::pumpPending();
+    present::ShownColumns targetFirst = columnsOf(views[0]), sourceFirst = columnsOf(views[1]);
+    ASSERT_EQ(targetFirst.widths.size(), 9u);
+    EXPECT_EQ(targetFirst.widths, sourceFirst.widths);
+    for (const present::ShownColumns& shown : {targetFirst, sourceFirst}) {
+        EXPECT_EQ(shown.widths[SOURCE_DATE], shown.widths[TARGET_DATE]);
+        EXPECT_EQ(shown.widths[SOURCE_TIME], shown.widths[TARGET_TIME]);
+        EXPECT_EQ(shown.widths[SOURCE_SIZE], shown.widths[TARGET_SIZE]);
+        EXPECT_GT(shown.widths[SOURCE_SIZE], shown.titleWidths[SOURCE_SIZE]) << "twelve digits are wider than the title";
+    }
+}
+
+// One name of 230 characters: the name columns are cut so that the nine
+// columns fit the view, whatever its width; nothing else is cut.
+TEST_F(Container, ALongNameLeavesBothHalvesInView)
+{
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 1300, 400, SWP_SIZE);
+    HWND pairView = nineColumnView(client, ID_VIEW + 3);
+    std::string longName(230, 'x');
+    longName.replace(0, 6, "START-");
+    longName.replace(224, 6, "-END.c");
+    static char shortName[] = "notes.md";
+    insertPair(pairView, longName.data(), 1234, shortName, 99);
+    insertPair(pairView, shortName, 5, longName.data(), 4321);
+    WinSendMsg(pairView, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    for (LONG width : {1200, 900, 700}) {
+        WinSetWindowPos(pairView, HWND_TOP, 0, 0, width, 300, SWP_SIZE);
+        desktop::pumpPending();
+        present::ShownColumns shown = columnsOf(pairView);
+        ASSERT_EQ(shown.widths.size(), 9u);
+        EXPECT_EQ(std::accumulate(shown.widths.begin(), shown.widths.end(), 0), shown.viewportWidth) << width;
+        for (size_t i = 0; i < 9; ++i) {
+            EXPECT_GE(shown.widths[i], shown.titleWidths[i]) << width << " column " << i;
+            if (isNameColumn(i))
+                EXPECT_LT(shown.widths[i], shown.needed[i]) << width << " column " << i << " is cut";
+            else
+                EXPECT_GE(shown.widths[i], shown.needed[i]) << width << " column " << i << " shows whole";
+        }
+        EXPECT_NEAR(shown.widths[SOURCE_FILE], shown.widths[TARGET_FILE], 1) << width;
+    }
+}
+
+TEST_F(Container, ANameTooWideIsCutInItsMiddleWithTheWholeNameAsItsToolTip)
+{
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 1000, 400, SWP_SIZE);
+    HWND pairView = nineColumnView(client, ID_VIEW + 3);
+    std::string longName = "START-" + std::string(218, 'm') + "-END.c";
+    static char shortName[] = "notes.md";
+    insertPair(pairView, longName.data(), 1234, shortName, 99);
+    insertPair(pairView, nullptr, 0, longName.data(), 4321);
+    WinSendMsg(pairView, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    desktop::pumpPending();
+    win::WindowRecord& record = *win::findWindow(pairView);
+    const std::string cut = present::containerShownCellText(record, 0, SOURCE_FILE);
+    const std::string ellipsis = "\xE2\x80\xA6";
+    ASSERT_NE(cut.find(ellipsis), std::string::npos) << cut;
+    EXPECT_EQ(cut.substr(0, 6), "START-");
+    EXPECT_EQ(cut.substr(cut.size() - 6), "-END.c");
+    EXPECT_LT(cut.size(), longName.size());
+    EXPECT_EQ(present::containerCellToolTip(record, 0, SOURCE_FILE), longName);
+    EXPECT_EQ(present::containerCellToolTip(record, 1, TARGET_FILE), longName);
+    // A name that fits shows whole, without a tool tip; so do every size, date, time and mark.
+    EXPECT_EQ(present::containerShownCellText(record, 0, TARGET_FILE), "notes.md");
+    EXPECT_EQ(present::containerCellToolTip(record, 0, TARGET_FILE), "");
+    for (int row = 0; row < 2; ++row) {
+        for (size_t column : {SOURCE_SIZE, SOURCE_DATE, SOURCE_TIME, MARK, TARGET_SIZE, TARGET_DATE, TARGET_TIME}) {
+            const std::string whole = desktop::cellText(pairView, row, static_cast<int>(column));
+            EXPECT_EQ(present::containerShownCellText(record, row, static_cast<int>(column)), whole) << row << " " << column;
+        }
+    }
+}
+
+// Rows removed leave the columns as wide as they were; a view emptied and
+// filled again is sized from its new rows alone.
+TEST_F(Container, AnEmptiedViewSizesItsColumnsFromItsNewRows)
+{
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 1300, 400, SWP_SIZE);
+    HWND pairView = nineColumnView(client, ID_VIEW + 3);
+    static char name[] = "a.c";
+    insertPair(pairView, name, 18446744073709551615ULL, name, 1);
+    WinSendMsg(pairView, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    desktop::pumpPending();
+    const int wideSize = columnsOf(pairView).widths[SOURCE_SIZE];
+    WinSendMsg(pairView, CM_REMOVERECORD, nullptr, MPFROM2SHORT(0, CMA_FREE));
+    insertPair(pairView, name, 7, name, 1);
+    WinSendMsg(pairView, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    desktop::pumpPending();
+    present::ShownColumns shown = columnsOf(pairView);
+    EXPECT_LT(shown.widths[SOURCE_SIZE], wideSize);
+    EXPECT_EQ(shown.widths[SOURCE_SIZE], shown.widths[TARGET_SIZE]);
 }
 
 TEST_F(Container, ASixtyFourBitColumnShowsItsWholeNumber)

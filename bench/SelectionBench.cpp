@@ -1,0 +1,193 @@
+// The selection rules on a large pair view, as a user meets them: the
+// program's own main window (offscreen unless QT_QPA_PLATFORM says
+// otherwise) holds rows built by the engine from two listings held in
+// memory; every rule runs through applySelectRule, so each changed row is
+// reported to the main window, which counts it and rewrites its title.
+// Timed: the rule itself, then until the window thread has taken what the
+// rule left queued (repaints).
+//   selection_bench [rows] [rounds]
+// On a real display, where a window title costs a round trip to the server:
+//   QT_QPA_PLATFORM=xcb xvfb-run -a selection_bench
+#include "BenchSupport.h"
+#include "engine/PairList.h"
+#include "operations/SelectionRules.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
+#include "ui/StartUp.h"
+#include "view/ContainerOperations.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND marker = 0;
+bool markerSeen = false;
+
+MRESULT markerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_USER) markerSeen = true;
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// Runs the window thread's loop until a message posted now comes through:
+// what was queued before it has been handled.
+void drainQueue()
+{
+    HAB anchor = WinQueryAnchorBlock(appState.hwndFrame);
+    markerSeen = false;
+    WinPostMsg(marker, WM_USER, nullptr, nullptr);
+    QMSG message;
+    while (!markerSeen && WinGetMsg(anchor, &message, 0, 0, 0)) WinDispatchMsg(anchor, &message);
+}
+
+FileEntry* listedEntry(const std::string& name, ULONGLONG size, int hour)
+{
+    auto* entry = static_cast<FileEntry*>(std::calloc(1, listedEntrySize(name.size())));
+    entry->lastWriteYear = 126;
+    entry->fileSize = size;
+    entry->lastWriteSeconds = 1773576000LL + hour * 3600LL;
+    entry->find.cbFile = clampedToRecord(size);
+    entry->find.fdateLastWrite.day = 15;
+    entry->find.fdateLastWrite.month = 3;
+    entry->find.fdateLastWrite.year = 46;
+    entry->find.ftimeLastWrite.hours = static_cast<USHORT>(hour);
+    entry->find.cchName = static_cast<UCHAR>(name.size());
+    std::memcpy(entry->find.achName, name.c_str(), name.size() + 1);
+    return entry;
+}
+
+// Rows of every kind in turn: equal, source newer, target newer, source
+// only, target only; built into the view by the engine.
+void buildRows(int rows)
+{
+    FileEntry* sourceTail = &appState.sourceList;
+    FileEntry* targetTail = &appState.targetList;
+    for (int i = 0; i < rows; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "file%07d.dat", i);
+        int kind = i % 5;
+        if (kind != 4) {
+            sourceTail->next = listedEntry(name, 1000 + i, kind == 1 ? 12 : 11);
+            sourceTail = sourceTail->next;
+        }
+        if (kind != 3) {
+            targetTail->next = listedEntry(name, 1000 + i, kind == 2 ? 12 : 11);
+            targetTail = targetTail->next;
+        }
+    }
+    BuildPairList();
+    drainQueue();
+}
+
+// Processor time of the window thread, which does all of a rule's work:
+// on a busy machine it shows what the wall clock hides.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Timing {
+    double rule;   // applySelectRule alone
+    double cpu;    // the same, processor time
+    double total;  // and until the queue is drained
+};
+
+Timing applyRule(USHORT rule)
+{
+    appState.selectRule = rule;
+    double cpuStart = threadSeconds();
+    auto start = Clock::now();
+    applySelectRule(appState.hwndContainer);
+    double ruleSeconds = since(start);
+    double cpuSeconds = threadSeconds() - cpuStart;
+    drainQueue();
+    return {ruleSeconds, cpuSeconds, since(start)};
+}
+
+const char* ruleName(USHORT rule)
+{
+    switch (rule) {
+    case SELECT_NONE: return "Deselect all";
+    case SELECT_EQUAL: return "All SOURCE equal to TARGET";
+    case SELECT_SOURCE_NEWER: return "All SOURCE newer than TARGET";
+    case SELECT_TARGET_NEWER: return "All TARGET newer than SOURCE";
+    case SELECT_SOURCE_ONLY: return "All SOURCE not in TARGET";
+    case SELECT_TARGET_ONLY: return "All TARGET not in SOURCE";
+    case SELECT_ALL_SOURCE: return "All SOURCE";
+    case SELECT_ALL_TARGET: return "All TARGET";
+    default: return "?";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    if (rows <= 0 || rounds <= 0) {
+        std::fprintf(stderr, "usage: selection_bench [rows] [rounds]\n");
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::filesystem::path profile =
+        std::filesystem::temp_directory_path() / ("tandrel-selection-bench-" + std::to_string(getpid()) + ".ini");
+    setenv("USER_INI", profile.c_str(), 1);
+    seedProfile();
+    initialiseState();
+    createMainWindow();
+    WinRegisterClass(WinQueryAnchorBlock(appState.hwndFrame), "BenchMarker", markerProc, 0, 0);
+    marker = WinCreateWindow(HWND_OBJECT, "BenchMarker", nullptr, 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+    buildRows(rows);
+
+    CNRINFO info{};
+    WinSendMsg(appState.hwndContainer, CM_QUERYCNRINFO, &info, MPFROMSHORT(sizeof info));
+    std::printf("selection_bench: %lu rows in the pair view, %d rounds, display %s\n",
+                static_cast<unsigned long>(info.cRecords), rounds, std::getenv("QT_QPA_PLATFORM"));
+    // Each step starts from what the step before left; the round ends with
+    // nothing selected.
+    // All SOURCE then All TARGET selects every row; Deselect all then
+    // clears them; three rules follow, each on an empty selection.
+    const USHORT steps[] = {SELECT_ALL_SOURCE, SELECT_ALL_TARGET, SELECT_NONE,
+                            SELECT_SOURCE_NEWER, SELECT_NONE, SELECT_EQUAL,
+                            SELECT_NONE, SELECT_TARGET_ONLY, SELECT_NONE};
+    constexpr size_t STEPS = sizeof steps / sizeof steps[0];
+    std::vector<std::vector<double>> ruleTimes(STEPS), cpuTimes(STEPS), totalTimes(STEPS);
+    std::vector<LONG> counts(STEPS);
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < STEPS; ++i) {
+            Timing t = applyRule(steps[i]);
+            ruleTimes[i].push_back(t.rule);
+            cpuTimes[i].push_back(t.cpu);
+            totalTimes[i].push_back(t.total);
+            counts[i] = cnrSelectedCount(appState.hwndContainer);
+        }
+    }
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("load average %.2f at the end; medians of %d rounds (min-max), seconds\n", load[0], rounds);
+    std::printf("%-30s %9s %22s %9s %10s\n", "rule", "selected", "rule, wall clock", "cpu", "+queue");
+    for (size_t i = 0; i < STEPS; ++i) {
+        Spread r = spread(ruleTimes[i]), c = spread(cpuTimes[i]), q = spread(totalTimes[i]);
+        std::printf("%-30s %9ld %8.3f (%.3f-%.3f) %9.3f %10.3f\n", ruleName(steps[i]), static_cast<long>(counts[i]),
+                    r.median, r.min, r.max, c.median, q.median);
+    }
+    char title[100] = "";
+    WinQueryWindowText(appState.hwndFrame, sizeof title, title);
+    std::printf("title at the end: %s (goal: every rule under 0.2 s)\n", title);
+
+    ClearPairView(appState.hwndContainer);
+    releaseState();
+    std::filesystem::remove(profile);
+    return 0;
+}
