@@ -26,12 +26,19 @@ const char INFO_SUFFIX[] = ".trashinfo";
 enum class Commit { Move, Link };
 
 // The file's canonical directory (links resolved, so the path is where the
-// file really is and lies under its mount's top) and its own name.
-int locate(const std::string& hostPath, std::string& directory, std::string& name)
+// file really is and lies under its mount's top) and its own name; a path
+// ending in '/' names a directory.
+int locate(const std::string& hostPath, std::string& directory, std::string& name, bool& directoryNamed)
 {
-    size_t slash = hostPath.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
-    name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+    std::string path = hostPath;
+    directoryNamed = false;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+        directoryNamed = true;
+    }
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") return EINVAL;
     char* real = realpath(dir.c_str(), nullptr);
     if (!real) return errno;
@@ -74,9 +81,11 @@ int reserveInfo(int infoDir, const std::string& infoName, const std::string& tex
         if (n > 0) done += static_cast<size_t>(n);
         else if (n < 0 && errno != EINTR) rc = errno;
     }
+    // The flush of a new file also makes its name durable on the journaling
+    // file systems (and on FAT, whose names live in the file's entry), so the
+    // directory needs no flush of its own before the commit.
     if (rc == 0 && fsync(fd) != 0) rc = errno;
     if (close(fd) != 0 && rc == 0 && errno != EINTR) rc = errno;
-    if (rc == 0 && fsync(infoDir) != 0 && errno != EINVAL) rc = errno;  // the new name itself on disk
     if (rc != 0) unlinkat(infoDir, infoName.c_str(), 0);
     return rc;
 }
@@ -120,17 +129,16 @@ int putIntoTrash(Commit commit, int fromDir, const std::string& name, const Tras
 
 int trash(const std::string& hostPath, Commit commit, TrashEntry* entry)
 {
-    struct stat st;
-    if (lstat(hostPath.c_str(), &st) != 0) return errno;
-    if (S_ISDIR(st.st_mode)) return EISDIR;
     std::string directory, name;
-    if (int rc = locate(hostPath, directory, name)) return rc;
+    bool directoryNamed;
+    if (int rc = locate(hostPath, directory, name, directoryNamed)) return rc;
     int fromDir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fromDir < 0) return errno;
-    struct stat there;
-    int rc = fstatat(fromDir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ? errno
-             : there.st_dev != st.st_dev || there.st_ino != st.st_ino ? ENOENT  // it moved meanwhile
-                                                                        : 0;
+    struct stat st;
+    int rc = fstatat(fromDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno
+             : S_ISDIR(st.st_mode)                                        ? EISDIR
+             : directoryNamed                                             ? ENOTDIR
+                                                                          : 0;
     if (rc == 0) {
         TrashDirectory trash;
         rc = openTrashFor(directory, trash);

@@ -81,13 +81,14 @@ bool homeTrashMount(MountIdentity& id)
 // they are the user's own. The descriptor, or -errno.
 int makeHomeDirectories(const std::string& path)
 {
-    std::vector<std::string> missing;
-    std::string dir = path;
-    int fd;
-    while ((fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd >= 0 ? fd : -errno;
+    std::vector<std::string> missing{path};
+    for (std::string dir = parentOf(path);; dir = parentOf(dir)) {
+        fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) break;
         if (errno != ENOENT || dir == "/") return -errno;
         missing.push_back(dir);
-        dir = parentOf(dir);
     }
     close(fd);
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)

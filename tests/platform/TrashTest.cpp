@@ -358,6 +358,9 @@ TEST_F(HomeTrash, WhatCannotBeTrashedStaysAndLeavesNoInfo)
     EXPECT_EQ(dos::trashFile(work.host("dir")), EISDIR);
     EXPECT_EQ(dos::trashFile(work.host("dir/")), EISDIR);
     EXPECT_EQ(dos::trashFile(work.host("missing")), ENOENT);
+    work.writeFile("file", "file");
+    EXPECT_EQ(dos::trashFile(work.host("file/")), ENOTDIR);
+    EXPECT_EQ(readFile(work.host("file")), "file");
     EXPECT_EQ(readFile(work.host("dir/inside")), "inside");
     EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
 
