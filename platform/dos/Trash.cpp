@@ -1,0 +1,172 @@
+// Puts one file into its trash, as Trash.h states: reserve the info file's
+// name with O_EXCL, write and flush it, then commit by rename or hard link.
+// A name taken in info/ or files/ moves on to name.2, name.3 and so on.
+#include "Trash.h"
+
+#include "TrashDirectories.h"
+#include "TrashInfo.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace dos {
+
+namespace {
+
+const char INFO_SUFFIX[] = ".trashinfo";
+
+enum class Commit { Move, Link };
+
+// The file's canonical directory (links resolved, so the path is where the
+// file really is and lies under its mount's top) and its own name; a path
+// ending in '/' names a directory.
+int locate(const std::string& hostPath, std::string& directory, std::string& name, bool& directoryNamed)
+{
+    std::string path = hostPath;
+    directoryNamed = false;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+        directoryNamed = true;
+    }
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return EINVAL;
+    char* real = realpath(dir.c_str(), nullptr);
+    if (!real) return errno;
+    directory = real;
+    std::free(real);
+    return 0;
+}
+
+// The path stored in the info file: absolute for the home trash, relative
+// to the mount's top directory for a trash there.
+std::string originalPath(const TrashDirectory& trash, const std::string& directory, const std::string& name)
+{
+    if (trash.topdir.empty()) return directory == "/" ? "/" + name : directory + "/" + name;
+    if (directory == trash.topdir) return name;
+    size_t skip = trash.topdir == "/" ? 1 : trash.topdir.size() + 1;
+    return directory.substr(skip) + "/" + name;
+}
+
+// The name in files/ for the `number`th try: name, name.2, name.3 ...; cut
+// (never inside a UTF-8 character) so that the info file's name still fits.
+std::string trashName(const std::string& name, int number)
+{
+    std::string suffix = number == 1 ? "" : "." + std::to_string(number);
+    size_t room = NAME_MAX - (sizeof INFO_SUFFIX - 1) - suffix.size();
+    if (name.size() <= room) return name + suffix;
+    size_t cut = room;
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80; ++back) --cut;
+    return name.substr(0, cut) + suffix;
+}
+
+// Creates `infoName` in info/ with O_EXCL, writes `text` and flushes it to
+// disk. EEXIST when the name is taken; any other failure removes the file.
+int reserveInfo(int infoDir, const std::string& infoName, const std::string& text)
+{
+    int fd = openat(infoDir, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    int rc = 0;
+    for (size_t done = 0; done < text.size() && rc == 0;) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR) rc = errno;
+    }
+    // The flush of a new file also makes its name durable on the journaling
+    // file systems (and on FAT, whose names live in the file's entry), so the
+    // directory needs no flush of its own before the commit.
+    if (rc == 0 && fsync(fd) != 0) rc = errno;
+    if (close(fd) != 0 && rc == 0 && errno != EINTR) rc = errno;
+    if (rc != 0) unlinkat(infoDir, infoName.c_str(), 0);
+    return rc;
+}
+
+// Renames without replacing a file already in files/ (EEXIST then).
+int moveNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to)
+{
+    if (renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    // A file system without the no-replace rename: look, then rename.
+    struct stat st;
+    if (fstatat(toDir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
+}
+
+int commitInto(Commit commit, int fromDir, const std::string& from, int toDir, const std::string& to)
+{
+    if (commit == Commit::Move) return moveNoReplace(fromDir, from, toDir, to);
+    // No AT_SYMLINK_FOLLOW: a link is kept as the link.
+    return linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) == 0 ? 0 : errno;
+}
+
+// The file `name`, open `fromDir`, into `trash` under the first free name.
+int putIntoTrash(Commit commit, int fromDir, const std::string& name, const TrashDirectory& trash,
+                 const std::string& text, TrashEntry* entry)
+{
+    for (int number = 1;; ++number) {
+        std::string filesName = trashName(name, number), infoName = filesName + INFO_SUFFIX;
+        int rc = reserveInfo(trash.infoFd, infoName, text);
+        if (rc == EEXIST) continue;
+        if (rc != 0) return rc;
+        rc = commitInto(commit, fromDir, name, trash.filesFd, filesName);
+        if (rc == 0) {
+            if (entry) *entry = {trash.path + "/info/" + infoName, trash.path + "/files/" + filesName};
+            return 0;
+        }
+        unlinkat(trash.infoFd, infoName.c_str(), 0);
+        if (rc != EEXIST) return rc;  // else a file without info holds the name in files/
+    }
+}
+
+int trash(const std::string& hostPath, Commit commit, TrashEntry* entry)
+{
+    std::string directory, name;
+    bool directoryNamed;
+    if (int rc = locate(hostPath, directory, name, directoryNamed)) return rc;
+    int fromDir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fromDir < 0) return errno;
+    struct stat st;
+    int rc = fstatat(fromDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno
+             : S_ISDIR(st.st_mode)                                        ? EISDIR
+             : directoryNamed                                             ? ENOTDIR
+                                                                          : 0;
+    if (rc == 0) {
+        TrashDirectory trash;
+        rc = openTrashFor(directory, trash);
+        if (rc == 0)
+            rc = putIntoTrash(commit, fromDir, name, trash,
+                              trashInfoText(originalPath(trash, directory, name), std::time(nullptr)), entry);
+    }
+    close(fromDir);
+    return rc;
+}
+
+}  // namespace
+
+int trashFile(const std::string& hostPath, TrashEntry* entry)
+{
+    return trash(hostPath, Commit::Move, entry);
+}
+
+int keepInTrash(const std::string& hostPath, TrashEntry& entry)
+{
+    return trash(hostPath, Commit::Link, &entry);
+}
+
+void forgetTrashEntry(const TrashEntry& entry)
+{
+    // The file first: files/ never holds a file without its info.
+    unlink(entry.filesPath.c_str());
+    unlink(entry.infoPath.c_str());
+}
+
+}  // namespace dos

@@ -1,0 +1,47 @@
+// The desktop's trash: a file a command deletes or replaces is put there
+// instead, where the desktop's file manager lists it and can bring it back.
+//
+// Protocol of one trashing: the trash of the file's own mount is chosen (the
+// home trash, else the one at the top of the mount; never a copy to another
+// file system). The info file is created first with O_EXCL, which reserves
+// its name against every other process that trashes; it is written and
+// flushed to disk; then the file is renamed (or, to keep it, hard-linked)
+// into files/ under the same name. That rename is the commit: a crash before
+// it leaves the file where it was, so files/ never holds a file without its
+// info. Any failure leaves the file untouched and removes the info file made.
+//
+// Host paths; results are 0 or an errno. Files and symbolic links only (a
+// link is trashed as the link, never followed); a directory gives EISDIR.
+// The caller applies the platform's read-only rule before it calls. Any
+// thread may call; nothing is kept between calls.
+#pragma once
+
+#include <string>
+
+namespace dos {
+
+// Where one trashed file is: its info file and its file in files/.
+struct TrashEntry {
+    std::string infoPath;
+    std::string filesPath;
+};
+
+// Moves the file at `hostPath` into the trash of its file system and, when
+// `entry` is given, says where it went. 0, or an errno: ENOENT, EISDIR,
+// EXDEV when its file system has no trash that may be used, EACCES, EROFS,
+// ENOSPC... from the step that failed; the file is then where it was.
+int trashFile(const std::string& hostPath, TrashEntry* entry = nullptr);
+
+// For a replacement that must stay atomic (at no moment neither the old nor
+// the new file under the name): keeps the file now at `hostPath` in the trash
+// by a hard link, so the caller can then rename its new file over it. 0 with
+// `entry` filled, or an errno (EPERM, EMLINK, ENOTSUP... where the file system
+// has no hard links for it): then nothing was made and the caller must not
+// replace the file.
+int keepInTrash(const std::string& hostPath, TrashEntry& entry);
+
+// Undoes keepInTrash when the caller's rename failed: removes the entry's
+// file from files/, then its info file.
+void forgetTrashEntry(const TrashEntry& entry);
+
+}  // namespace dos

@@ -1,0 +1,750 @@
+#include "platform/dos/Trash.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr uid_t NOBODY = 65534;
+
+// Every test points HOME and XDG_DATA_HOME at a directory of its own, so the
+// running user's trash is never touched.
+class PrivateHome {
+public:
+    PrivateHome()
+    {
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "TZ"}) {
+            const char* value = std::getenv(name);
+            saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+        }
+        setenv("HOME", dir.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir.path() + "/data").c_str(), 1);
+    }
+    ~PrivateHome()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        tzset();
+    }
+    std::string trash() const { return dir.path() + "/data/Trash"; }
+
+    TempDir dir;
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+std::vector<std::string> namesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The key=value lines of an info file, and its first line under "[Trash Info]".
+std::map<std::string, std::string> infoFields(const std::string& infoPath)
+{
+    std::map<std::string, std::string> fields;
+    std::string text = readFile(infoPath);
+    size_t start = 0;
+    int line = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string row = text.substr(start, end - start);
+        if (line++ == 0) fields["[group]"] = row;
+        else if (size_t eq = row.find('='); eq != std::string::npos) fields[row.substr(0, eq)] = row.substr(eq + 1);
+        else fields["[bad line]"] = row;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string decode(const std::string& encoded)
+{
+    std::string bytes;
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size()) {
+            bytes += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            bytes += encoded[i];
+        }
+    }
+    return bytes;
+}
+
+bool isLink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+struct Owner {
+    uid_t uid;
+    mode_t mode;
+};
+
+Owner ownerOf(const std::string& path)
+{
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return {st.st_uid, st.st_mode & 07777};
+}
+
+// Runs `body` in a child that has become user 65534; its result comes back
+// as the exit status. nullopt when the child could not change user.
+std::optional<int> asNobody(const std::function<int()>& body)
+{
+    constexpr int SETUID_FAILED = 255;
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(SETUID_FAILED);
+        _exit(body() & 0xff);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    if (WEXITSTATUS(status) == SETUID_FAILED) return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
+class HomeTrash : public testing::Test {
+protected:
+    PrivateHome home;
+    TempDir work;
+};
+
+TEST_F(HomeTrash, TakesAFileOnItsFileSystemWithItsAbsolutePathAndTheLocalTime)
+{
+    setenv("TZ", "Asia/Kolkata", 1);  // a zone away from UTC, so local time shows
+    tzset();
+    work.makeDir("sub");
+    work.writeFile("sub/report.txt", "the report");
+    time_t before = std::time(nullptr);
+    dos::TrashEntry entry;
+    ASSERT_EQ(dos::trashFile(work.host("sub/report.txt"), &entry), 0);
+    time_t after = std::time(nullptr);
+
+    EXPECT_FALSE(exists(work.host("sub/report.txt")));
+    EXPECT_EQ(entry.filesPath, home.trash() + "/files/report.txt");
+    EXPECT_EQ(entry.infoPath, home.trash() + "/info/report.txt.trashinfo");
+    EXPECT_EQ(readFile(entry.filesPath), "the report");
+    auto fields = infoFields(entry.infoPath);
+    EXPECT_EQ(fields.size(), 3u) << readFile(entry.infoPath);
+    EXPECT_EQ(fields["[group]"], "[Trash Info]");
+    EXPECT_EQ(fields["Path"], work.path() + "/sub/report.txt");
+    struct tm local {};
+    const char* end = strptime(fields["DeletionDate"].c_str(), "%Y-%m-%dT%H:%M:%S", &local);
+    ASSERT_TRUE(end && *end == '\0') << fields["DeletionDate"];
+    local.tm_isdst = -1;
+    time_t when = mktime(&local);
+    EXPECT_GE(when, before);
+    EXPECT_LE(when, after);
+    // The trash was made, private to its user.
+    for (const std::string& dir : {home.trash(), home.trash() + "/files", home.trash() + "/info"})
+        EXPECT_EQ(ownerOf(dir).mode, 0700u) << dir;
+}
+
+TEST_F(HomeTrash, IsUnderDotLocalShareWhenNoDataHomeIsSet)
+{
+    for (const char* unset : {"unset", "", "relative/data"}) {
+        SCOPED_TRACE(unset);
+        if (std::string(unset) == "unset") unsetenv("XDG_DATA_HOME");
+        else setenv("XDG_DATA_HOME", unset, 1);
+        work.writeFile("a", "a");
+        dos::TrashEntry entry;
+        ASSERT_EQ(dos::trashFile(work.host("a"), &entry), 0);
+        EXPECT_EQ(entry.filesPath.rfind(home.dir.path() + "/.local/share/Trash/files/a", 0), 0u) << entry.filesPath;
+        EXPECT_EQ(readFile(entry.filesPath), "a");
+    }
+}
+
+TEST_F(HomeTrash, PathIsEncodedByteForByte)
+{
+    struct Case {
+        std::string name, encoded;
+    };
+    const Case cases[] = {
+        {"two words.txt", "two%20words.txt"},
+        {"100%", "100%25"},
+        {"caf\xC3\xA9", "caf%C3%A9"},            // UTF-8
+        {"\xE9t\xE9", "%E9t%E9"},                // Latin-1: no UTF-8 at all
+        {"new\nline", "new%0Aline"},             // would break the info file's lines
+        {"tab\tand\\back", "tab%09and%5Cback"},
+        {"marks-_.!~*'()", "marks-_.!~*'()"},
+        {"#?;&=+$,[]:@", "%23%3F%3B%26%3D%2B%24%2C%5B%5D%3A%40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoded);
+        work.writeFile(c.name, c.name);
+        dos::TrashEntry entry;
+        ASSERT_EQ(dos::trashFile(work.host(c.name), &entry), 0);
+        auto fields = infoFields(entry.infoPath);
+        EXPECT_EQ(fields["Path"], work.path() + "/" + c.encoded);
+        EXPECT_EQ(decode(fields["Path"]), work.host(c.name));
+        EXPECT_EQ(fields.size(), 3u);
+        EXPECT_EQ(readFile(home.trash() + "/files/" + c.name), c.name);
+    }
+}
+
+TEST_F(HomeTrash, ANameTakenInFilesOrInfoGoesToTheNextFreeName)
+{
+    for (const char* content : {"first", "second", "third"}) {
+        work.writeFile("a.txt", content);
+        ASSERT_EQ(dos::trashFile(work.host("a.txt")), 0);
+    }
+    EXPECT_EQ(readFile(home.trash() + "/files/a.txt"), "first");
+    EXPECT_EQ(readFile(home.trash() + "/files/a.txt.2"), "second");
+    EXPECT_EQ(readFile(home.trash() + "/files/a.txt.3"), "third");
+    for (const char* name : {"a.txt", "a.txt.2", "a.txt.3"})
+        EXPECT_EQ(infoFields(home.trash() + "/info/" + name + ".trashinfo")["Path"], work.host("a.txt"));
+
+    // A file without info in files/, and an info file without its file:
+    // both are left as they are and the names are not used.
+    home.dir.writeFile("data/Trash/files/b", "stray file");
+    home.dir.writeFile("data/Trash/info/c.trashinfo", "stray info");
+    work.writeFile("b", "new b");
+    work.writeFile("c", "new c");
+    ASSERT_EQ(dos::trashFile(work.host("b")), 0);
+    ASSERT_EQ(dos::trashFile(work.host("c")), 0);
+    EXPECT_EQ(readFile(home.trash() + "/files/b"), "stray file");
+    EXPECT_EQ(readFile(home.trash() + "/files/b.2"), "new b");
+    EXPECT_EQ(readFile(home.trash() + "/info/c.trashinfo"), "stray info");
+    EXPECT_EQ(readFile(home.trash() + "/files/c.2"), "new c");
+    EXPECT_FALSE(exists(home.trash() + "/files/c"));
+    EXPECT_EQ(namesIn(home.trash() + "/info"),
+              (std::vector<std::string>{"a.txt.2.trashinfo", "a.txt.3.trashinfo", "a.txt.trashinfo", "b.2.trashinfo",
+                                        "c.2.trashinfo", "c.trashinfo"}));
+}
+
+TEST_F(HomeTrash, ProcessesTrashingTheSameNameAtOnceNeverShareAnEntry)
+{
+    // Each process trashes files named "x" from its own directory, all
+    // starting together; every entry must hold the file its info names.
+    constexpr int PROCESSES = 6, ROUNDS = 25;
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < PROCESSES; ++p) {
+        std::string dir = "p" + std::to_string(p);
+        work.makeDir(dir);
+        pid_t child = fork();
+        if (child == 0) {
+            close(gate[1]);
+            char go;
+            if (read(gate[0], &go, 1) != 0) _exit(2);  // wait for the gate to close
+            for (int round = 0; round < ROUNDS; ++round) {
+                std::string file = work.host(dir + "/x");
+                int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                std::string content = dir + " " + std::to_string(round);
+                if (fd < 0 || write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) _exit(3);
+                close(fd);
+                if (dos::trashFile(file) != 0) _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::vector<std::string> files = namesIn(home.trash() + "/files");
+    EXPECT_EQ(files.size(), static_cast<size_t>(PROCESSES * ROUNDS));
+    std::set<std::string> contents;
+    for (const std::string& name : files) {
+        std::string content = readFile(home.trash() + "/files/" + name);
+        contents.insert(content);
+        std::string dir = content.substr(0, content.find(' '));
+        EXPECT_EQ(infoFields(home.trash() + "/info/" + name + ".trashinfo")["Path"], work.host(dir + "/x")) << name;
+    }
+    EXPECT_EQ(contents.size(), files.size());
+    EXPECT_EQ(namesIn(home.trash() + "/info").size(), files.size());
+}
+
+TEST_F(HomeTrash, ALongNameIsCutForTheTrashButKeptWholeInThePath)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    std::string accents;
+    while (accents.size() < 254) accents += "\xC3\xA9";  // é, two bytes each
+    const Case cases[] = {{"255 bytes", std::string(255, 'n')}, {"UTF-8 of 254 bytes", accents}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int copy = 1; copy <= 2; ++copy) {
+            work.writeFile(c.name, "long");
+            dos::TrashEntry entry;
+            ASSERT_EQ(dos::trashFile(work.host(c.name), &entry), 0);
+            std::string inFiles = entry.filesPath.substr(entry.filesPath.rfind('/') + 1);
+            EXPECT_LE(inFiles.size() + std::strlen(".trashinfo"), 255u);
+            EXPECT_EQ(c.name.rfind(inFiles.substr(0, inFiles.size() - (copy == 1 ? 0 : 2)), 0), 0u);
+            if (c.name[0] != 'n') {
+                EXPECT_EQ(inFiles.size() % 2, 0u) << "a character was split";
+            }
+            EXPECT_EQ(decode(infoFields(entry.infoPath)["Path"]), work.host(c.name));
+            EXPECT_EQ(readFile(entry.filesPath), "long");
+        }
+    }
+}
+
+TEST_F(HomeTrash, ALinkIsTrashedAsTheLinkAndItsTargetStays)
+{
+    work.writeFile("target", "target stays");
+    ASSERT_EQ(symlink("target", work.host("link").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", work.host("dangling").c_str()), 0);
+    for (const char* name : {"link", "dangling"}) {
+        dos::TrashEntry entry;
+        ASSERT_EQ(dos::trashFile(work.host(name), &entry), 0) << name;
+        EXPECT_TRUE(isLink(entry.filesPath)) << name;
+        EXPECT_FALSE(exists(work.host(name)));
+        EXPECT_EQ(infoFields(entry.infoPath)["Path"], work.host(name));
+    }
+    EXPECT_EQ(readFile(work.host("target")), "target stays");
+    char target[64] = {};
+    ASSERT_GT(readlink((home.trash() + "/files/link").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "target");
+}
+
+TEST_F(HomeTrash, ThePathIsWhereTheFileReallyIsBehindALinkedDirectory)
+{
+    work.makeDir("real");
+    work.writeFile("real/f", "f");
+    ASSERT_EQ(symlink("real", work.host("alias").c_str()), 0);
+    dos::TrashEntry entry;
+    ASSERT_EQ(dos::trashFile(work.host("alias/f"), &entry), 0);
+    EXPECT_EQ(infoFields(entry.infoPath)["Path"], work.host("real/f"));
+}
+
+TEST_F(HomeTrash, WhatCannotBeTrashedStaysAndLeavesNoInfo)
+{
+    work.makeDir("dir");
+    work.writeFile("dir/inside", "inside");
+    EXPECT_EQ(dos::trashFile(work.host("dir")), EISDIR);
+    EXPECT_EQ(dos::trashFile(work.host("dir/")), EISDIR);
+    EXPECT_EQ(dos::trashFile(work.host("missing")), ENOENT);
+    work.writeFile("file", "file");
+    EXPECT_EQ(dos::trashFile(work.host("file/")), ENOTDIR);
+    EXPECT_EQ(readFile(work.host("file")), "file");
+    EXPECT_EQ(readFile(work.host("dir/inside")), "inside");
+    EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
+
+    // files/ is no directory: no trash to put the file in.
+    work.writeFile("f", "f");
+    home.dir.makeDir("data");
+    home.dir.makeDir("data/Trash", 0700);
+    home.dir.writeFile("data/Trash/files", "not a directory");
+    EXPECT_NE(dos::trashFile(work.host("f")), 0);
+    EXPECT_EQ(readFile(work.host("f")), "f");
+    EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
+}
+
+TEST_F(HomeTrash, AUserWhoCannotWriteTheTrashGetsAnErrorAndKeepsTheFile)
+{
+    // The user's own file in the user's own directory; the home trash is
+    // root's (as when HOME names another's home), or files/ is root's.
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the home is not writable", [] {}, EACCES},
+        {"files/ is not writable",
+         [&] {
+             home.dir.makeDir("data", 0755);
+             home.dir.makeDir("data/Trash", 0700);
+             home.dir.makeDir("data/Trash/info", 0700);
+             home.dir.makeDir("data/Trash/files", 0755);
+             chown(home.trash().c_str(), NOBODY, NOBODY);
+             chown((home.trash() + "/info").c_str(), NOBODY, NOBODY);
+         },
+         EACCES},
+    };
+    chmod(home.dir.path().c_str(), 0755);
+    chmod(work.path().c_str(), 0755);
+    work.makeDir("mine", 0755);
+    chown(work.host("mine").c_str(), NOBODY, NOBODY);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        work.writeFile("mine/f", "mine");
+        chown(work.host("mine/f").c_str(), NOBODY, NOBODY);
+        std::optional<int> rc = asNobody([&] { return dos::trashFile(work.host("mine/f")); });
+        if (!rc) GTEST_SKIP() << "cannot become user 65534";
+        EXPECT_EQ(*rc, c.expected);
+        EXPECT_EQ(readFile(work.host("mine/f")), "mine");
+        EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
+        EXPECT_TRUE(namesIn(home.trash() + "/files").empty());
+    }
+}
+
+TEST_F(HomeTrash, KeptInTheTrashTheOldFileSurvivesItsReplacement)
+{
+    work.writeFile("f", "old");
+    dos::TrashEntry entry;
+    ASSERT_EQ(dos::keepInTrash(work.host("f"), entry), 0);
+    // At every moment the name holds a file: the old one, then the new.
+    EXPECT_EQ(readFile(work.host("f")), "old");
+    work.writeFile("f.new", "new");
+    ASSERT_EQ(rename(work.host("f.new").c_str(), work.host("f").c_str()), 0);
+    EXPECT_EQ(readFile(work.host("f")), "new");
+    EXPECT_EQ(readFile(entry.filesPath), "old");
+    EXPECT_EQ(infoFields(entry.infoPath)["Path"], work.host("f"));
+
+    // The caller's rename failed: the entry goes, the file stays.
+    dos::TrashEntry undone;
+    ASSERT_EQ(dos::keepInTrash(work.host("f"), undone), 0);
+    EXPECT_NE(undone.filesPath, entry.filesPath);
+    dos::forgetTrashEntry(undone);
+    EXPECT_FALSE(exists(undone.filesPath));
+    EXPECT_FALSE(exists(undone.infoPath));
+    EXPECT_EQ(readFile(work.host("f")), "new");
+    EXPECT_EQ(namesIn(home.trash() + "/files"), std::vector<std::string>{"f"});
+    EXPECT_EQ(namesIn(home.trash() + "/info"), std::vector<std::string>{"f.trashinfo"});
+}
+
+TEST_F(HomeTrash, WhereNoHardLinkMayBeMadeNothingIsKeptAndNothingLeft)
+{
+    // With protected hard links a user may not link another's file that he
+    // cannot write: the caller learns it and must not replace the file.
+    if (readFile("/proc/sys/fs/protected_hardlinks") != "1\n") GTEST_SKIP() << "hard links are not protected here";
+    chmod(home.dir.path().c_str(), 0755);
+    chmod(work.path().c_str(), 0755);
+    home.dir.makeDir("data", 0755);
+    chown((home.dir.path() + "/data").c_str(), NOBODY, NOBODY);
+    work.makeDir("shared", 0755);
+    chown(work.host("shared").c_str(), NOBODY, NOBODY);
+    work.writeFile("shared/roots", "root's", 0644);
+    std::optional<int> rc = asNobody([&] {
+        dos::TrashEntry entry;
+        return dos::keepInTrash(work.host("shared/roots"), entry);
+    });
+    if (!rc) GTEST_SKIP() << "cannot become user 65534";
+    EXPECT_EQ(*rc, EPERM);
+    EXPECT_EQ(readFile(work.host("shared/roots")), "root's");
+    EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
+    EXPECT_TRUE(namesIn(home.trash() + "/files").empty());
+}
+
+// A second file system: a small tmpfs mounted in the test's directory is
+// the top directory of its own trash.
+class TopdirTrash : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (mount("tmpfs", top.path().c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0)
+            GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+        mounted = true;
+        top.makeDir("sub");
+        top.writeFile("sub/f", "on the other file system");
+    }
+    void TearDown() override
+    {
+        if (mounted) umount2(top.path().c_str(), MNT_DETACH);
+    }
+    void expectUntouched()
+    {
+        EXPECT_EQ(readFile(top.host("sub/f")), "on the other file system");
+        EXPECT_FALSE(exists(home.trash())) << "a file was taken across file systems";
+    }
+
+    PrivateHome home;
+    TempDir top;
+    bool mounted = false;
+};
+
+TEST_F(TopdirTrash, IsTheAdministratorsStickyTrashOrElseOneOfTheUsersOwn)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> prepare;
+        const char* trash;
+    };
+    const Case cases[] = {
+        {"nothing there", [](const TempDir&) {}, ".Trash-0"},
+        {"sticky .Trash",
+         [](const TempDir& top) {
+             top.makeDir(".Trash");
+             chmod(top.host(".Trash").c_str(), 01777);
+         },
+         ".Trash/0"},
+        {"sticky .Trash with our own directory in it",
+         [](const TempDir& top) {
+             top.makeDir(".Trash");
+             chmod(top.host(".Trash").c_str(), 01777);
+             top.makeDir(".Trash/0", 0700);
+         },
+         ".Trash/0"},
+        {".Trash without the sticky bit",
+         [](const TempDir& top) {
+             top.makeDir(".Trash");
+             chmod(top.host(".Trash").c_str(), 0777);
+         },
+         ".Trash-0"},
+        {".Trash a link to a sticky directory",
+         [](const TempDir& top) {
+             top.makeDir("elsewhere");
+             chmod(top.host("elsewhere").c_str(), 01777);
+             symlink("elsewhere", top.host(".Trash").c_str());
+         },
+         ".Trash-0"},
+        {".Trash a file", [](const TempDir& top) { top.writeFile(".Trash", ""); }, ".Trash-0"},
+        {"our directory in .Trash another's",
+         [](const TempDir& top) {
+             top.makeDir(".Trash");
+             chmod(top.host(".Trash").c_str(), 01777);
+             top.makeDir(".Trash/0", 0700);
+             chown(top.host(".Trash/0").c_str(), NOBODY, NOBODY);
+         },
+         ".Trash-0"},
+        {".Trash-0 already there", [](const TempDir& top) { top.makeDir(".Trash-0", 0700); }, ".Trash-0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare(top);
+        dos::TrashEntry entry;
+        ASSERT_EQ(dos::trashFile(top.host("sub/f"), &entry), 0);
+        const std::string trash = top.host(c.trash);
+        EXPECT_EQ(entry.filesPath, trash + "/files/f");
+        EXPECT_EQ(readFile(trash + "/files/f"), "on the other file system");
+        EXPECT_EQ(infoFields(trash + "/info/f.trashinfo")["Path"], "sub/f") << "relative to the top directory";
+        EXPECT_EQ(ownerOf(trash).uid, 0u);
+        EXPECT_EQ(ownerOf(trash).mode, 0700u);
+        EXPECT_FALSE(exists(top.host("elsewhere/0")));
+        EXPECT_FALSE(exists(home.trash()));
+
+        // Clean up for the next case; a file at the top itself is stored by its bare name.
+        top.writeFile("top-file", "t");
+        ASSERT_EQ(dos::trashFile(top.host("top-file"), &entry), 0);
+        EXPECT_EQ(infoFields(entry.infoPath)["Path"], "top-file");
+        std::error_code ignored;
+        for (const char* name : {".Trash", ".Trash-0", "elsewhere"}) std::filesystem::remove_all(top.host(name), ignored);
+        top.writeFile("sub/f", "on the other file system");
+    }
+}
+
+TEST_F(TopdirTrash, AnUnfitTrashIsAnErrorAndTheFileStays)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> prepare;
+        int expected;
+    };
+    const Case cases[] = {
+        {".Trash-0 a link to a directory",
+         [](const TempDir& top) {
+             top.makeDir("elsewhere", 0700);
+             symlink("elsewhere", top.host(".Trash-0").c_str());
+         },
+         EXDEV},
+        {".Trash-0 another user's",
+         [](const TempDir& top) {
+             top.makeDir(".Trash-0", 0700);
+             chown(top.host(".Trash-0").c_str(), NOBODY, NOBODY);
+         },
+         EXDEV},
+        {".Trash-0 a file", [](const TempDir& top) { top.writeFile(".Trash-0", ""); }, EXDEV},
+        {"files/ a file",
+         [](const TempDir& top) {
+             top.makeDir(".Trash-0", 0700);
+             top.writeFile(".Trash-0/files", "");
+         },
+         EXDEV},
+        {"info/ a link",
+         [](const TempDir& top) {
+             top.makeDir(".Trash-0", 0700);
+             top.makeDir("elsewhere", 0700);
+             symlink("../elsewhere", top.host(".Trash-0/info").c_str());
+         },
+         EXDEV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare(top);
+        EXPECT_EQ(dos::trashFile(top.host("sub/f")), c.expected);
+        expectUntouched();
+        EXPECT_TRUE(namesIn(top.host("elsewhere")).empty());
+        EXPECT_TRUE(namesIn(top.host(".Trash-0/info")).empty());
+        std::error_code ignored;
+        for (const char* name : {".Trash-0", "elsewhere"}) std::filesystem::remove_all(top.host(name), ignored);
+    }
+}
+
+TEST_F(TopdirTrash, AReadOnlyFileSystemOrTopIsAnErrorAndTheFileStays)
+{
+    // A user who may not write the top directory cannot make a trash there.
+    chown(top.host("sub").c_str(), NOBODY, NOBODY);
+    chown(top.host("sub/f").c_str(), NOBODY, NOBODY);
+    std::optional<int> rc = asNobody([&] { return dos::trashFile(top.host("sub/f")); });
+    if (!rc) GTEST_SKIP() << "cannot become user 65534";
+    EXPECT_EQ(*rc, EACCES);
+    EXPECT_FALSE(exists(top.host(".Trash-65534")));
+    expectUntouched();
+
+    ASSERT_EQ(mount(nullptr, top.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    EXPECT_EQ(dos::trashFile(top.host("sub/f")), EROFS);
+    expectUntouched();
+}
+
+TEST_F(TopdirTrash, ABindMountIsAMountOfItsOwn)
+{
+    // A directory of the home's file system bound elsewhere: a rename cannot
+    // leave it, so its trash is at its own top.
+    TempDir bound;
+    home.dir.makeDir("data");
+    bound.makeDir("b");
+    bound.makeDir("seen");
+    bound.writeFile("b/f", "bound");
+    if (mount(bound.host("b").c_str(), bound.host("seen").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind a directory here: " << std::strerror(errno);
+    dos::TrashEntry entry;
+    int rc = dos::trashFile(bound.host("seen/f"), &entry);
+    umount2(bound.host("seen").c_str(), MNT_DETACH);
+    struct statx sx;
+    if (statx(AT_FDCWD, "/", 0, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID)) {
+        // Without mount ids the rename is refused and the file stays.
+        EXPECT_EQ(rc, EXDEV);
+        EXPECT_EQ(readFile(bound.host("b/f")), "bound");
+        return;
+    }
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(entry.filesPath, bound.host("seen/.Trash-0/files/f"));
+    EXPECT_EQ(readFile(bound.host("b/.Trash-0/files/f")), "bound");
+    EXPECT_EQ(infoFields(bound.host("b/.Trash-0/info/f.trashinfo"))["Path"], "f");
+}
+
+// Runs a shell script; its exit status, or -1.
+int runScript(const std::string& script)
+{
+    const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
+    pid_t pid;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+bool haveDesktopTools()
+{
+    return access("/usr/bin/gio", X_OK) == 0 && access("/usr/bin/dbus-run-session", X_OK) == 0;
+}
+
+// Runs `commands` with the desktop's tools on a session bus of their own,
+// everything they keep inside the private home; what they print goes to
+// $HOME/out, their complaints to $HOME/errors. Their exit status.
+int runDesktopTools(const PrivateHome& home, const std::string& commands)
+{
+    home.dir.makeDir("runtime", 0700);
+    return runScript("export XDG_RUNTIME_DIR=\"$HOME/runtime\" XDG_CONFIG_HOME=\"$HOME/config\" "
+                     "XDG_CACHE_HOME=\"$HOME/cache\"\n"
+                     "unset DBUS_SESSION_BUS_ADDRESS\n"
+                     "exec timeout 60 dbus-run-session -- sh -c '" + commands + "' > \"$HOME/out\" 2> \"$HOME/errors\"\n");
+}
+
+// The listing of the desktop's tool: URI, tab, original path; one a line.
+std::map<std::string, std::string> listedByPath(const std::string& list)
+{
+    std::map<std::string, std::string> uris;
+    for (size_t start = 0, end; start < list.size(); start = end + 1) {
+        end = list.find('\n', start);
+        std::string line = list.substr(start, end - start);
+        size_t tab = line.find('\t');
+        if (tab != std::string::npos) uris[line.substr(tab + 1)] = line.substr(0, tab);
+    }
+    return uris;
+}
+
+// What the desktop's own tool makes of our trash: it lists each file with
+// its original path and brings it back.
+TEST_F(HomeTrash, TheDesktopListsAndRestoresWhatWasTrashed)
+{
+    if (!haveDesktopTools()) GTEST_SKIP() << "gio or dbus-run-session is not installed";
+    // Names of ASCII only: the tool shows other bytes escaped, as it sees fit.
+    for (const std::string name : {"plain.txt", "with blank", "100%"}) {
+        work.writeFile(name, "content of " + name);
+        ASSERT_EQ(dos::trashFile(work.host(name)), 0);
+    }
+    ASSERT_EQ(runDesktopTools(home, "gio trash --list && gio trash --restore trash:///with%20blank && "
+                                    "gio trash --restore trash:///100%25"),
+              0)
+        << readFile(home.dir.host("errors"));
+    const std::map<std::string, std::string> expected = {{work.host("plain.txt"), "trash:///plain.txt"},
+                                                         {work.host("with blank"), "trash:///with%20blank"},
+                                                         {work.host("100%"), "trash:///100%25"}};
+    // Trashes on other mounted disks may be listed too.
+    std::map<std::string, std::string> listed = listedByPath(readFile(home.dir.host("out")));
+    for (const auto& [path, uri] : expected) EXPECT_EQ(listed[path], uri) << path;
+    EXPECT_EQ(readFile(work.host("with blank")), "content of with blank");
+    EXPECT_EQ(readFile(work.host("100%")), "content of 100%");
+    EXPECT_EQ(namesIn(home.trash() + "/files"), std::vector<std::string>{"plain.txt"});
+    EXPECT_EQ(namesIn(home.trash() + "/info"), std::vector<std::string>{"plain.txt.trashinfo"});
+}
+
+// The same for a trash at the top of another disk's file system (the tool
+// leaves memory file systems out, so this one is an image on a loop device).
+TEST_F(HomeTrash, TheDesktopListsAndRestoresFromTheTopOfAnotherDisk)
+{
+    if (!haveDesktopTools()) GTEST_SKIP() << "gio or dbus-run-session is not installed";
+    TempDir top, image;
+    const std::string disk = image.host("disk.img");
+    if (runScript("truncate -s 16M '" + disk + "' && mkfs.ext4 -q -F '" + disk + "' && mount -o loop '" + disk +
+                  "' '" + top.path() + "' 2>/dev/null") != 0)
+        GTEST_SKIP() << "no ext4 image can be mounted here";
+    top.makeDir("sub");
+    top.writeFile("sub/f x", "on another disk");
+    dos::TrashEntry entry;
+    int rc = dos::trashFile(top.host("sub/f x"), &entry);
+    int tools = rc == 0 ? runDesktopTools(home, "gio trash --list") : -1;
+    std::map<std::string, std::string> listed = listedByPath(readFile(home.dir.host("out")));
+    std::string uri = listed.count(top.host("sub/f x")) ? listed[top.host("sub/f x")] : "";
+    int restored = uri.empty() ? -1 : runDesktopTools(home, "gio trash --restore \"" + uri + "\"");
+    std::string back = readFile(top.host("sub/f x"));
+    bool trashEmpty = namesIn(top.host(".Trash-0/files")).empty();
+    umount2(top.path().c_str(), MNT_DETACH);
+
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(entry.filesPath, top.host(".Trash-0/files/f x"));
+    EXPECT_EQ(tools, 0) << readFile(home.dir.host("errors"));
+    EXPECT_FALSE(uri.empty()) << "not listed with its original path";
+    EXPECT_EQ(restored, 0) << readFile(home.dir.host("errors"));
+    EXPECT_EQ(back, "on another disk");
+    EXPECT_TRUE(trashEmpty);
+}
+
+}  // namespace
