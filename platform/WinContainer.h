@@ -55,6 +55,8 @@ constexpr USHORT CMA_INVALIDATE = 0x0004;
 constexpr USHORT CMA_ITEMORDER = 0x0001;
 constexpr USHORT CMA_TOP = 0x0001;
 constexpr USHORT CMA_BOTTOM = 0x0002;
+constexpr USHORT CMA_WORKSPACE = 0x0008;
+constexpr USHORT CMA_VERTICAL = 0x0002;
 constexpr ULONG CMA_FLWINDOWATTR = 0x00000040;
 
 // Position "at the end" in RECORDINSERT and FIELDINFOINSERT (cast to the pointer).
@@ -74,6 +76,12 @@ constexpr ULONG CM_QUERYRECORDEMPHASIS = 0x0340;
 constexpr ULONG CM_REMOVERECORD = 0x0343;
 constexpr ULONG CM_SETCNRINFO = 0x0344;
 constexpr ULONG CM_SETRECORDEMPHASIS = 0x0345;
+// The part of the rows in view (details view): mp1 a RECTL filled in pixels of
+// the workspace, whose top edge is 0 with y counting up, so the row at the top
+// of the view lies yTop pixels below the first (yTop <= 0); mp2 CMA_WORKSPACE.
+constexpr ULONG CM_QUERYVIEWPORTRECT = 0x0349;
+// Scrolls the rows: mp1 CMA_VERTICAL, mp2 pixels down (negative: up).
+constexpr ULONG CM_SCROLLWINDOW = 0x034a;
 
 // Notifications (high half of the WM_CONTROL mp1).
 constexpr USHORT CN_EMPHASIS = 8;

@@ -15,6 +15,7 @@ namespace {
 struct KeptSelection {
     bool waiting = false;
     std::set<std::string> sourceNames, targetNames;
+    LONG scrolledDown = 0;  // pixels, as the view stood
 };
 
 KeptSelection kept;
@@ -30,6 +31,9 @@ bool refreshView(HWND container)
         if (row->sourceName) kept.sourceNames.insert(row->sourceName);
         if (row->targetName) kept.targetNames.insert(row->targetName);
     }
+    RECTL viewport{};
+    if (WinSendMsg(container, CM_QUERYVIEWPORTRECT, &viewport, MPFROMSHORT(CMA_WORKSPACE)))
+        kept.scrolledDown = -viewport.yTop;
     kept.waiting = true;
     requestCompareRun();
     return true;
@@ -41,7 +45,8 @@ void refreshEnded(HWND container)
     // fills the view last: the selection comes back after it.
     if (!kept.waiting || compareRunActive()) return;
     kept.waiting = false;
-    if (kept.sourceNames.empty() && kept.targetNames.empty()) return;
+    // The view stands where it stood, as far as its rows now reach.
+    WinSendMsg(container, CM_SCROLLWINDOW, MPFROMSHORT(CMA_VERTICAL), MPFROMLONG(kept.scrolledDown));
     for (PRECORDCORE r = cnrNextRecord(container, nullptr); r; r = cnrNextRecord(container, r)) {
         const auto* row = reinterpret_cast<const PairRecord*>(r);
         if ((row->sourceName && kept.sourceNames.count(row->sourceName)) ||

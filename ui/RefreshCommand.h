@@ -1,12 +1,14 @@
 // F5: both directories listed again as they now are, the selection kept by
-// name. Window thread only.
+// name and the view scrolled as it stood. Window thread only.
 #pragma once
 
 #include "platform/Platform.h"
 
-// Notes the selected rows by the names of their halves and asks for a compare
+// Notes the selected rows by the names of their halves, and how far the view
+// is scrolled, and asks for a compare
 // run of the same directories. False, and nothing done, without directories.
 bool refreshView(HWND container);
-// After a compare run has ended: selects again the rows whose names were
-// selected before a refresh, once that refresh's run has filled the view.
+// After a compare run has ended: scrolls the view back and selects again the
+// rows whose names were selected before a refresh, once that refresh's run
+// has filled the view.
 void refreshEnded(HWND container);

@@ -34,6 +34,7 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTime>
 #include <QToolTip>
@@ -277,6 +278,15 @@ public:
 
     void fitRowHeight() { verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4); }
 
+    // Pixels scrolled down, and scrolling by pixels; the bar counts whole
+    // rows of one height when the view scrolls by rows.
+    int scrolledDown() const { return verticalScrollBar()->value() * pixelsPerStep(); }
+    void scrollDown(int pixels)
+    {
+        updateGeometries();  // rows just inserted: the bar's range follows them first
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + pixels / pixelsPerStep());
+    }
+
     // What each column needs to show its title and any cell whole: the
     // format's widest date or time, or what the container found its shown
     // cells to hold (no row is read here); then the layout.
@@ -460,6 +470,12 @@ protected:
 private:
     static constexpr int WIDE_CHARACTERS = 4;
 
+    int pixelsPerStep() const
+    {
+        return verticalScrollMode() == QAbstractItemView::ScrollPerItem ? std::max(1, verticalHeader()->defaultSectionSize())
+                                                                        : 1;
+    }
+
     void measureFormats(const QFontMetrics& metrics)
     {
         if (measuredFor_ && *measuredFor_ == font()) return;
@@ -600,6 +616,23 @@ void containerRowsChanged(win::WindowRecord& record)
         view->containerModel().refresh();
         view->fitColumns();
     }
+}
+
+LONG containerScrolledDown(win::WindowRecord& record)
+{
+    ContainerView* view = viewOf(record);
+    return view ? view->scrolledDown() : 0;
+}
+
+LONG containerViewHeight(win::WindowRecord& record)
+{
+    ContainerView* view = viewOf(record);
+    return view ? view->viewport()->height() : 0;
+}
+
+void containerScrollDown(win::WindowRecord& record, LONG pixels)
+{
+    if (ContainerView* view = viewOf(record)) view->scrollDown(static_cast<int>(pixels));
 }
 
 void containerRowChanged(win::WindowRecord& record, int row)

@@ -374,6 +374,19 @@ MRESULT containerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case CM_QUERYDETAILFIELDINFO:
         if (data->columns.empty()) return nullptr;
         return SHORT1FROMMP(mp2) == CMA_LAST ? data->columns.back() : data->columns.front();
+    case CM_QUERYVIEWPORTRECT: {
+        auto* rect = static_cast<PRECTL>(PVOIDFROMMP(mp1));
+        if (!rect) return MRFROMLONG(FALSE);
+        rect->xLeft = 0;
+        rect->yTop = -present::containerScrolledDown(*window);
+        rect->yBottom = rect->yTop - present::containerViewHeight(*window);
+        rect->xRight = window->cx;
+        return MRFROMLONG(TRUE);
+    }
+    case CM_SCROLLWINDOW:
+        if (SHORT1FROMMP(mp1) != CMA_VERTICAL) return MRFROMLONG(FALSE);
+        present::containerScrollDown(*window, LONGFROMMP(mp2));
+        return MRFROMLONG(TRUE);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

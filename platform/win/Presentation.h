@@ -59,6 +59,10 @@ void sliderShow(win::WindowRecord& record, int position, int increments);
 void containerRowsChanged(win::WindowRecord& record);  // the shown rows were republished
 void containerRowChanged(win::WindowRecord& record, int row);
 void containerColumnsChanged(win::WindowRecord& record);
+// How far the rows are scrolled down, in pixels, and scrolling them.
+LONG containerScrolledDown(win::WindowRecord& record);
+LONG containerViewHeight(win::WindowRecord& record);
+void containerScrollDown(win::WindowRecord& record, LONG pixels);
 
 // What the widgets show, for the checks of the presentation.
 // A control's text as drawn: a static text's lines as they fit its width.

@@ -182,11 +182,34 @@ TEST_F(MainWindow, F5ListsTheDirectoriesAgainAndKeepsTheSelection)
 
     ASSERT_EQ(desktop::shownRowCount(appState.hwndContainer), 3);
     EXPECT_EQ(desktop::cellText(appState.hwndContainer, 0, 0), "0-new");
+    RECTL viewport{};
+    ASSERT_TRUE(WinSendMsg(appState.hwndContainer, CM_QUERYVIEWPORTRECT, &viewport, MPFROMSHORT(CMA_WORKSPACE)));
+    EXPECT_EQ(viewport.yTop, 0);
     std::vector<std::string> selected;
     for (PRECORDCORE r = cnrNextSelected(appState.hwndContainer, nullptr); r; r = cnrNextSelected(appState.hwndContainer, r))
         selected.push_back(reinterpret_cast<PairRecord*>(r)->sourceName);
     EXPECT_EQ(selected, std::vector<std::string>{"b"});
     EXPECT_NE(textOf(appState.hwndFrame).find("1 selected"), std::string::npos) << textOf(appState.hwndFrame);
+}
+
+// F5 leaves the view scrolled where it was, as far as its rows reach.
+TEST_F(MainWindow, F5KeepsTheScrollPosition)
+{
+    TempDir source, target;
+    for (int i = 0; i < 300; ++i) source.writeFile("f" + std::to_string(1000 + i), "x");
+    compare(source.platform(), target.platform());
+    WinSendMsg(appState.hwndContainer, CM_SCROLLWINDOW, MPFROMSHORT(CMA_VERTICAL), MPFROMLONG(2000));
+    RECTL before{};
+    ASSERT_TRUE(WinSendMsg(appState.hwndContainer, CM_QUERYVIEWPORTRECT, &before, MPFROMSHORT(CMA_WORKSPACE)));
+    ASSERT_LT(before.yTop, -1000) << "the view scrolled down";
+    WinSetFocus(HWND_DESKTOP, appState.hwndContainer);
+    desktop::pressF5(appState.hwndContainer);
+    desktop::pumpPending();
+    ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+    desktop::pumpPending();
+    RECTL after{};
+    ASSERT_TRUE(WinSendMsg(appState.hwndContainer, CM_QUERYVIEWPORTRECT, &after, MPFROMSHORT(CMA_WORKSPACE)));
+    EXPECT_EQ(after.yTop, before.yTop);
 }
 
 }  // namespace
