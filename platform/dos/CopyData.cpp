@@ -83,6 +83,11 @@ bool nextData(int in, bool sparse, off_t position, off_t size, off_t& start, off
         return position < size;
     }
     start = lseek(in, position, SEEK_DATA);
+    if (start < 0 && errno == EINVAL) {  // a file system that cannot tell: all of it is data
+        start = position;
+        end = size;
+        return position < size;
+    }
     if (start < 0) {
         if (errno != ENXIO) error = errno;  // ENXIO: only a hole is left
         return false;

@@ -96,7 +96,7 @@ APIRET applyFileStatus(int fd, const std::string& host, const struct stat& st, c
     mode_t mode = modeWithReadOnly(st.st_mode, wanted.attrFile & FILE_READONLY);
     if (mode != (st.st_mode & 07777)) {
         int done = fd >= 0 ? fchmod(fd, mode) : fchmodat(AT_FDCWD, host.c_str(), mode, AT_SYMLINK_NOFOLLOW);
-        if (done != 0) return errorFromErrno(errno == EOPNOTSUPP ? EACCES : errno);
+        if (done != 0) return errorFromErrno(errno == EOPNOTSUPP ? ELOOP : errno);  // a link refuses so
     }
     return NO_ERROR;
 }
