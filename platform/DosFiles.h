@@ -162,6 +162,16 @@ APIRET DosMove(PCSZ pszOld, PCSZ pszNew);
 APIRET DosDelete(PCSZ pszFile);
 APIRET DosDeleteDir(PCSZ pszDir);
 
+// Our own extension. Watches the copies the calling thread makes (DosCopy,
+// and DosMove where it copies): the monitor is called with the bytes of the
+// file in hand written so far, after every piece of at most 8 MiB; returning
+// FALSE abandons that copy: its temporary file goes, the target stays as it
+// was, and the call returns ERROR_INTERRUPT. A monitor may block (a paused
+// run). The last call of a copy that goes through carries the file's size;
+// holes of a sparse file count as written.
+using PCOPYMONITOR = BOOL (*)(ULONGLONG bytesDone, PVOID context);
+APIRET DosSetCopyMonitor(PCOPYMONITOR monitor, PVOID context);  // this thread; nullptr ends it
+
 // Open files and their information.
 APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
                ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);

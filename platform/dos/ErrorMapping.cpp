@@ -17,6 +17,7 @@ APIRET errorFromErrno(int error)
     case EEXIST:
     case EISDIR:
     case ENOTEMPTY:
+    case ELOOP:  // a link where none may be followed
     case ETXTBSY: return ERROR_ACCESS_DENIED;
     case EROFS: return ERROR_WRITE_PROTECT;
     case EXDEV: return ERROR_NOT_SAME_DEVICE;

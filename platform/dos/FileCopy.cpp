@@ -1,116 +1,49 @@
-// DosCopy: the data, last-write time and permissions go into a temporary
-// file beside the target, which is renamed over the target only when all of
-// it is written. Any failure removes the temporary file and leaves the
-// target as it was.
+// DosCopy: the source goes into a temporary copy beside the target
+// (TemporaryCopy.h: data, times, permissions, owner, extended attributes,
+// written through to the disk), which is renamed over the target only when
+// all of it is written. Any failure removes the temporary file and leaves
+// the target as it was. Only a regular file, or a symbolic link, is ever
+// replaced: the link itself, never the file it names.
 #include "../DosFiles.h"
 #include "DriveTable.h"
 #include "ErrorMapping.h"
 #include "FileStatus.h"
+#include "TemporaryCopy.h"
 
 #include <fcntl.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
-#include <vector>
 
 using namespace dos;
 
 namespace {
 
-constexpr size_t CHUNK = size_t{1} << 30;
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool kernelCopyUnsupported(int error)
+// Whether the copy may go on to `target`: NO_ERROR, or the refusal.
+// `itself` is set when the target is the source (a copy changes nothing).
+APIRET checkTarget(const std::string& target, const struct stat& source, ULONG option, bool& itself)
 {
-    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+    itself = false;
+    struct stat entry;
+    if (lstat(target.c_str(), &entry) != 0) return errno == ENOENT ? NO_ERROR : errorFromErrno(errno);
+    // A pipe, socket, device or directory in the target's place stays.
+    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return ERROR_ACCESS_DENIED;
+    // A link is replaced by the copy, but the file it names decides as a
+    // file would (a dangling one names nothing).
+    struct stat named = entry;
+    if (S_ISLNK(entry.st_mode) && stat(target.c_str(), &named) != 0)
+        return option & DCPY_EXISTING ? NO_ERROR : ERROR_ACCESS_DENIED;
+    if (sameFile(named, source)) {
+        itself = true;
+        return NO_ERROR;
+    }
+    if (!(option & DCPY_EXISTING) || S_ISDIR(named.st_mode) || isReadOnly(named)) return ERROR_ACCESS_DENIED;
+    return NO_ERROR;
 }
-
-// Copies the whole of `in` to `out` (both at offset 0); 0 or an errno.
-int copyData(int in, int out)
-{
-    bool started = false;
-    for (;;) {
-        ssize_t n = copy_file_range(in, nullptr, out, nullptr, CHUNK, 0);
-        if (n > 0) {
-            started = true;
-            continue;
-        }
-        if (n == 0) return 0;
-        if (errno == EINTR) continue;
-        if (started || !kernelCopyUnsupported(errno)) return errno;
-        break;
-    }
-    for (;;) {
-        ssize_t n = sendfile(out, in, nullptr, CHUNK);
-        if (n > 0) {
-            started = true;
-            continue;
-        }
-        if (n == 0) return 0;
-        if (errno == EINTR) continue;
-        if (started || !kernelCopyUnsupported(errno)) return errno;
-        break;
-    }
-    std::vector<char> buffer(size_t{1} << 20);
-    for (;;) {
-        ssize_t n = read(in, buffer.data(), buffer.size());
-        if (n == 0) return 0;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t written = write(out, buffer.data() + done, static_cast<size_t>(n - done));
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                return errno;
-            }
-            done += written;
-        }
-    }
-}
-
-std::string directoryOf(const std::string& host)
-{
-    size_t slash = host.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : host.substr(0, slash);
-}
-
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& directory)
-        : path_(directory + (directory.back() == '/' ? "" : "/") + ".tandrel-copy-XXXXXX")
-    {
-        fd_ = mkostemp(path_.data(), O_CLOEXEC);
-    }
-    ~TemporaryFile()
-    {
-        if (fd_ >= 0) close(fd_);
-        if (!kept_) unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int fd() const { return fd_; }
-    // Closes the file and renames it over `target`; 0 or an errno.
-    int replace(const std::string& target)
-    {
-        int rc = close(fd_);
-        fd_ = -1;
-        if (rc != 0) return errno;
-        if (rename(path_.c_str(), target.c_str()) != 0) return errno;
-        kept_ = true;
-        return 0;
-    }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    bool kept_ = false;
-};
 
 }  // namespace
 
@@ -135,28 +68,13 @@ APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option)
     if (fstat(in, &source) != 0) return errorFromErrno(errno);
     if (!S_ISREG(source.st_mode)) return ERROR_ACCESS_DENIED;
 
-    struct stat target;
-    if (stat(to.host.c_str(), &target) == 0) {
-        if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) return NO_ERROR;
-        if (!(option & DCPY_EXISTING) || S_ISDIR(target.st_mode) || isReadOnly(target))
-            return ERROR_ACCESS_DENIED;
-    } else if (errno != ENOENT) {
-        return errorFromErrno(errno);
-    }
+    bool itself = false;
+    rc = checkTarget(to.host, source, option, itself);
+    if (rc != NO_ERROR || itself) return rc;
 
-    std::string directory = directoryOf(to.host);
-    struct stat dirStatus;
-    if (stat(directory.c_str(), &dirStatus) != 0 || !S_ISDIR(dirStatus.st_mode))
-        return ERROR_PATH_NOT_FOUND;
-
-    TemporaryFile temporary(directory);
-    if (temporary.fd() < 0) return errorFromErrno(errno);
-    int error = copyData(in, temporary.fd());
-    if (error != 0) return errorFromErrno(error);
-
-    const timespec times[2] = {source.st_atim, source.st_mtim};
-    if (futimens(temporary.fd(), times) != 0) return errorFromErrno(errno);
-    if (fchmod(temporary.fd(), source.st_mode & 07777) != 0) return errorFromErrno(errno);
-    error = temporary.replace(to.host);
-    return errorFromErrno(error);
+    TemporaryCopy temporary(directoryOf(to.host));
+    rc = temporary.create();
+    if (rc == NO_ERROR) rc = temporary.fill(in, source);
+    if (rc == NO_ERROR) rc = temporary.place(to.host, TemporaryCopy::Placing::Replace);
+    return rc;
 }

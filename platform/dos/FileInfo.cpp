@@ -1,4 +1,8 @@
 // Opening files, and reading and writing their standard information.
+// Reading follows symbolic links, as the searches show them; writing never
+// does: a link cannot be opened for writing nor have its attributes set, so
+// that protecting or unprotecting a name in a directory never changes a file
+// outside it.
 #include "../DosFiles.h"
 #include "DriveTable.h"
 #include "ErrorMapping.h"
@@ -84,14 +88,15 @@ APIRET applyFileStatus(int fd, const std::string& host, const struct stat& st, c
     APIRET rc = timeToSet(wanted.fdateLastAccess, wanted.ftimeLastAccess, st.st_atim, times[0]);
     if (rc == NO_ERROR) rc = timeToSet(wanted.fdateLastWrite, wanted.ftimeLastWrite, st.st_mtim, times[1]);
     if (rc != NO_ERROR) return rc;
+    // By path, a link that took the file's place meanwhile is not followed.
     if (times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT) {
-        int done = fd >= 0 ? futimens(fd, times) : utimensat(AT_FDCWD, host.c_str(), times, 0);
+        int done = fd >= 0 ? futimens(fd, times) : utimensat(AT_FDCWD, host.c_str(), times, AT_SYMLINK_NOFOLLOW);
         if (done != 0) return errorFromErrno(errno);
     }
     mode_t mode = modeWithReadOnly(st.st_mode, wanted.attrFile & FILE_READONLY);
     if (mode != (st.st_mode & 07777)) {
-        int done = fd >= 0 ? fchmod(fd, mode) : chmod(host.c_str(), mode);
-        if (done != 0) return errorFromErrno(errno);
+        int done = fd >= 0 ? fchmod(fd, mode) : fchmodat(AT_FDCWD, host.c_str(), mode, AT_SYMLINK_NOFOLLOW);
+        if (done != 0) return errorFromErrno(errno == EOPNOTSUPP ? ELOOP : errno);  // a link refuses so
     }
     return NO_ERROR;
 }
@@ -120,15 +125,21 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG /*cbFile*/,
     int flags = O_CLOEXEC | O_NONBLOCK | (access == OPEN_ACCESS_READONLY ? O_RDONLY
                              : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY : O_RDWR);
 
+    ULONG ifExists = fsOpenFlags & 0x000F;
+    bool replacing = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;
+    if (writing || replacing) {
+        // A link is never written through (nor is one put there meanwhile).
+        struct stat entry;
+        if (lstat(file.host.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) return ERROR_ACCESS_DENIED;
+        flags |= O_NOFOLLOW;
+    }
     struct stat st;
     bool exists = stat(file.host.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return errorFromErrno(errno);
     ULONG action;
     if (exists) {
-        ULONG ifExists = fsOpenFlags & 0x000F;
         if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_ACCESS_DENIED;
         if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
-        bool replacing = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;
         if ((writing || replacing) && isReadOnly(st)) return ERROR_ACCESS_DENIED;
         if (replacing) {
             if (!writing) return ERROR_INVALID_PARAMETER;
@@ -184,6 +195,10 @@ APIRET DosSetFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoB
 {
     APIRET rc = checkInfoArguments(ulInfoLevel, pInfoBuf, cbInfoBuf);
     if (rc != NO_ERROR) return rc;
+    // Only through a handle opened for writing, which never is a link's.
+    int access = fcntl(static_cast<int>(hf), F_GETFL);
+    if (access < 0) return errorFromErrno(errno);
+    if ((access & O_ACCMODE) == O_RDONLY) return ERROR_ACCESS_DENIED;
     struct stat st;
     if (fstat(static_cast<int>(hf), &st) != 0) return errorFromErrno(errno);
     FILESTATUS3 wanted;
@@ -224,7 +239,8 @@ APIRET DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG
     rc = resolvePath(pszPathName, file);
     if (rc != NO_ERROR) return rc;
     struct stat st;
-    if (stat(file.host.c_str(), &st) != 0) return errorFromErrno(errno);
+    if (lstat(file.host.c_str(), &st) != 0) return errorFromErrno(errno);
+    if (S_ISLNK(st.st_mode)) return ERROR_ACCESS_DENIED;
     FILESTATUS3 wanted;
     std::memcpy(&wanted, pInfoBuf, sizeof wanted);
     return applyFileStatus(-1, file.host, st, wanted);

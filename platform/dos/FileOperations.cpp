@@ -1,9 +1,19 @@
 // Move and delete. The read-only rules are checked here, not left to the
 // kernel, so that they hold for every user, root included.
+//
+// A move never replaces: an existing target, whatever it is, makes it fail.
+// On one host file system it is a rename. Where the two paths lie on one
+// drive but on two host file systems (drive C: spans every mount), the file
+// is copied beside the target (TemporaryCopy.h), put in place without
+// replacing, and then the source is removed; between drives it fails with
+// ERROR_NOT_SAME_DEVICE, for the caller to copy and delete. A symbolic link
+// moves as the file it names, copied the same way, and then the link goes:
+// the file it names stays as it is, and no link is left pointing nowhere.
 #include "../DosFiles.h"
 #include "DriveTable.h"
 #include "ErrorMapping.h"
 #include "FileStatus.h"
+#include "TemporaryCopy.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -11,8 +21,57 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 using namespace dos;
+
+namespace {
+
+bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// 0 or an errno (EEXIST when the target is there).
+int renameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    // A file system without the no-replace rename: check, then rename.
+    struct stat target;
+    if (lstat(to.c_str(), &target) == 0) return EEXIST;
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Moves the regular file that `from` is, or that the link `from` names, by
+// copying it; `entry` is what lstat found at `from`. The source goes only
+// when it is still the entry that was copied.
+APIRET moveByCopying(const std::string& from, const std::string& to, const struct stat& entry)
+{
+    const bool link = S_ISLNK(entry.st_mode);
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (link ? 0 : O_NOFOLLOW));
+    if (in < 0) return errorFromErrno(errno);  // a dangling link: the file is not found
+    struct CloseOnExit {
+        int fd;
+        ~CloseOnExit() { close(fd); }
+    } closeIn{in};
+    struct stat source;
+    if (fstat(in, &source) != 0) return errorFromErrno(errno);
+    if (!S_ISREG(source.st_mode) || (!link && !sameEntry(source, entry))) return ERROR_ACCESS_DENIED;
+
+    struct stat target;
+    if (lstat(to.c_str(), &target) == 0) return ERROR_ACCESS_DENIED;
+    if (errno != ENOENT) return errorFromErrno(errno);
+
+    TemporaryCopy temporary(directoryOf(to));
+    APIRET rc = temporary.create();
+    if (rc == NO_ERROR) rc = temporary.fill(in, source);
+    if (rc == NO_ERROR) rc = temporary.place(to, TemporaryCopy::Placing::NeverReplace);
+    if (rc != NO_ERROR) return rc;
+
+    struct stat now;
+    if (lstat(from.c_str(), &now) != 0 || !sameEntry(now, entry)) return ERROR_ACCESS_DENIED;
+    return unlink(from.c_str()) == 0 ? NO_ERROR : errorFromErrno(errno);
+}
+
+}  // namespace
 
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew)
 {
@@ -26,15 +85,11 @@ APIRET DosMove(PCSZ pszOld, PCSZ pszNew)
     if (lstat(from.host.c_str(), &source) != 0) return errorFromErrno(errno);
     // Files only: a directory put in a file's place is never moved whole.
     if (S_ISDIR(source.st_mode)) return ERROR_ACCESS_DENIED;
-    // Never replaces: an existing target makes the move fail.
-    if (renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0)
-        return NO_ERROR;
-    if (errno != EINVAL) return errorFromErrno(errno);
-    // A file system without the no-replace rename: check, then rename.
-    struct stat target;
-    if (lstat(to.host.c_str(), &target) == 0) return ERROR_ACCESS_DENIED;
-    if (rename(from.host.c_str(), to.host.c_str()) != 0) return errorFromErrno(errno);
-    return NO_ERROR;
+    if (S_ISLNK(source.st_mode)) return moveByCopying(from.host, to.host, source);
+    int error = renameWithoutReplacing(from.host, to.host);
+    if (error == EXDEV && from.drive == to.drive && S_ISREG(source.st_mode))
+        return moveByCopying(from.host, to.host, source);
+    return errorFromErrno(error);
 }
 
 APIRET DosDelete(PCSZ pszFile)

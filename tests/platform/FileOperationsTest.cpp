@@ -1,16 +1,41 @@
 #include "platform/DosFiles.h"
 #include "platform/PlatformDrives.h"
+#include "tests/platform/FileTestHost.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+struct stat lstatOf(const std::string& host)
+{
+    struct stat st {};
+    lstat(host.c_str(), &st);
+    return st;
+}
+
+std::vector<std::string> entriesOf(const std::string& host)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(host.c_str());
+    while (dirent* entry = dir ? readdir(dir) : nullptr)
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+    if (dir) closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class FileOperations : public testing::Test {
 protected:
@@ -190,6 +215,158 @@ TEST_F(FileOperations, WrittenDatesSetTheLastWriteTime)
     EXPECT_EQ(local.tm_hour, 13);
     EXPECT_EQ(local.tm_min, 45);
     EXPECT_EQ(local.tm_sec, 58);
+}
+
+TEST_F(FileOperations, ALinkMovesAsTheFileItNamesAndNeverDangles)
+{
+    const struct stat named = lstatOf(dir.host("file.txt"));
+    const timespec namedTime = mtimeOf(dir.host("file.txt"));
+    struct Case {
+        const char* what;
+        const char* pointsTo;
+        const char* to;
+        APIRET expected;
+    };
+    const Case cases[] = {
+        {"into a subdirectory", "file.txt", "sub\\moved.txt", NO_ERROR},
+        {"onto an existing file", "file.txt", "other.txt", ERROR_ACCESS_DENIED},
+        {"a link that names nothing", "missing.txt", "sub\\dangling.txt", ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(dir.host("link.txt").c_str());
+        ASSERT_EQ(symlink(c.pointsTo, dir.host("link.txt").c_str()), 0);
+        EXPECT_EQ(DosMove(path("link.txt").c_str(), path(c.to).c_str()), c.expected);
+        std::string to = c.to;
+        std::replace(to.begin(), to.end(), '\\', '/');
+        if (c.expected == NO_ERROR) {
+            EXPECT_FALSE(exists(dir.host("link.txt")));
+            EXPECT_TRUE(S_ISREG(lstatOf(dir.host(to)).st_mode));
+            EXPECT_EQ(readFile(dir.host(to)), "content");
+        } else {
+            EXPECT_TRUE(S_ISLNK(lstatOf(dir.host("link.txt")).st_mode));
+        }
+        EXPECT_EQ(readFile(dir.host("other.txt")), "other");
+        EXPECT_FALSE(exists(dir.host("sub/dangling.txt")));
+        EXPECT_EQ(lstatOf(dir.host("file.txt")).st_ino, named.st_ino);
+        EXPECT_EQ(readFile(dir.host("file.txt")), "content");
+        EXPECT_TRUE(sameTime(mtimeOf(dir.host("file.txt")), namedTime));
+    }
+}
+
+TEST_F(FileOperations, AttributesAreReadButNeverSetThroughALink)
+{
+    TempDir elsewhere;
+    ASSERT_EQ(symlink(elsewhere.host("outside.txt").c_str(), dir.host("link.txt").c_str()), 0);
+    const ULONG openExisting = OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS;
+    for (mode_t mode : {mode_t{0644}, mode_t{0444}}) {
+        SCOPED_TRACE(mode == 0644 ? "protecting" : "unprotecting");
+        elsewhere.writeFile("outside.txt", "outside", mode);
+        const timespec before = mtimeOf(elsewhere.host("outside.txt"));
+        FILESTATUS3 status;
+        ASSERT_EQ(DosQueryPathInfo(path("link.txt").c_str(), FIL_STANDARD, &status, sizeof status), NO_ERROR);
+        EXPECT_EQ(status.cbFile, 7u);
+        status.attrFile ^= FILE_READONLY;
+
+        HFILE file = 0;
+        ULONG action = 0;
+        EXPECT_EQ(DosOpen(path("link.txt").c_str(), &file, &action, 0, FILE_NORMAL, openExisting,
+                          OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_READWRITE, nullptr),
+                  ERROR_ACCESS_DENIED);
+        ASSERT_EQ(DosOpen(path("link.txt").c_str(), &file, &action, 0, FILE_NORMAL, openExisting,
+                          OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr),
+                  NO_ERROR);
+        EXPECT_EQ(DosSetFileInfo(file, FIL_STANDARD, &status, sizeof status), ERROR_ACCESS_DENIED);
+        DosClose(file);
+        EXPECT_EQ(DosSetPathInfo(path("link.txt").c_str(), FIL_STANDARD, &status, sizeof status, 0),
+                  ERROR_ACCESS_DENIED);
+
+        EXPECT_EQ(modeOf(elsewhere.host("outside.txt")), mode);
+        EXPECT_TRUE(sameTime(mtimeOf(elsewhere.host("outside.txt")), before));
+        EXPECT_TRUE(S_ISLNK(lstatOf(dir.host("link.txt")).st_mode));
+    }
+}
+
+// A source on the host's file system and a target directory on a tmpfs of
+// its own: two file systems under drive C:.
+class MoveAcrossFileSystems : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        platformResetDrives();
+        if (!other.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+        dir.writeFile("file.txt", "content", 0640);
+        setLocalMtime(dir.host("file.txt"), 2020, 2, 3, 4, 5, 6);
+        dir.writeFile("other.txt", "other");
+    }
+    APIRET move(const std::string& from = "file.txt", const std::string& to = "file.txt")
+    {
+        return DosMove(dir.platform(from).c_str(), other.platform(to).c_str());
+    }
+
+    TempDir dir;
+    ScratchMount other{"tmpfs"};
+};
+
+TEST_F(MoveAcrossFileSystems, MovesWithTimeModeOwnerAndAttributes)
+{
+    const timespec before = mtimeOf(dir.host("file.txt"));
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(dir.host("file.txt").c_str(), 65534, 65534), 0);
+    }
+    const bool attributes = setxattr(dir.host("file.txt").c_str(), "user.note", "kept", 4, 0) == 0;
+
+    ASSERT_EQ(move(), NO_ERROR);
+    EXPECT_FALSE(exists(dir.host("file.txt")));
+    EXPECT_EQ(readFile(other.host("file.txt")), "content");
+    EXPECT_TRUE(sameTime(mtimeOf(other.host("file.txt")), before));
+    EXPECT_EQ(modeOf(other.host("file.txt")), 0640u);
+    if (root) {
+        EXPECT_EQ(lstatOf(other.host("file.txt")).st_uid, 65534u);
+    }
+    char note[8] = {};
+    if (attributes) {
+        EXPECT_EQ(getxattr(other.host("file.txt").c_str(), "user.note", note, sizeof note), 4);
+    }
+    EXPECT_EQ(entriesOf(other.path()), std::vector<std::string>{"file.txt"});
+}
+
+TEST_F(MoveAcrossFileSystems, NeverReplacesAnExistingTarget)
+{
+    {
+        std::ofstream newer(other.host("file.txt"));
+        newer << "newer";
+    }
+    setLocalMtime(other.host("file.txt"), 2030, 1, 1, 0, 0, 0);
+    const timespec newerTime = mtimeOf(other.host("file.txt"));
+    ASSERT_EQ(symlink("other.txt", dir.host("link.txt").c_str()), 0);
+
+    EXPECT_EQ(move(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(move("link.txt", "file.txt"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(readFile(dir.host("file.txt")), "content");
+    EXPECT_TRUE(S_ISLNK(lstatOf(dir.host("link.txt")).st_mode));
+    EXPECT_EQ(readFile(other.host("file.txt")), "newer");
+    EXPECT_TRUE(sameTime(mtimeOf(other.host("file.txt")), newerTime));
+    EXPECT_EQ(entriesOf(other.path()), std::vector<std::string>{"file.txt"});
+}
+
+TEST_F(MoveAcrossFileSystems, ALinkMovesAsTheFileItNames)
+{
+    ASSERT_EQ(symlink("other.txt", dir.host("link.txt").c_str()), 0);
+    ASSERT_EQ(move("link.txt", "moved.txt"), NO_ERROR);
+    EXPECT_FALSE(exists(dir.host("link.txt")));
+    EXPECT_EQ(readFile(dir.host("other.txt")), "other");
+    EXPECT_TRUE(S_ISREG(lstatOf(other.host("moved.txt")).st_mode));
+    EXPECT_EQ(readFile(other.host("moved.txt")), "other");
+}
+
+TEST_F(MoveAcrossFileSystems, BetweenDrivesTheCallerCopiesAndDeletes)
+{
+    ASSERT_EQ(platformMapDrive('M', other.path().c_str()), NO_ERROR);
+    EXPECT_EQ(DosMove(dir.platform("file.txt").c_str(), "M:\\file.txt"), ERROR_NOT_SAME_DEVICE);
+    EXPECT_EQ(readFile(dir.host("file.txt")), "content");
+    EXPECT_TRUE(entriesOf(other.path()).empty());
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// Leftovers of killed copies. A temporary copy (TemporaryCopy.h) is named
+// ".tandrel-copy-" and six letters or digits, and its maker holds an
+// exclusive flock on it from just after it is made until it is renamed or
+// removed. A file of that name whose lock can be taken therefore has no
+// maker any more, and is removed; one that another copy holds is never
+// touched.
+//
+// A directory is cleaned before the first copy into it that this process
+// makes, and not again: one read of the directory per directory and
+// process, however many files go into it. A copy that this process gives up
+// removes its own file, so what is left behind comes from processes that
+// were killed, and those that died before this one copied into a directory
+// are all found then; one killed later is found by the next process.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace dos {
+
+// The name a temporary copy is made from, for mkostemp.
+inline constexpr char TEMPORARY_COPY_TEMPLATE[] = ".tandrel-copy-XXXXXX";
+
+// Removes the leftovers in `directory` (whose status is `status`) unless
+// this process has cleaned it already. Safe from any thread.
+void cleanLeftoversOnce(const std::string& directory, const struct stat& status);
+
+}  // namespace dos

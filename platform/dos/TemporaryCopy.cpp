@@ -1,0 +1,133 @@
+#include "TemporaryCopy.h"
+
+#include "CopyData.h"
+#include "CopyLeftovers.h"
+#include "CopyMetadata.h"
+#include "ErrorMapping.h"
+#include "../ErrorCodes.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace dos {
+namespace {
+
+// A file system without flock (NFS mounted without a lock daemon): its
+// copies go unlocked, and its cleaners, unable to lock either, remove nothing.
+bool locksUnsupported(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL; }
+
+// Tries to make a locked temporary file; 0, or an errno (EAGAIN when a
+// cleaner took the name meanwhile).
+int makeLocked(const std::string& directory, std::string& path, int& fd)
+{
+    path = directory + (directory.back() == '/' ? "" : "/") + TEMPORARY_COPY_TEMPLATE;
+    fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        if (locksUnsupported(errno)) return 0;
+        int error = errno;
+        unlink(path.c_str());
+        close(fd);
+        fd = -1;
+        return error;
+    }
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+        return 0;
+    close(fd);  // the name is no longer this file's
+    fd = -1;
+    return EAGAIN;
+}
+
+// 0 or an errno; a file system that does not write directories through
+// (EINVAL) has nothing to write.
+int syncDirectory(const std::string& directory)
+{
+    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    close(fd);
+    return error;
+}
+
+}  // namespace
+
+std::string directoryOf(const std::string& host)
+{
+    size_t slash = host.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+TemporaryCopy::TemporaryCopy(std::string directory) : directory_(std::move(directory)) {}
+
+TemporaryCopy::~TemporaryCopy() { discard(); }
+
+void TemporaryCopy::discard()
+{
+    if (fd_ < 0) return;
+    unlink(path_.c_str());  // while the lock is held, so no cleaner is misled
+    close(fd_);
+    fd_ = -1;
+}
+
+APIRET TemporaryCopy::create()
+{
+    struct stat status;
+    if (stat(directory_.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return ERROR_PATH_NOT_FOUND;
+    cleanLeftoversOnce(directory_, status);
+    int error = 0;
+    // A cleaner can take only a file made an instant before, between its
+    // making and its lock; three such losses in a row are not a race.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        error = makeLocked(directory_, path_, fd_);
+        if (error != EAGAIN) break;
+    }
+    return errorFromErrno(error);
+}
+
+APIRET TemporaryCopy::fill(int source, const struct stat& sourceStatus)
+{
+    APIRET rc = copyData(source, sourceStatus, fd_);
+    if (rc == NO_ERROR) rc = copyMetadata(source, sourceStatus, fd_);
+    if (rc == NO_ERROR && fsync(fd_) != 0) rc = errorFromErrno(errno);
+    if (rc != NO_ERROR) discard();
+    return rc;
+}
+
+int TemporaryCopy::renameWithoutReplacing(const std::string& target)
+{
+    if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // No such rename here: a second name never replaces either.
+    if (link(path_.c_str(), target.c_str()) == 0) {
+        unlink(path_.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+    // Nor hard links (FAT): look, then rename; the one way left.
+    struct stat existing;
+    if (lstat(target.c_str(), &existing) == 0) return EEXIST;
+    return rename(path_.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+APIRET TemporaryCopy::place(const std::string& target, Placing how)
+{
+    int error = how == Placing::Replace ? (rename(path_.c_str(), target.c_str()) == 0 ? 0 : errno)
+                                        : renameWithoutReplacing(target);
+    if (error != 0) {
+        discard();
+        return errorFromErrno(error);
+    }
+    close(fd_);  // written through already; the lock goes with the temporary name
+    fd_ = -1;
+    return errorFromErrno(syncDirectory(directory_));
+}
+
+}  // namespace dos

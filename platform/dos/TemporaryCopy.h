@@ -1,0 +1,55 @@
+// A copy made under a temporary name beside its target, for DosCopy and for
+// DosMove where it copies. Its steps:
+//  1. create: made in the target's directory by mkostemp from
+//     TEMPORARY_COPY_TEMPLATE and locked at once (flock LOCK_EX on its own
+//     descriptor, CopyLeftovers.h), after that directory's leftovers were
+//     cleaned; should a cleaner have removed the name between the two, the
+//     file is made anew;
+//  2. fill: the data (CopyData.h) and what else a copy keeps
+//     (CopyMetadata.h), then written through to the disk (fsync);
+//  3. place: renamed to the target's name, replacing what is there or never
+//     replacing, and the directory written through to the disk.
+// The lock is held until the name is gone (step 3). Until step 3 has renamed
+// it, any failure, and the destructor, remove the file. One thread makes,
+// fills and places one; it owns the descriptor and the file until placed.
+#pragma once
+
+#include "../PlatformTypes.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace dos {
+
+// The directory part of a host path: "/" for "/x", "." for "x".
+std::string directoryOf(const std::string& host);
+
+class TemporaryCopy {
+public:
+    enum class Placing { Replace, NeverReplace };
+
+    explicit TemporaryCopy(std::string directory);
+    ~TemporaryCopy();
+    TemporaryCopy(const TemporaryCopy&) = delete;
+    TemporaryCopy& operator=(const TemporaryCopy&) = delete;
+
+    // Each returns NO_ERROR or the code of the failure; ERROR_PATH_NOT_FOUND
+    // when the directory is missing, ERROR_INTERRUPT when the thread's copy
+    // monitor stopped the fill, ERROR_ACCESS_DENIED when NeverReplace finds a
+    // target in place. Once place has renamed the file, a failure to write
+    // the directory through is still reported, with the file in place.
+    APIRET create();
+    APIRET fill(int source, const struct stat& sourceStatus);
+    APIRET place(const std::string& target, Placing how);
+
+private:
+    int renameWithoutReplacing(const std::string& target);
+    void discard();
+
+    std::string directory_;
+    std::string path_;
+    int fd_ = -1;
+};
+
+}  // namespace dos

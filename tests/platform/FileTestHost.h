@@ -1,0 +1,63 @@
+// What the file tests need of the host beyond a temporary directory: a file
+// system of their own, mounted for one test, and a child process that runs
+// as another user. Both need root; a test skips when the host refuses.
+#pragma once
+
+#include "platform/PlatformTypes.h"
+#include "tests/support/TempDir.h"
+
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// A tmpfs or ramfs mounted on a directory inside a temporary directory,
+// unmounted before that directory is removed.
+class ScratchMount {
+public:
+    explicit ScratchMount(const char* type) : point_(base_.host("mnt"))
+    {
+        base_.makeDir("mnt");
+        mounted_ = mount("none", point_.c_str(), type, 0, nullptr) == 0;
+    }
+    ~ScratchMount()
+    {
+        if (mounted_) umount2(point_.c_str(), MNT_DETACH);
+    }
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& path() const { return point_; }
+    std::string host(const std::string& name) const { return point_ + "/" + name; }
+    std::string platform(const std::string& name) const { return platformPathOf(host(name)); }
+
+private:
+    TempDir base_;
+    std::string point_;
+    bool mounted_ = false;
+};
+
+// Result of asUser when the child could not become the user.
+constexpr APIRET NOT_THAT_USER = 254;
+
+// Runs `action` in a child process as user `uid`, group `gid` and the
+// supplementary `groups`; the child's result (its exit status), 255 when it
+// did not end normally.
+inline APIRET asUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<APIRET()>& action)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(groups.size(), groups.data()) != 0 || setresgid(gid, gid, gid) != 0 ||
+            setresuid(uid, uid, uid) != 0)
+            _exit(static_cast<int>(NOT_THAT_USER));
+        _exit(static_cast<int>(action()));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? static_cast<APIRET>(WEXITSTATUS(status)) : 255;
+}
