@@ -148,18 +148,22 @@ bool sameFile(PCSZ first, PCSZ second)
     return false;
 }
 
-// The copy is on the disk before its original goes: a power failure in
-// between leaves both, never neither.
-APIRET flushed(PCSZ path)
+// Within the file in hand: the slider follows its bytes, a pause holds them,
+// and a Cancel (or the end of the program) abandons the copy, which leaves
+// no temporary file and the target as it was. A file whose bytes are all
+// written is finished whole, as every small file is: the pause and the
+// Cancel then take effect after it. Called by the platform's copy on the
+// worker's thread after each piece; `context` points at the size of the
+// file in hand.
+BOOL watchCopy(ULONGLONG bytesDone, PVOID context)
 {
-    HFILE file;
-    ULONG action;
-    APIRET rc = DosOpen(path, &file, &action, 0, FILE_NORMAL, OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
-                        OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr);
-    if (rc != NO_ERROR) return rc;
-    rc = DosResetBuffer(file);
-    DosClose(file);
-    return rc;
+    const ULONGLONG size = *static_cast<const ULONGLONG*>(context);
+    HWND progress = appState.hwndProgress;
+    if (progress != 0)
+        WinPostMsg(progress, UM_PROGRESS_BYTES, nullptr, reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(bytesDone)));
+    if (bytesDone >= size) return TRUE;
+    if (progress != 0) DosWaitEventSem(appState.hevResume, SEM_INDEFINITE_WAIT);
+    return appState.operationActive != 0;
 }
 
 // Whether the run changed a directory, even by a step of a file that then
@@ -172,7 +176,9 @@ APIRET copyThenDelete(PCSZ first, PCSZ second)
     if (rc != NO_ERROR) return rc;
     filesChanged = true;
     if (sameFile(first, second)) return ERROR_ACCESS_DENIED;
-    rc = flushed(second);
+    // The copy is on the disk before its original goes: a power failure in
+    // between leaves both, never neither.
+    rc = DosResetBuffer(RESET_ALL_BUFFERS);
     if (rc != NO_ERROR) return rc;
     return DosDelete(first);
 }
@@ -347,6 +353,17 @@ void formatFailure(Action action, PCSZ first, PCSZ second, char* message)
     }
 }
 
+// The run's copies under new names, written through to the disk at once; a
+// failure is told, since the copies are there but not yet safe.
+void writeCopiesThrough(char* message)
+{
+    APIRET rc = DosResetBuffer(RESET_ALL_BUFFERS);
+    if (rc == NO_ERROR || !message) return;
+    std::snprintf(message, MESSAGE_SIZE, "Couldn't write the copies through to the disk (error %lu).",
+                  static_cast<unsigned long>(rc));
+    showWarning(HWND_DESKTOP, CAPTION, message);
+}
+
 }  // namespace
 
 // The command of the run under way, taken on the window thread as it starts.
@@ -388,9 +405,12 @@ void OperationThread(ULONG)
         startPath(second, plan.fromSource ? appState.targetDir : appState.sourceDir);
     }
 
+    ULONGLONG sizeInHand = 0;
+    DosSetCopyMonitor(watchCopy, &sizeInHand);
     for (FileEntry* entry = allocated ? appState.batch.next : nullptr; entry && appState.operationActive != 0;) {
         PCSZ name = entry->find.achName;
         const ULONGLONG size = entry->fileSize;
+        sizeInHand = size;
         postProgress(UM_PROGRESS_FILE, name, size);
 
         // The other side's namesake keeps its own letter case.
@@ -409,6 +429,8 @@ void OperationThread(ULONG)
                 appState.processedCount += 1;
                 filesChanged = true;
             }
+        } else if (rc == ERROR_INTERRUPT && appState.operationActive == 0) {
+            // Abandoned by a Cancel: nothing to ask, the file stays as it was.
         } else {
             formatFailure(plan.action, shownPath(first, name).c_str(), shownPath(second, otherName).c_str(), message);
             std::string question = message;
@@ -422,6 +444,10 @@ void OperationThread(ULONG)
         if (appState.hwndProgress != 0) DosWaitEventSem(appState.hevResume, SEM_INDEFINITE_WAIT);
     }
 
+    DosSetCopyMonitor(nullptr, nullptr);
+    // Copies under new names are written through together, before the run
+    // is reported done.
+    if (plan.action == Action::Copy || plan.action == Action::Move) writeCopiesThrough(message);
     appState.ptrCurrent = appState.ptrArrow;
     DosEnterCritSec();
     std::free(firstPath);

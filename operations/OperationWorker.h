@@ -7,6 +7,9 @@
 // Posted by the worker to the progress dialog.
 constexpr ULONG UM_PROGRESS_DONE = WM_USER + 1;  // the run has ended
 constexpr ULONG UM_PROGRESS_FILE = WM_USER + 2;  // mp1 the name about to be handled, or 0 once handled; mp2 its size
+// While a large file is copied: mp2 the bytes of the file in hand written so
+// far, so the slider moves within it.
+constexpr ULONG UM_PROGRESS_BYTES = WM_USER + 3;
 
 // The thread of one run.
 void OperationThread(ULONG);

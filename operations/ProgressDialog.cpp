@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 ULONG runState;        // presses of button 1: 0 not started, odd running, even paused
 ULONGLONG bytesDone;   // sizes of the files the worker has finished
 ULONGLONG bytesTotal;  // the batch's byte total
+ULONG shownPosition;   // where the slider's arm stands
 // The command the dialog was opened for: help and the pop-ups still reach
 // currentCommand while the dialog waits for OK.
 USHORT dialogCommand;
@@ -79,6 +81,7 @@ void initDialog(HWND hwnd)
     bytesTotal = appState.batch.fileSize;
     runState = 0;
     bytesDone = 0;
+    shownPosition = 0;
     for (const FileEntry* entry = appState.batch.next; entry; entry = entry->next)
         WinSendDlgItemMsg(hwnd, ID_PROGRESS_LIST, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
                           MPFROMP(entry->find.achName));
@@ -118,6 +121,18 @@ void cancel(HWND hwnd)
     WinDismissDlg(hwnd, 0);
 }
 
+void showBytes(HWND hwnd, ULONGLONG done)
+{
+    if (bytesTotal == 0) return;
+    // Wide enough for any 64-bit count; all bytes done is position 100,
+    // which the slider shows as the whole scale.
+    auto position = static_cast<ULONG>(static_cast<unsigned __int128>(std::min(done, bytesTotal)) * 100 / bytesTotal);
+    if (position == shownPosition) return;
+    shownPosition = position;
+    WinSendDlgItemMsg(hwnd, ID_PROGRESS_SLIDER, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
+                      MPFROMLONG(position));
+}
+
 void fileReported(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
     if (mp1) {
@@ -126,13 +141,7 @@ void fileReported(HWND hwnd, MPARAM mp1, MPARAM mp2)
     }
     // The size comes whole in the pointer-sized parameter.
     bytesDone += static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(mp2));
-    if (bytesTotal != 0) {
-        // Wide enough for any 64-bit count; all bytes done is position 100,
-        // which the slider shows as the whole scale.
-        auto position = static_cast<ULONG>(static_cast<unsigned __int128>(bytesDone) * 100 / bytesTotal);
-        WinSendDlgItemMsg(hwnd, ID_PROGRESS_SLIDER, SLM_SETSLIDERINFO,
-                          MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(position));
-    }
+    showBytes(hwnd, bytesDone);
 }
 
 }  // namespace
@@ -157,6 +166,9 @@ MRESULT progressDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return nullptr;
     case UM_PROGRESS_FILE:
         fileReported(hwnd, mp1, mp2);
+        return nullptr;
+    case UM_PROGRESS_BYTES:
+        showBytes(hwnd, bytesDone + static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(mp2)));
         return nullptr;
     case UM_PROGRESS_DONE:
         WinDismissDlg(hwnd, 1);

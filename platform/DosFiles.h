@@ -176,7 +176,11 @@ APIRET DosSetCopyMonitor(PCOPYMONITOR monitor, PVOID context);  // this thread; 
 APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
                ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
 APIRET DosClose(HFILE hFile);
-// Writes what the file holds through to the disk before it returns.
+// Writes what the file holds through to the disk before it returns. With
+// RESET_ALL_BUFFERS: every copy this process put in place and has not
+// written through yet (a copy under a new name is written through with the
+// others at the end of a run, not one by one).
+constexpr HFILE RESET_ALL_BUFFERS = 0xFFFF;
 APIRET DosResetBuffer(HFILE hFile);
 APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf);
 APIRET DosSetFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf);

@@ -7,6 +7,7 @@
 #include "DriveTable.h"
 #include "ErrorMapping.h"
 #include "FileStatus.h"
+#include "PendingWrites.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -176,6 +177,7 @@ APIRET DosClose(HFILE hFile)
 
 APIRET DosResetBuffer(HFILE hFile)
 {
+    if (hFile == RESET_ALL_BUFFERS) return flushPendingWrites();
     return fsync(static_cast<int>(hFile)) == 0 ? NO_ERROR : errorFromErrno(errno);
 }
 

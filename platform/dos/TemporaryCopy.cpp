@@ -4,6 +4,7 @@
 #include "CopyLeftovers.h"
 #include "CopyMetadata.h"
 #include "ErrorMapping.h"
+#include "PendingWrites.h"
 #include "../ErrorCodes.h"
 
 #include <fcntl.h>
@@ -96,7 +97,6 @@ APIRET TemporaryCopy::fill(int source, const struct stat& sourceStatus)
 {
     APIRET rc = copyData(source, sourceStatus, fd_);
     if (rc == NO_ERROR) rc = copyMetadata(source, sourceStatus, fd_);
-    if (rc == NO_ERROR && fsync(fd_) != 0) rc = errorFromErrno(errno);
     if (rc != NO_ERROR) discard();
     return rc;
 }
@@ -119,15 +119,31 @@ int TemporaryCopy::renameWithoutReplacing(const std::string& target)
 
 APIRET TemporaryCopy::place(const std::string& target, Placing how)
 {
+    // Written through before the rename wherever a crash could otherwise
+    // leave an empty file where there was one (a replaced file) or where the
+    // only other copy is about to go (a move). A copy under a new name waits
+    // for the run's end, when all are written through at once: until then
+    // its source is there.
+    struct stat existing;
+    const bool replacing = how == Placing::Replace && lstat(target.c_str(), &existing) == 0;
+    const bool throughNow = replacing || how == Placing::NeverReplace;
+    if (throughNow && fsync(fd_) != 0) {
+        int error = errno;
+        discard();
+        return errorFromErrno(error);
+    }
     int error = how == Placing::Replace ? (rename(path_.c_str(), target.c_str()) == 0 ? 0 : errno)
                                         : renameWithoutReplacing(target);
     if (error != 0) {
         discard();
         return errorFromErrno(error);
     }
-    close(fd_);  // written through already; the lock goes with the temporary name
+    close(fd_);  // the lock goes with the temporary name
     fd_ = -1;
-    return errorFromErrno(syncDirectory(directory_));
+    // A move deletes its source next: its new name must be on the disk first.
+    if (how == Placing::NeverReplace) return errorFromErrno(syncDirectory(directory_));
+    notePendingWrite(directory_);
+    return NO_ERROR;
 }
 
 }  // namespace dos

@@ -6,9 +6,13 @@
 //     cleaned; should a cleaner have removed the name between the two, the
 //     file is made anew;
 //  2. fill: the data (CopyData.h) and what else a copy keeps
-//     (CopyMetadata.h), then written through to the disk (fsync);
+//     (CopyMetadata.h);
 //  3. place: renamed to the target's name, replacing what is there or never
-//     replacing, and the directory written through to the disk.
+//     replacing. A copy that replaces a file, or that never replaces (a
+//     move, whose source goes next), is written through to the disk before
+//     the rename, and a move's directory after it; a copy under a new name
+//     is noted (PendingWrites.h) and written through with the others at the
+//     end of the run.
 // The lock is held until the name is gone (step 3). Until step 3 has renamed
 // it, any failure, and the destructor, remove the file. One thread makes,
 // fills and places one; it owns the descriptor and the file until placed.

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -48,9 +49,12 @@ void PrintTo(const Seen& s, std::ostream* out)
 }
 
 std::vector<Seen> seen;
+// The bytes of the file in hand, as the worker reported them within it.
+std::vector<ULONGLONG> bytesSeen;
 
 MRESULT progressStandInProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
+    if (msg == UM_PROGRESS_BYTES) bytesSeen.push_back(static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(mp2)));
     if (msg == UM_PROGRESS_FILE || msg == UM_PROGRESS_DONE)
         seen.push_back({msg, static_cast<const char*>(mp1), static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(mp2))});
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -137,6 +141,7 @@ protected:
     {
         MainWindowTest::SetUp();
         seen.clear();
+        bytesSeen.clear();
         WinRegisterClass(1, "ProgressStandIn", progressStandInProc, 0, 0);
         useDirectories(source, target);
         appState.hwndProgress = 0;
@@ -882,5 +887,47 @@ TEST_P(FaultInjection, LeavesEveryOtherFileAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(OperationWorker, FaultInjection, testing::ValuesIn(faultCases),
                          [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// Within one large file: the progress window hears of its bytes as they are
+// written, a pause holds them in the middle of the file, and a Cancel then
+// abandons it: no temporary file, the old target whole, nothing counted and
+// nothing asked.
+TEST_F(OperationWorker, PauseAndCancelActWithinTheFileInHand)
+{
+    const std::string big(40 << 20, 'n');
+    source.writeFile("big", big);
+    target.writeFile("big", "the old target");
+    setBatch({"big"}, source);
+    reportToStandIn();
+    ULONG posts;
+    DosResetEventSem(appState.hevResume, &posts);  // paused from the start
+    start(CMD_COPY_TO_TARGET);
+    ASSERT_TRUE(desktop::pumpUntil([] { return !bytesSeen.empty(); }));
+    // Held after its first piece, part of the way into the file.
+    EXPECT_GT(bytesSeen.front(), 0u);
+    EXPECT_LT(bytesSeen.front(), big.size());
+    EXPECT_TRUE(operationRunning());
+
+    stopOperation();
+    finish();
+    EXPECT_EQ(readFile(target.host("big")), "the old target");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.path()), {}), 1) << "no temporary file";
+    EXPECT_EQ(appState.processedCount, 0u);
+    EXPECT_TRUE(desktop::messageBoxes().empty());
+    EXPECT_EQ(bytesSeen.size(), 1u);
+}
+
+// Run to its end, the bytes of a large file climb to its size.
+TEST_F(OperationWorker, TheBytesOfALargeFileAreReportedAsTheyAreWritten)
+{
+    source.writeFile("big", std::string(40 << 20, 'n'));
+    setBatch({"big"}, source);
+    reportToStandIn();
+    run(CMD_COPY_TO_TARGET);
+    ASSERT_GE(bytesSeen.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(bytesSeen.begin(), bytesSeen.end()));
+    EXPECT_EQ(bytesSeen.back(), 40u << 20);
+    EXPECT_EQ(appState.processedCount, 1u);
+}
 
 }  // namespace

@@ -298,13 +298,23 @@ TEST_F(FileCopy, SetIdBitsStayOnlyWithTheOwnerOrGroupThatWasKept)
     }
 }
 
-TEST_F(FileCopy, TheCopyIsOnTheDiskWhenItTakesItsName)
+// A copy that replaces a file is on the disk before it takes the name; one
+// under a new name is, with the others, once the run asks for all buffers.
+TEST_F(FileCopy, TheCopyIsOnTheDiskWhenItReplacesAFileOrTheRunEnds)
 {
+    source.writeFile("replacing.bin", std::string(1 << 20, 'R'));
+    target.writeFile("replacing.bin", "the old one");
     source.writeFile("fresh.bin", std::string(1 << 20, 'F'));
-    ASSERT_EQ(copy("fresh.bin"), NO_ERROR);
+    ASSERT_EQ(copy("replacing.bin"), NO_ERROR);
     CacheState state;
-    if (!cacheStateOf(target.host("fresh.bin"), state)) GTEST_SKIP() << "the kernel does not count a file's dirty pages";
-    EXPECT_EQ(state.dirty + state.writeback, 0u) << state.dirty << " pages still to be written";
+    if (!cacheStateOf(target.host("replacing.bin"), state))
+        GTEST_SKIP() << "the kernel does not count a file's dirty pages";
+    EXPECT_EQ(state.dirty + state.writeback, 0u) << state.dirty << " pages of the replacing copy still to be written";
+
+    ASSERT_EQ(copy("fresh.bin"), NO_ERROR);
+    ASSERT_EQ(DosResetBuffer(RESET_ALL_BUFFERS), NO_ERROR);
+    ASSERT_TRUE(cacheStateOf(target.host("fresh.bin"), state));
+    EXPECT_EQ(state.dirty + state.writeback, 0u) << state.dirty << " pages of the new copy still to be written";
 }
 
 TEST_F(FileCopy, NothingButAFileOrALinkInTheTargetsPlaceIsReplaced)

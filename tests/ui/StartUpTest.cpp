@@ -622,8 +622,12 @@ TEST_P(Ending, DuringACopyUnderTheProgressDialog)
 {
     constexpr off_t SIZE = off_t{256} << 20;
     TempDir source, target;
-    source.writeFile("big", "");
-    ASSERT_EQ(truncate(source.host("big").c_str(), SIZE), 0);
+    // Written out, not sparse: a copy skips holes, and this one must take a while.
+    {
+        std::ofstream big(source.host("big"), std::ios::binary);
+        const std::string block(1 << 20, 'b');
+        for (off_t written = 0; written < SIZE; written += block.size()) big << block;
+    }
     source.writeFile("later", "later");
     target.writeFile("big", "the old target");
     setLocalMtime(target.host("big"), 2001, 1, 1, 12, 0, 0);

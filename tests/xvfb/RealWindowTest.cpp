@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -293,8 +294,12 @@ TEST(ProgramEnding, DuringACopyOfALargeFile)
     for (const Ending& ending : ENDINGS) {
         SCOPED_TRACE(ending.name);
         TempDir source, target;
-        source.writeFile("big", "");
-        ASSERT_EQ(truncate(source.host("big").c_str(), static_cast<off_t>(SIZE)), 0);
+        // Written out, not sparse: a copy skips holes, and this one must take a while.
+        {
+            std::ofstream big(source.host("big"), std::ios::binary);
+            const std::string block(1 << 20, 'b');
+            for (std::uintmax_t written = 0; written < SIZE; written += block.size()) big << block;
+        }
         target.writeFile("big", "the old target");
         setLocalMtime(target.host("big"), 2001, 1, 1, 12, 0, 0);
         auto temporaryFiles = [&] {
