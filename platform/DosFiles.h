@@ -85,25 +85,6 @@ struct FILEFINDBUF3 {
     CHAR achName[256];
 };
 
-// Large-file find record (FIL_STANDARDL): the sizes whole, in 64 bits.
-// After the name this platform adds the exact last-write time, which the
-// date and time words cannot hold before 1980.
-struct FILEFINDBUF3L {
-    ULONG oNextEntryOffset;
-    FDATE fdateCreation;
-    FTIME ftimeCreation;
-    FDATE fdateLastAccess;
-    FTIME ftimeLastAccess;
-    FDATE fdateLastWrite;
-    FTIME ftimeLastWrite;
-    LONGLONG cbFile;
-    LONGLONG cbFileAlloc;
-    ULONG attrFile;
-    UCHAR cchName;
-    CHAR achName[256];
-    LONGLONG lastWriteSeconds;  // seconds since 1970-01-01 00:00 UTC
-};
-
 // Level-1 file information.
 struct FILESTATUS3 {
     FDATE fdateCreation;
@@ -122,6 +103,30 @@ struct FILESTATUS3 {
 static_assert(sizeof(FDATE) == 2 && sizeof(FTIME) == 2);
 static_assert(sizeof(FILEFINDBUF3) == 286);
 static_assert(sizeof(FILESTATUS3) == 24);
+
+// Large-file find record (FIL_STANDARDL): the sizes whole, in 64 bits.
+// After the name this platform adds the exact last-write time, which the
+// date and time words cannot hold before 1980. The record is ours alone,
+// never stored or exchanged, so it keeps its fields' natural alignment:
+// packed, the time after the name would stand where no 64-bit read may
+// take it.
+struct FILEFINDBUF3L {
+    ULONG oNextEntryOffset;
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    LONGLONG cbFile;
+    LONGLONG cbFileAlloc;
+    ULONG attrFile;
+    UCHAR cchName;
+    CHAR achName[256];
+    LONGLONG lastWriteSeconds;  // seconds since 1970-01-01 00:00 UTC
+};
+
+static_assert(alignof(FILEFINDBUF3L) == alignof(LONGLONG));
 
 using PFILEFINDBUF3 = FILEFINDBUF3*;
 using PFILEFINDBUF3L = FILEFINDBUF3L*;
