@@ -6,6 +6,8 @@
 #include "ErrorCodes.h"
 #include "PlatformTypes.h"
 
+#include <cstddef>
+
 // File attributes.
 constexpr ULONG FILE_NORMAL = 0x0000;
 constexpr ULONG FILE_READONLY = 0x0001;
@@ -127,6 +129,8 @@ struct FILEFINDBUF3L {
 };
 
 static_assert(alignof(FILEFINDBUF3L) == alignof(LONGLONG));
+static_assert(offsetof(FILEFINDBUF3L, cbFile) % alignof(LONGLONG) == 0 &&
+              offsetof(FILEFINDBUF3L, lastWriteSeconds) % alignof(LONGLONG) == 0);
 
 using PFILEFINDBUF3 = FILEFINDBUF3*;
 using PFILEFINDBUF3L = FILEFINDBUF3L*;
