@@ -6,6 +6,8 @@
 #include "ErrorCodes.h"
 #include "PlatformTypes.h"
 
+#include <cstddef>
+
 // File attributes.
 constexpr ULONG FILE_NORMAL = 0x0000;
 constexpr ULONG FILE_READONLY = 0x0001;
@@ -85,25 +87,6 @@ struct FILEFINDBUF3 {
     CHAR achName[256];
 };
 
-// Large-file find record (FIL_STANDARDL): the sizes whole, in 64 bits.
-// After the name this platform adds the exact last-write time, which the
-// date and time words cannot hold before 1980.
-struct FILEFINDBUF3L {
-    ULONG oNextEntryOffset;
-    FDATE fdateCreation;
-    FTIME ftimeCreation;
-    FDATE fdateLastAccess;
-    FTIME ftimeLastAccess;
-    FDATE fdateLastWrite;
-    FTIME ftimeLastWrite;
-    LONGLONG cbFile;
-    LONGLONG cbFileAlloc;
-    ULONG attrFile;
-    UCHAR cchName;
-    CHAR achName[256];
-    LONGLONG lastWriteSeconds;  // seconds since 1970-01-01 00:00 UTC
-};
-
 // Level-1 file information.
 struct FILESTATUS3 {
     FDATE fdateCreation;
@@ -123,8 +106,35 @@ static_assert(sizeof(FDATE) == 2 && sizeof(FTIME) == 2);
 static_assert(sizeof(FILEFINDBUF3) == 286);
 static_assert(sizeof(FILESTATUS3) == 24);
 
+// Large-file find record (FIL_STANDARDL): the sizes whole, in 64 bits.
+// After the name this platform adds the exact last-write time, which the
+// date and time words cannot hold before 1980. The record is ours alone,
+// never stored or exchanged, so it keeps its fields' natural alignment:
+// packed, the time after the name would stand where no 64-bit read may
+// take it.
+struct FILEFINDBUF3L {
+    ULONG oNextEntryOffset;
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    LONGLONG cbFile;
+    LONGLONG cbFileAlloc;
+    ULONG attrFile;
+    UCHAR cchName;
+    CHAR achName[256];
+    LONGLONG lastWriteSeconds;  // seconds since 1970-01-01 00:00 UTC
+};
+
+static_assert(alignof(FILEFINDBUF3L) == alignof(LONGLONG));
+static_assert(offsetof(FILEFINDBUF3L, cbFile) % alignof(LONGLONG) == 0 &&
+              offsetof(FILEFINDBUF3L, lastWriteSeconds) % alignof(LONGLONG) == 0);
+
 // Large-file information (FIL_STANDARDL, DosQueryPathInfo only): the sizes
-// whole, and, as this platform adds, the exact last-write time.
+// whole, and, as this platform adds, the exact last-write time. Ours alone,
+// naturally aligned like the find record.
 struct FILESTATUS3L {
     FDATE fdateCreation;
     FTIME ftimeCreation;

@@ -83,8 +83,11 @@ protected:
         WindowTest::TearDown();
     }
 
+    // The list before is freed first, as the pair list frees a listing's
+    // entries before the next listing starts.
     ULONG scan(const std::string& directory, ULONG& count, ULONGLONG& bytes)
     {
+        freeList(appState.sourceList);
         return ScanDirectory(&appState.sourceList, directory.c_str(), &count, &bytes);
     }
 

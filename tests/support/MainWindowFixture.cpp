@@ -31,6 +31,10 @@ void MainWindowTest::TearDown()
     waitForCompareRuns();
     desktop::pumpPending();
     WindowTest::TearDown();
+    // The state goes as the main routine releases it at its end (the frame
+    // with the pair view and its selection counter among it), unless the
+    // test ended the program itself.
+    if (appState.sourceDir) releaseState();
 }
 
 void MainWindowTest::compare(const std::string& source, const std::string& target, int maxMilliseconds)

@@ -7,6 +7,9 @@ namespace {
 std::mutex receivedMutex;
 std::vector<RecordedMessage> messages;
 std::thread::id uiThread;
+// The frames createFrame made, destroyed when the test ends as the program
+// destroys its windows: whatever their children keep goes with them.
+std::vector<HWND> framesMade;
 
 MRESULT recorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
@@ -38,13 +41,20 @@ void WindowTest::SetUp()
     clearReceived();
 }
 
-void WindowTest::TearDown() { desktop::pumpPending(); }
+void WindowTest::TearDown()
+{
+    desktop::pumpPending();
+    for (HWND frame : framesMade) WinDestroyWindow(frame);  // FALSE for one the test destroyed
+    framesMade.clear();
+    desktop::pumpPending();
+}
 
 HWND WindowTest::createFrame(HWND* client, ULONG flags)
 {
     ULONG createFlags = flags;
     HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &createFlags, "Recorder", "Test frame", 0, 0, 256,
                                     client);
+    framesMade.push_back(frame);
     desktop::pumpPending();
     return frame;
 }

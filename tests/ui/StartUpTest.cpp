@@ -112,7 +112,9 @@ TEST_F(Settings, ASecondStartShowsTheStoredFontInThePairView)
     PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "FAttrs", &font, sizeof font);
     USHORT size = 14;
     PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "PSize", &size, sizeof size);
-    // The main window of the next start reads them back while it is created.
+    // The main window of the next start reads them back while it is created;
+    // the first start's window has gone with its program.
+    WinDestroyWindow(appState.hwndFrame);
     createMainWindow();
     desktop::pumpPending();
     EXPECT_EQ(aboutShown, 1) << "only the first start shows the product information";

@@ -48,6 +48,13 @@ protected:
         WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
     }
 
+    // The frame goes with the view and the counter attached to it.
+    void TearDown() override
+    {
+        WinDestroyWindow(frame);
+        WindowTest::TearDown();
+    }
+
     SelectionCounter* counter() { return reinterpret_cast<SelectionCounter*>(WinQueryWindowULong(view, QWL_USER)); }
 
     // Empties the view row by row, as the program clears the pair view.
