@@ -114,23 +114,14 @@ long long temporarySize(const fs::path& target)
 
 struct Seen {
     std::vector<ULONG> arms;  // slider positions, in order
-    Clock::time_point closed;
 };
 Seen seen;
-PFNWP progressProc = nullptr;
 PFNWP sliderProc = nullptr;
 
 MRESULT watchingSlider(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (msg == SLM_SETSLIDERINFO && SHORT1FROMMP(mp1) == SMA_SLIDERARMPOSITION) seen.arms.push_back(LONGFROMMP(mp2));
     return sliderProc(hwnd, msg, mp1, mp2);
-}
-
-MRESULT watchingDialog(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
-    MRESULT result = progressProc(hwnd, msg, mp1, mp2);
-    if (msg == WM_DESTROY) seen.closed = Clock::now();
-    return result;
 }
 
 struct Round {
@@ -165,7 +156,6 @@ Round runRound(const fs::path& source, const fs::path& target, unsigned long lon
     Round round{-1, -1, false};
     seen = Seen{};
     desktop::onDialog(DLG_PROGRESS, [&](HWND dialog) {
-        progressProc = WinSubclassWindow(dialog, watchingDialog);
         sliderProc = WinSubclassWindow(WinWindowFromID(dialog, ID_PROGRESS_SLIDER), watchingSlider);
         pressButton1(dialog, "Pause");
         // Half the file copied (or the copy over before it could be seen).
@@ -202,8 +192,9 @@ Round runRound(const fs::path& source, const fs::path& target, unsigned long lon
         round.sliderMoved = std::any_of(seen.arms.begin(), seen.arms.end(), [](ULONG a) { return a > 0 && a < 100; });
         auto cancelled = Clock::now();
         desktop::click(WinWindowFromID(dialog, DID_CANCEL));
+        // Cancel dismisses the dialog once the worker has ended.
         desktop::pumpUntil([dialog] { return !WinIsWindowVisible(dialog); }, 120000);
-        round.cancel = std::chrono::duration<double>(seen.closed - cancelled).count();
+        round.cancel = since(cancelled);
     });
     WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_COPY_TO_TARGET), nullptr);
     desktop::pumpUntil([] { return !operationRunning() && !compareRunActive(); }, 120000);
