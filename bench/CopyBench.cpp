@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     double dos = spread(dosTimes).median, cp = spread(cpTimes).median;
     std::printf("median of %d: DosCopy %.3f s (%.0f MiB/s), cp -p %.3f s (%.0f MiB/s)\n", rounds, dos,
                 totalBytes / 1048576.0 / dos, cp, totalBytes / 1048576.0 / cp);
-    std::printf("ratio DosCopy / cp -p: %.2f (goal: at most 1.2)\n", dos / cp);
+    std::printf("ratio DosCopy / cp -p: %.2f (goal: at most 1.1)\n", dos / cp);
     fs::remove_all(work);
     return 0;
 }
