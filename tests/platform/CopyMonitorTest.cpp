@@ -24,24 +24,6 @@ namespace {
 
 constexpr ULONGLONG PIECE = ULONGLONG{8} << 20;
 
-struct stat lstatOf(const std::string& host)
-{
-    struct stat st {};
-    lstat(host.c_str(), &st);
-    return st;
-}
-
-std::vector<std::string> entriesOf(const std::string& host)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(host.c_str());
-    while (dirent* entry = dir ? readdir(dir) : nullptr)
-        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
-    if (dir) closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Whether `directory` holds exactly one temporary copy, and someone holds
 // its lock.
 bool aLockedTemporaryCopyIn(const std::string& directory)

@@ -19,24 +19,6 @@ namespace {
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-struct stat lstatOf(const std::string& host)
-{
-    struct stat st {};
-    lstat(host.c_str(), &st);
-    return st;
-}
-
-std::vector<std::string> entriesOf(const std::string& host)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(host.c_str());
-    while (dirent* entry = dir ? readdir(dir) : nullptr)
-        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
-    if (dir) closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class FileOperations : public testing::Test {
 protected:
     void SetUp() override

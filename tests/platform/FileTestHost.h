@@ -6,14 +6,36 @@
 #include "platform/PlatformTypes.h"
 #include "tests/support/TempDir.h"
 
+#include <dirent.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
+
+inline struct stat lstatOf(const std::string& host)
+{
+    struct stat st {};
+    lstat(host.c_str(), &st);
+    return st;
+}
+
+// The names in a directory, "." and ".." left out, in byte order.
+inline std::vector<std::string> entriesOf(const std::string& host)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(host.c_str());
+    while (dirent* entry = dir ? readdir(dir) : nullptr)
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+    if (dir) closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // A tmpfs or ramfs mounted on a directory inside a temporary directory,
 // unmounted before that directory is removed.
