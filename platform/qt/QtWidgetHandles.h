@@ -19,8 +19,8 @@ inline constexpr const char* FOREIGN_BOX_PROPERTY = "tandrelForeignBox";
 // Dialogs, message boxes and the font chooser on their own: a title bar with
 // a close button only; a question that holds the program is never minimised
 // out of sight, and its layout is made for one size.
-inline constexpr Qt::WindowFlags DIALOG_WINDOW_FLAGS =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+inline constexpr Qt::WindowFlags DIALOG_WINDOW_FLAGS = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 // The platform window a widget shows, or 0.
 HWND handleOf(const QWidget* widget);

@@ -36,7 +36,7 @@ void answered(void* context, ULONG answer)
 
 using namespace win;
 
-ULONG WinMessageBox(HWND /*hwndParent*/, HWND /*hwndOwner*/, PCSZ pszText, PCSZ pszCaption, ULONG /*idWindow*/,
+ULONG WinMessageBox(HWND /*hwndParent*/, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG /*idWindow*/,
                     ULONG flStyle)
 {
     std::string caption = pszCaption ? pszCaption : "Error";
@@ -47,13 +47,13 @@ ULONG WinMessageBox(HWND /*hwndParent*/, HWND /*hwndOwner*/, PCSZ pszText, PCSZ 
 
     BoxAnswer box;
     if (isUiThread()) {
-        void* shown = present::showMessageBox(caption, text, flStyle, true, answered, &box);
+        void* shown = present::showMessageBox(hwndOwner, caption, text, flStyle, true, answered, &box);
         bool ended = runModalLoop([&]() { return box.answer.load(std::memory_order_acquire) != 0; });
         if (!ended && box.answer.load() == 0) present::closeMessageBox(shown, MBID_CANCEL);
         return box.answer.load();
     }
     void* shown = reinterpret_cast<void*>(callOnUiThread([&]() -> MRESULT {
-        void* opened = present::showMessageBox(caption, text, flStyle, false, answered, &box);
+        void* opened = present::showMessageBox(hwndOwner, caption, text, flStyle, false, answered, &box);
         std::lock_guard<std::mutex> lock(openBoxesMutex);
         openForeignBoxes.insert(opened);
         return opened;
