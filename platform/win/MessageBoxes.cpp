@@ -1,7 +1,8 @@
 // Message boxes from any thread, and the alarm. A box asked for by the UI
 // thread runs a modal loop there; a box asked for by another thread is put
 // on screen by the UI thread, which goes on working, while the asking
-// thread waits for the answer.
+// thread waits for the answer. Either stands over its owner's window, a box
+// of the desktop over the program's active window.
 #include "../WinWindows.h"
 #include "Presentation.h"
 #include "TestHooks.h"
