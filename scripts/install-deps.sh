@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake qt6-base-dev qt6-qpa-plugins libgtest-dev fonts-dejavu-core
-          xvfb xauth xdotool libxcb1-dev rsync time tzdata
+          xvfb xauth xdotool x11-utils openbox libxcb1-dev rsync time tzdata
           desktop-file-utils appstream man-db groff-base bsdextrautils
           libglib2.0-bin gvfs dbus-daemon e2fsprogs)
 missing=()

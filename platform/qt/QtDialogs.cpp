@@ -1,6 +1,8 @@
 // Message boxes, the font chooser and the help window. None of them runs a
 // loop of its own: each is shown and reports back through its callback,
-// while the window services run their loop.
+// while the window services run their loop. A box or the chooser is a
+// transient of the program's window it belongs to, so that a window manager
+// keeps it above that window and minimises it only together with it.
 #include "../win/Presentation.h"
 
 #include "../Gpi.h"
@@ -10,6 +12,7 @@
 #include "QtWidgetHandles.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
@@ -21,15 +24,85 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace present {
 
 namespace {
+
+// A break opportunity that takes no room: the label's word wrap breaks
+// after it as after a blank.
+constexpr char16_t BREAK_MARK = 0x200B;
+
+bool isPathSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+
+// The text as the box shows it: a break mark after every path separator, so
+// that a long path wraps at its separators instead of running past the
+// box's edge. A run with no place to break that is wider than `room` (a
+// very long file name) gets a mark where it fills a line.
+QString withPathBreaks(const QString& text, const QFontMetrics& metrics, int room)
+{
+    QString shown;
+    shown.reserve(text.size() + text.size() / 4);
+    int runWidth = 0;
+    for (QChar c : text) {
+        int width = metrics.horizontalAdvance(c);
+        if (runWidth + width > room && runWidth > 0) {
+            shown += QChar(BREAK_MARK);
+            runWidth = 0;
+        }
+        shown += c;
+        runWidth += width;
+        if (isPathSeparator(c)) {
+            shown += QChar(BREAK_MARK);
+            runWidth = 0;
+        } else if (c.isSpace()) {
+            runWidth = 0;
+        }
+    }
+    return shown;
+}
+
+QString withoutBreakMarks(QString text) { return text.remove(QChar(BREAK_MARK)); }
+
+// A message box that shows its text with break marks; Ctrl+C copies the
+// text as the program passed it, a path ready to paste elsewhere.
+class MessageBox : public QMessageBox {
+public:
+    void showText(const QString& text)
+    {
+        text_ = text;
+        QScreen* shownOn = screen() ? screen() : QApplication::primaryScreen();
+        int screenRoom = shownOn ? shownOn->availableGeometry().width() : screenWidth();
+        // The label's usual width in a box of a screen this wide, less room for the icon.
+        int room = std::max(std::min(screenRoom / 2, 500) - 100, 100);
+        setText(withPathBreaks(text, QFontMetrics(font()), room));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event != QKeySequence::Copy) {
+            QMessageBox::keyPressEvent(event);
+            return;
+        }
+        QApplication::clipboard()->setText(text_);
+        event->accept();
+    }
+
+private:
+    QString text_;
+};
 
 struct BoxState {
     AnswerCallback callback;
@@ -39,6 +112,46 @@ struct BoxState {
 };
 
 std::map<QMessageBox*, BoxState> boxes;
+std::vector<QMessageBox*> boxesInOrder;  // oldest first
+
+bool isTopLevel(const win::WindowRecord& record) { return record.parent == HWND_DESKTOP || record.parent == 0; }
+
+// The shown top-level window of the program around `hwnd`: a frame or a
+// dialog, or null.
+QWidget* topLevelAround(HWND hwnd)
+{
+    win::WindowRecord* record = win::findWindow(hwnd);
+    while (record && !isTopLevel(*record)) record = win::findWindow(record->parent);
+    auto* widget = record ? static_cast<QWidget*>(record->widget) : nullptr;
+    return widget && widget->isVisible() ? widget : nullptr;
+}
+
+// The window a box or chooser stands over: its owner's window; for the
+// desktop, the program's active window (the main frame, or the dialog the
+// user is working in), else the first main frame that is shown.
+QWidget* ownerWindow(HWND owner)
+{
+    if (owner != HWND_DESKTOP && owner != 0)
+        if (QWidget* window = topLevelAround(owner)) return window;
+    if (QWidget* active = QApplication::activeWindow(); active && handleOf(active))
+        if (QWidget* window = topLevelAround(handleOf(active))) return window;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        win::WindowRecord* record = widget->isVisible() ? win::findWindow(handleOf(widget)) : nullptr;
+        if (record && record->kind == win::Kind::Frame) return widget;
+    }
+    return nullptr;
+}
+
+// Makes `window` a transient of `owner` before it is first shown: a
+// transient is kept above its owner and minimised only with it. Not a Qt
+// child of the owner, so that it outlives a destroyed owner until it is
+// answered.
+void standOver(QWidget* window, QWidget* owner)
+{
+    if (!owner || !owner->windowHandle()) return;
+    window->winId();
+    if (QWindow* handle = window->windowHandle()) handle->setTransientParent(owner->windowHandle());
+}
 
 ULONG answerFor(QMessageBox::StandardButton button)
 {
@@ -62,6 +175,7 @@ void finish(QMessageBox* box, ULONG answer)
     if (found == boxes.end() || found->second.answered) return;
     BoxState state = found->second;
     boxes.erase(found);
+    boxesInOrder.erase(std::remove(boxesInOrder.begin(), boxesInOrder.end(), box), boxesInOrder.end());
     box->hide();
     box->deleteLater();
     state.callback(state.context, answer);
@@ -176,6 +290,20 @@ void placeOverOwner(QWidget* window, QWidget* owner)
     window->move(placed.topLeft());
 }
 
+// Moves a shown window that sticks out of its screen's available area back
+// in, frame and all: a box centred over a window low on the screen would
+// hang off its bottom.
+void keepOnScreen(QWidget* window)
+{
+    QScreen* screen = window->screen();
+    if (!screen) return;
+    QRect available = screen->availableGeometry();
+    QRect frame = window->frameGeometry();
+    QPoint inside(std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width())),
+                  std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height())));
+    if (inside != frame.topLeft()) window->move(inside);
+}
+
 }  // namespace
 
 ULONG escapeAnswer(ULONG style)
@@ -190,13 +318,15 @@ ULONG escapeAnswer(ULONG style)
     }
 }
 
-void* showMessageBox(const std::string& caption, const std::string& text, ULONG style, bool modal,
+void* showMessageBox(HWND owner, const std::string& caption, const std::string& text, ULONG style, bool modal,
                      AnswerCallback callback, void* context)
 {
-    auto* box = new QMessageBox;
+    auto* box = new MessageBox;
     box->setWindowFlags(DIALOG_WINDOW_FLAGS);
     box->setWindowTitle(QString::fromUtf8(caption.c_str()));
-    box->setText(QString::fromUtf8(text.c_str()));
+    // Plain text: a file name such as "<b>.txt" is shown as it is, not as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->showText(QString::fromUtf8(text.c_str()));
     switch (style & 0x00f0) {
     case MB_ICONQUESTION:
         box->setIcon(QMessageBox::Question);
@@ -233,11 +363,14 @@ void* showMessageBox(const std::string& caption, const std::string& text, ULONG 
     box->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
     box->setProperty(FOREIGN_BOX_PROPERTY, !modal);
     boxes[box] = BoxState{callback, context, style};
+    boxesInOrder.push_back(box);
     QObject::connect(box, &QMessageBox::buttonClicked, [box](QAbstractButton* button) {
         finish(box, answerFor(box->standardButton(button)));
     });
     QObject::connect(box, &QMessageBox::finished, [box, style](int) { finish(box, escapeAnswer(style)); });
+    standOver(box, ownerWindow(owner));
     box->show();
+    keepOnScreen(box);
     box->raise();
     box->activateWindow();
     testhooks::messageBoxShown(box);
@@ -246,11 +379,94 @@ void* showMessageBox(const std::string& caption, const std::string& text, ULONG 
 
 void closeMessageBox(void* box, ULONG answer) { finish(static_cast<QMessageBox*>(box), answer); }
 
+namespace {
+
+// The rectangle a label draws its text in: its contents less its margin and
+// its indent on the side the text is aligned to.
+QRect textRoomOf(const QLabel& label)
+{
+    QRect room = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+    int indent = label.indent();
+    if (indent > 0) {
+        Qt::Alignment align = QStyle::visualAlignment(label.layoutDirection(), label.alignment());
+        if (align & Qt::AlignLeft) room.setLeft(room.left() + indent);
+        if (align & Qt::AlignRight) room.setRight(room.right() - indent);
+        if (align & Qt::AlignTop) room.setTop(room.top() + indent);
+        if (align & Qt::AlignBottom) room.setBottom(room.bottom() - indent);
+    }
+    return room;
+}
+
+// The box's label laid out as the label lays out its plain text.
+void layOutLabel(const QLabel& label, ShownMessageBox& facts)
+{
+    QRect room = textRoomOf(label);
+    facts.labelWidth = room.width();
+    facts.labelHeight = room.height();
+    QString text = label.text();
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, label.font());
+    QTextOption option(label.alignment());
+    option.setWrapMode(label.wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    qreal height = 0, widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+        QString shown = withoutBreakMarks(text.mid(line.textStart(), line.textLength()));
+        facts.lines.push_back(shown.remove(QChar::LineSeparator).toStdString());
+    }
+    layout.endLayout();
+    facts.widestLine = static_cast<int>(std::ceil(widest));
+    facts.linesHeight = static_cast<int>(std::ceil(height));
+}
+
+}  // namespace
+
+std::vector<ShownMessageBox> shownMessageBoxes()
+{
+    std::vector<ShownMessageBox> shown;
+    for (QMessageBox* box : boxesInOrder) {
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label) continue;
+        ShownMessageBox facts;
+        facts.caption = box->windowTitle().toStdString();
+        QString text = withoutBreakMarks(label->text());
+        bool markup = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+        facts.text = (markup ? QTextDocumentFragment::fromHtml(text).toPlainText() : text).toStdString();
+        layOutLabel(*label, facts);
+        facts.labelInsideBox = box->rect().contains(label->geometry());
+        QScreen* screen = box->screen();
+        facts.boxInsideScreen = screen && screen->availableGeometry().contains(box->frameGeometry());
+        QWindow* over = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (over && widget->windowHandle() == over) facts.standsOver = handleOf(widget);
+        shown.push_back(std::move(facts));
+    }
+    return shown;
+}
+
+std::string copyFromMessageBox()
+{
+    if (boxesInOrder.empty()) return {};
+    QMessageBox* box = boxesInOrder.back();
+    QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+    QApplication::sendEvent(focus, &press);
+    return QApplication::clipboard()->text().toStdString();
+}
+
 void* showFontDialog(const std::string& title, const std::string& preview, const std::string& family,
                      double pointSize, FontCallback callback, void* context)
 {
     auto* chooser = new FontChooser(title, preview, family, pointSize, callback, context);
-    placeOverOwner(chooser, QApplication::activeWindow());
+    QWidget* owner = ownerWindow(HWND_DESKTOP);
+    placeOverOwner(chooser, owner ? owner : QApplication::activeWindow());
+    standOver(chooser, owner);
     chooser->show();
     chooser->raise();
     return chooser;

@@ -17,10 +17,11 @@ namespace present {
 inline constexpr const char* FOREIGN_BOX_PROPERTY = "tandrelForeignBox";
 
 // Dialogs, message boxes and the font chooser on their own: a title bar with
-// a close button only; a question that holds the program is never minimised
-// out of sight, and its layout is made for one size.
-inline constexpr Qt::WindowFlags DIALOG_WINDOW_FLAGS =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+// its menu and a close button, no minimise or maximise button; a question
+// that holds the program is never minimised out of sight, and its layout is
+// made for one size. Each is also a transient of the window it belongs to.
+inline constexpr Qt::WindowFlags DIALOG_WINDOW_FLAGS = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 // The platform window a widget shows, or 0.
 HWND handleOf(const QWidget* widget);

@@ -483,6 +483,8 @@ void setFocus(win::WindowRecord& record)
     if (QWidget* widget = widgetOf(record)) widget->setFocus(Qt::OtherFocusReason);
 }
 
+HWND activeWindow() { return handleOf(QApplication::activeWindow()); }
+
 void setModal(win::WindowRecord& record, bool modal, bool applicationWide)
 {
     QWidget* widget = widgetOf(record);

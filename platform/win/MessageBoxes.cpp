@@ -1,7 +1,8 @@
 // Message boxes from any thread, and the alarm. A box asked for by the UI
 // thread runs a modal loop there; a box asked for by another thread is put
 // on screen by the UI thread, which goes on working, while the asking
-// thread waits for the answer.
+// thread waits for the answer. Either stands over its owner's window, a box
+// of the desktop over the program's active window.
 #include "../WinWindows.h"
 #include "Presentation.h"
 #include "TestHooks.h"
@@ -36,7 +37,7 @@ void answered(void* context, ULONG answer)
 
 using namespace win;
 
-ULONG WinMessageBox(HWND /*hwndParent*/, HWND /*hwndOwner*/, PCSZ pszText, PCSZ pszCaption, ULONG /*idWindow*/,
+ULONG WinMessageBox(HWND /*hwndParent*/, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG /*idWindow*/,
                     ULONG flStyle)
 {
     std::string caption = pszCaption ? pszCaption : "Error";
@@ -47,13 +48,13 @@ ULONG WinMessageBox(HWND /*hwndParent*/, HWND /*hwndOwner*/, PCSZ pszText, PCSZ 
 
     BoxAnswer box;
     if (isUiThread()) {
-        void* shown = present::showMessageBox(caption, text, flStyle, true, answered, &box);
+        void* shown = present::showMessageBox(hwndOwner, caption, text, flStyle, true, answered, &box);
         bool ended = runModalLoop([&]() { return box.answer.load(std::memory_order_acquire) != 0; });
         if (!ended && box.answer.load() == 0) present::closeMessageBox(shown, MBID_CANCEL);
         return box.answer.load();
     }
     void* shown = reinterpret_cast<void*>(callOnUiThread([&]() -> MRESULT {
-        void* opened = present::showMessageBox(caption, text, flStyle, false, answered, &box);
+        void* opened = present::showMessageBox(hwndOwner, caption, text, flStyle, false, answered, &box);
         std::lock_guard<std::mutex> lock(openBoxesMutex);
         openForeignBoxes.insert(opened);
         return opened;

@@ -34,6 +34,8 @@ void showText(win::WindowRecord& record);
 void showEnabled(win::WindowRecord& record);
 void showPresParams(win::WindowRecord& record);
 void setFocus(win::WindowRecord& record);
+// The program's top-level window that has the keyboard, or 0.
+HWND activeWindow();
 void setCursorShape(int pointerId);
 void setModal(win::WindowRecord& record, bool modal, bool applicationWide);
 void centreOver(win::WindowRecord& record, const win::WindowRecord* owner);
@@ -75,6 +77,22 @@ struct ShownColumns {
     int viewportWidth = 0;         // the width the columns share
 };
 ShownColumns shownColumns(win::WindowRecord& record);
+// An open message box as laid out: its label's lines in the label's width.
+struct ShownMessageBox {
+    std::string caption;
+    std::string text;                // the label's text as a reader sees it, without the invisible break marks
+    std::vector<std::string> lines;  // the same, line by line as laid out
+    int widestLine = 0;              // pixels
+    int linesHeight = 0;
+    int labelWidth = 0;  // the room the label gives its text
+    int labelHeight = 0;
+    bool labelInsideBox = false;
+    bool boxInsideScreen = false;  // the box with its frame, on the screen's available area
+    HWND standsOver = 0;           // the program's window the box is a transient of, or 0
+};
+std::vector<ShownMessageBox> shownMessageBoxes();
+// What Ctrl+C in the newest open message box puts on the clipboard.
+std::string copyFromMessageBox();
 
 // The screen and fonts.
 int screenWidth();
@@ -86,9 +104,12 @@ int dialogUnitY(int units);
 int styleFrameWidth();
 void beep(bool warning);
 
-// Message boxes: shows one and calls back with the answer (MBID_*).
+// Message boxes: shows one over the top-level window around `owner` (over
+// the program's active window when the owner is the desktop) and calls back
+// with the answer (MBID_*). The text is shown as given; long paths wrap at
+// their separators.
 using AnswerCallback = void (*)(void* context, ULONG answer);
-void* showMessageBox(const std::string& caption, const std::string& text, ULONG style, bool modal,
+void* showMessageBox(HWND owner, const std::string& caption, const std::string& text, ULONG style, bool modal,
                      AnswerCallback callback, void* context);
 void closeMessageBox(void* box, ULONG answer);
 // Esc or closing a box of that style: the answer of its cancelling button.

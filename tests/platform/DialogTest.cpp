@@ -283,4 +283,70 @@ TEST_F(StaticTexts, TextsThatFitShowAsGivenAndOneLineIsLeftToWrapAtBlanks)
     }
 }
 
+
+class MessageBoxes : public WindowTest {};
+
+// A path of `length` characters whose directories are separated by `separator`.
+std::string pathOf(const std::string& root, char separator, size_t length)
+{
+    std::string path = root;
+    for (int i = 0; path.size() < length; ++i) path += separator + std::string(i % 2 ? "projects" : "documents");
+    path.resize(length - 9);
+    if (path.back() == separator) path.back() = 'x';
+    return path + separator + "name.txt";
+}
+
+TEST_F(MessageBoxes, LongPathsWrapAtTheirSeparatorsAndShowWholeInsideTheScreen)
+{
+    HWND client = 0;
+    createFrame(&client);
+    struct Case {
+        const char* what;
+        std::string source, target;
+        bool breaksAtSeparators;
+    };
+    const Case cases[] = {
+        {"backslashes", pathOf("C:\\very\\long", '\\', 250), pathOf("D:\\backup", '\\', 250), true},
+        {"slashes", pathOf("/home/me", '/', 250), pathOf("/mnt/backup", '/', 250), true},
+        {"names like markup", pathOf("C:\\<b>bold</b>", '\\', 250), pathOf("D:\\a&b", '\\', 250), true},
+        {"one name with no separator", "C:\\" + std::string(247, 'n'), "D:\\" + std::string(247, 'm'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.source.size(), 250u);
+        ASSERT_EQ(c.target.size(), 250u);
+        std::string text = "Couldn't copy " + c.source + " to " + c.target + ". Continue with remaining files ?";
+        std::vector<present::ShownMessageBox> seen;
+        std::string copied;
+        desktop::answerOnScreen(MBID_NO);
+        desktop::whenMessageBoxShown([&] {
+            desktop::pumpPending();
+            seen = present::shownMessageBoxes();
+            copied = present::copyFromMessageBox();
+        });
+        EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Tandrel", 0,
+                                MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE),
+                  MBID_NO);
+        ASSERT_EQ(seen.size(), 1u);
+        const present::ShownMessageBox& box = seen[0];
+        EXPECT_EQ(box.text, text) << "the box shows the text as the program gave it";
+        std::string joined;
+        for (const std::string& line : box.lines) joined += line;
+        EXPECT_EQ(joined, text);
+        EXPECT_LE(box.widestLine, box.labelWidth) << "a line runs past the box's edge";
+        EXPECT_LE(box.linesHeight, box.labelHeight) << "the box is not tall enough for its lines";
+        EXPECT_TRUE(box.labelInsideBox);
+        EXPECT_TRUE(box.boxInsideScreen);
+        EXPECT_GT(box.lines.size(), 4u);
+        // Lines end at a separator or a blank, never inside a name.
+        if (c.breaksAtSeparators) {
+            for (size_t i = 0; i + 1 < box.lines.size(); ++i)
+                EXPECT_NE(std::string(" \\/").find(box.lines[i].back()), std::string::npos) << box.lines[i];
+        }
+        // Copying the box gives the text without the marks that let it wrap.
+        EXPECT_EQ(copied, text);
+        EXPECT_EQ(desktop::messageBoxes().back().text, text);
+    }
+}
+
 }  // namespace

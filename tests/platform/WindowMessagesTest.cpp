@@ -1,3 +1,4 @@
+#include "platform/win/Presentation.h"
 #include "tests/support/WindowFixture.h"
 
 #include <thread>
@@ -125,6 +126,50 @@ TEST_F(WindowMessages, AWorkersMessageBoxIsAnsweredWhileTheUiThreadWaitsOnASemap
     EXPECT_EQ(workerAnswer.load(), MBID_YES);
     desktop::pumpPending();
     EXPECT_TRUE(received(WM_COMMAND).empty()) << "the UI thread's windows took input during the wait";
+}
+
+// A box stands over its owner's frame; a question of the desktop (as a
+// copy's worker asks when a file fails) over the program's main frame, so
+// that a window manager keeps it above that frame and never minimises it
+// alone.
+TEST_F(WindowMessages, ABoxStandsOverItsOwnersFrameAndAQuestionOfTheDesktopOverTheMainFrame)
+{
+    HWND clientOfMain = 0, clientOfOther = 0;
+    HWND main = createFrame(&clientOfMain);
+    ASSERT_EQ(DosCreateEventSem(nullptr, &answered, 0, FALSE), NO_ERROR);
+    struct Case {
+        const char* what;
+        HWND owner;
+        bool fromWorker;
+        HWND* expected;
+    };
+    HWND other = 0;
+    for (Case c : {Case{"a question of the desktop", HWND_DESKTOP, false, &main},
+                   Case{"a worker's question of the desktop", HWND_DESKTOP, true, &main},
+                   Case{"a box of another frame's client", 0, false, &other},
+                   Case{"a box of the main frame's client", clientOfMain, false, &main}}) {
+        SCOPED_TRACE(c.what);
+        if (!c.owner) {
+            other = createFrame(&clientOfOther);
+            c.owner = clientOfOther;
+        }
+        HWND standsOver = 0;
+        desktop::answerOnScreen(MBID_YES);
+        desktop::whenMessageBoxShown([&] {
+            std::vector<present::ShownMessageBox> shown = present::shownMessageBoxes();
+            if (shown.size() == 1) standsOver = shown[0].standsOver;
+        });
+        if (c.fromWorker) {
+            ASSERT_EQ(DosCreateThread(nullptr, askFromWorker, 0, 0, 2048000), NO_ERROR);
+            ASSERT_EQ(DosWaitEventSem(answered, SEM_INDEFINITE_WAIT), NO_ERROR);
+            ULONG posts = 0;
+            DosResetEventSem(answered, &posts);
+            EXPECT_EQ(workerAnswer.load(), MBID_YES);
+        } else {
+            EXPECT_EQ(WinMessageBox(HWND_DESKTOP, c.owner, "Go on?", "Tandrel", 0, MB_YESNO | MB_ICONQUESTION), MBID_YES);
+        }
+        EXPECT_EQ(standsOver, *c.expected);
+    }
 }
 
 }  // namespace
