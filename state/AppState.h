@@ -20,10 +20,20 @@ struct AppState {
     PSZ pickedSourcePath;
     PSZ pickedTargetPath;
     USHORT selectRule;
+    // Whether a comparison walks the directories' subdirectories, and lists
+    // names beginning with "."; 0 at start-up, kept for the life of the
+    // process. Written on the window thread only, before a run starts.
+    ULONG includeSubdirectories;
+    ULONG showHiddenFiles;
 
     // Program settings.
     PSZ editorProgram;
     PSZ compareProgram;
+    // Whether Delete, and Copy and Move where they replace a file, keep the
+    // file they take away in the desktop's Trash (1, the default) or remove
+    // it for good (0). Written on the window thread only (start-up and the
+    // Configuration dialog), never while a command runs.
+    ULONG keepInTrash;
     FATTRS listFont;
     USHORT listFontSize;
     FATTRS pendingFont;
