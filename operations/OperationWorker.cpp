@@ -166,6 +166,11 @@ BOOL watchCopy(ULONGLONG bytesDone, PVOID context)
     return appState.operationActive != 0;
 }
 
+// The reason for the file in hand's failure where the worker itself found
+// it (the platform's words come from DosQueryErrorText otherwise). Written
+// and read on the worker's thread only; emptied before each file.
+std::string ownReason;
+
 // Whether the run changed a directory, even by a step of a file that then
 // failed (a move whose copy was made but whose original stayed).
 std::atomic<bool> filesChanged{false};
@@ -175,7 +180,10 @@ APIRET copyThenDelete(PCSZ first, PCSZ second)
     APIRET rc = DosCopy(first, second, DCPY_EXISTING);
     if (rc != NO_ERROR) return rc;
     filesChanged = true;
-    if (sameFile(first, second)) return ERROR_ACCESS_DENIED;
+    if (sameFile(first, second)) {
+        ownReason = "The two paths name one and the same file";
+        return ERROR_ACCESS_DENIED;
+    }
     // The copy is on the disk before its original goes: a power failure in
     // between leaves both, never neither.
     rc = DosResetBuffer(RESET_ALL_BUFFERS);
@@ -246,16 +254,24 @@ APIRET startProgram(STARTDATA& start, PCSZ setting, PCSZ first, PCSZ second, cha
 {
     // Each path in quotes reaches the program as one argument, blanks and
     // all; a path that holds a quote itself cannot, and is not started.
-    if (std::strchr(first, '"') || std::strchr(second, '"')) return ERROR_INVALID_PARAMETER;
+    if (std::strchr(first, '"') || std::strchr(second, '"')) {
+        ownReason = "A path holds a double quote, which can't be passed to the program";
+        return ERROR_INVALID_PARAMETER;
+    }
     const ProgramSetting program = splitSetting(setting);
     const int length = std::snprintf(arguments, ARGUMENTS_SIZE, "%s%s\"%s\" \"%s\"", program.arguments,
                                      *program.arguments ? " " : "", first, second);
-    if (length < 0 || static_cast<size_t>(length) >= ARGUMENTS_SIZE) return ERROR_FILENAME_EXCED_RANGE;  // never cut
+    if (length < 0 || static_cast<size_t>(length) >= ARGUMENTS_SIZE) {  // never cut
+        ownReason = "The program's arguments would pass " + std::to_string(ARGUMENTS_SIZE - 1) + " characters";
+        return ERROR_FILENAME_EXCED_RANGE;
+    }
     start.PgmName = const_cast<PSZ>(program.program.c_str());
     start.PgmInputs = reinterpret_cast<PBYTE>(arguments);
     ULONG session;
     PID process;
-    return DosStartSession(&start, &session, &process);
+    APIRET rc = DosStartSession(&start, &session, &process);
+    if (rc == ERROR_FILE_NOT_FOUND) ownReason = "Program not found: " + program.program;
+    return rc;
 }
 
 // Whether the file at `path` is still as its row showed it: the same size
@@ -353,14 +369,27 @@ void formatFailure(Action action, PCSZ first, PCSZ second, char* message)
     }
 }
 
+// Why the file in hand failed with `rc`: what the worker found itself, else
+// the system's words.
+std::string failureReason(APIRET rc, PCSZ changed)
+{
+    if (changed) return std::string(changed) + " changed since the comparison.";
+    if (!ownReason.empty()) return ownReason;
+    char words[200];
+    DosQueryErrorText(rc, words, sizeof words);
+    return words;
+}
+
 // The run's copies under new names, written through to the disk at once; a
 // failure is told, since the copies are there but not yet safe.
 void writeCopiesThrough(char* message)
 {
+    DosResetErrorText();
     APIRET rc = DosResetBuffer(RESET_ALL_BUFFERS);
     if (rc == NO_ERROR || !message) return;
-    std::snprintf(message, MESSAGE_SIZE, "Couldn't write the copies through to the disk (error %lu).",
-                  static_cast<unsigned long>(rc));
+    char words[200];
+    DosQueryErrorText(rc, words, sizeof words);
+    std::snprintf(message, MESSAGE_SIZE, "Couldn't write the copies through to the disk.\n%s", words);
     showWarning(HWND_DESKTOP, CAPTION, message);
 }
 
@@ -421,6 +450,9 @@ void OperationThread(ULONG)
         // A file changed since the comparison is not touched: the user chose
         // what to do from what the view showed.
         PCSZ changed = fits ? changedSinceShown(plan.action, *entry, firstPath, secondPath) : nullptr;
+        // Only what the command itself meets explains its failure.
+        ownReason.clear();
+        DosResetErrorText();
         APIRET rc = !fits      ? ERROR_FILENAME_EXCED_RANGE
                     : changed ? ERROR_ACCESS_DENIED
                               : act(plan.action, firstPath, secondPath, start, arguments);
@@ -433,9 +465,8 @@ void OperationThread(ULONG)
             // Abandoned by a Cancel: nothing to ask, the file stays as it was.
         } else {
             formatFailure(plan.action, shownPath(first, name).c_str(), shownPath(second, otherName).c_str(), message);
-            std::string question = message;
             // The reason, on a line of its own after the question.
-            if (changed) question += std::string("\n") + changed + " changed since the comparison.";
+            const std::string question = std::string(message) + "\n" + failureReason(rc, changed);
             if (!askYesNo(HWND_DESKTOP, CAPTION, question.c_str())) appState.operationActive = 0;
         }
 

@@ -31,3 +31,14 @@ constexpr APIRET ERROR_ALREADY_POSTED = 299;
 constexpr APIRET ERROR_ALREADY_RESET = 300;
 constexpr APIRET ERROR_CRITSEC_UNDERFLOW = 310;
 constexpr APIRET ERROR_TIMEOUT = 640;
+
+// Our own extension: why a call failed, in words for the user. The text is
+// the host system's own for the last failure a platform call on this thread
+// met ("Permission denied", "No space left on device") where that failure is
+// the one `rc` reports, else the platform's words for `rc` ("The path would
+// pass 260 characters"). Writes at most `size` bytes, always terminated;
+// ERROR_BUFFER_OVERFLOW when the text had to be cut.
+APIRET DosQueryErrorText(APIRET rc, PCHAR buffer, ULONG size);
+// Forgets this thread's last failure, before a step whose own failure will
+// be explained: an older one is then never taken for its reason.
+APIRET DosResetErrorText();

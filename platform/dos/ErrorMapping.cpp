@@ -6,7 +6,25 @@
 
 namespace dos {
 
+namespace {
+
+// Each thread's own: a worker's failure is never explained by another
+// thread's.
+thread_local int lastError = 0;
+
+}  // namespace
+
 APIRET errorFromErrno(int error)
+{
+    if (error != 0) lastError = error;
+    return codeForErrno(error);
+}
+
+int lastHostError() { return lastError; }
+
+void resetLastHostError() { lastError = 0; }
+
+APIRET codeForErrno(int error)
 {
     switch (error) {
     case 0: return NO_ERROR;

@@ -31,7 +31,8 @@ APIRET checkTarget(const std::string& target, const struct stat& source, ULONG o
     struct stat entry;
     if (lstat(target.c_str(), &entry) != 0) return errno == ENOENT ? NO_ERROR : errorFromErrno(errno);
     // A pipe, socket, device or directory in the target's place stays.
-    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return ERROR_ACCESS_DENIED;
+    if (S_ISDIR(entry.st_mode)) return errorFromErrno(EISDIR);
+    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return errorFromErrno(EEXIST);
     // A link is replaced by the copy, but the file it names decides as a
     // file would (a dangling one names nothing).
     struct stat named = entry;
@@ -41,7 +42,9 @@ APIRET checkTarget(const std::string& target, const struct stat& source, ULONG o
         itself = true;
         return NO_ERROR;
     }
-    if (!(option & DCPY_EXISTING) || S_ISDIR(named.st_mode) || isReadOnly(named)) return ERROR_ACCESS_DENIED;
+    if (S_ISDIR(named.st_mode)) return errorFromErrno(EISDIR);
+    if (!(option & DCPY_EXISTING)) return errorFromErrno(EEXIST);
+    if (isReadOnly(named)) return errorFromErrno(EACCES);
     return NO_ERROR;
 }
 

@@ -57,7 +57,7 @@ APIRET moveByCopying(const std::string& from, const std::string& to, const struc
     if (!S_ISREG(source.st_mode) || (!link && !sameEntry(source, entry))) return ERROR_ACCESS_DENIED;
 
     struct stat target;
-    if (lstat(to.c_str(), &target) == 0) return ERROR_ACCESS_DENIED;
+    if (lstat(to.c_str(), &target) == 0) return errorFromErrno(S_ISDIR(target.st_mode) ? EISDIR : EEXIST);
     if (errno != ENOENT) return errorFromErrno(errno);
 
     TemporaryCopy temporary(directoryOf(to));
@@ -99,10 +99,10 @@ APIRET DosDelete(PCSZ pszFile)
     if (rc != NO_ERROR) return rc;
     struct stat st;
     if (lstat(file.host.c_str(), &st) != 0) return errorFromErrno(errno);
-    if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (S_ISDIR(st.st_mode)) return errorFromErrno(EISDIR);
     struct stat shown;  // a link counts as what it points at, as the searches show it
     if (stat(file.host.c_str(), &shown) == 0 && (S_ISDIR(shown.st_mode) || isReadOnly(shown)))
-        return ERROR_ACCESS_DENIED;
+        return errorFromErrno(S_ISDIR(shown.st_mode) ? EISDIR : EACCES);
     if (unlink(file.host.c_str()) != 0) return errorFromErrno(errno);
     return NO_ERROR;
 }

@@ -247,8 +247,10 @@ TEST_F(OperationWorker, FiveFilesWithTheSecondFailing)
         }
         EXPECT_EQ(appState.processedCount, c.processed);
         EXPECT_EQ(seen, expectedMessages(c.handled));
-        EXPECT_EQ(boxTextsFrom(boxesBefore),
-                  std::vector<std::string>{"Couldn't copy " + from.platform("b") + " to " + to.platform("b") + TAIL});
+        // The system's reason, on a line of its own.
+        const std::string reason = c.fault == Fault::ReadOnlyTarget ? "Permission denied" : "No such file or directory";
+        EXPECT_EQ(boxTextsFrom(boxesBefore), std::vector<std::string>{"Couldn't copy " + from.platform("b") + " to " +
+                                                                      to.platform("b") + TAIL + "\n" + reason});
     }
 }
 
@@ -325,6 +327,7 @@ TEST_F(OperationWorker, CarriesOutEachCommand)
         File sourceBefore, targetBefore, sourceAfter, targetAfter;
         ULONG processed;
         std::string failure;  // $S the source file, $T the target file
+        std::string reason = "";  // the system's, on the question's last line
     };
     const Case cases[] = {
         {"copy replaces", CMD_COPY_TO_TARGET, 0, {true, "new", false}, {true, "older", false}, {true, "new", false},
@@ -332,30 +335,30 @@ TEST_F(OperationWorker, CarriesOutEachCommand)
         {"copy the other way", CMD_COPY_TO_SOURCE, 0, {true, "source", false}, {true, "target", false},
          {true, "target", false}, {true, "target", false}, 1, ""},
         {"copy onto a read-only file", CMD_COPY_TO_TARGET, 0, {true, "new", false}, {true, "old", true},
-         {true, "new", false}, {true, "old", true}, 0, "Couldn't copy $S to $T"},
+         {true, "new", false}, {true, "old", true}, 0, "Couldn't copy $S to $T", "Permission denied"},
         {"move", CMD_SOURCE_MOVE, 0, {true, "moving", false}, none, none, {true, "moving", false}, 1, ""},
         {"move onto an existing file", CMD_SOURCE_MOVE, 0, {true, "moving", false}, {true, "kept", false},
-         {true, "moving", false}, {true, "kept", false}, 0, "Couldn't move $S to $T"},
+         {true, "moving", false}, {true, "kept", false}, 0, "Couldn't move $S to $T", "File exists"},
         {"move by copy replaces", CMD_SOURCE_MOVE, 1, {true, "moving", false}, {true, "old", false}, none,
          {true, "moving", false}, 1, ""},
         {"move by copy the other way", CMD_TARGET_MOVE, 1, none, {true, "back", false}, {true, "back", false}, none,
          1, ""},
         // The copy is made, the read-only original cannot be deleted: both stay.
         {"move by copy of a read-only file", CMD_SOURCE_MOVE, 1, {true, "fixed", true}, none, {true, "fixed", true},
-         {true, "fixed", true}, 0, "Couldn't move $S to $T"},
+         {true, "fixed", true}, 0, "Couldn't move $S to $T", "Permission denied"},
         {"delete", CMD_SOURCE_DELETE, 0, {true, "gone", false}, {true, "other", false}, none, {true, "other", false},
          1, ""},
         {"delete a read-only file", CMD_TARGET_DELETE, 0, none, {true, "fixed", true}, none, {true, "fixed", true}, 0,
-         "Couldn't delete $T"},
+         "Couldn't delete $T", "Permission denied"},
         {"protect", CMD_TARGET_PROTECT, 0, none, {true, "p", false}, none, {true, "p", true}, 1, ""},
         {"protect a read-only file", CMD_SOURCE_PROTECT, 0, {true, "p", true}, none, {true, "p", true}, none, 0,
-         "Couldn't protect $S"},
-        {"protect a missing file", CMD_SOURCE_PROTECT, 0, none, none, none, none, 0, "Couldn't protect $S"},
+         "Couldn't protect $S", "Permission denied"},
+        {"protect a missing file", CMD_SOURCE_PROTECT, 0, none, none, none, none, 0, "Couldn't protect $S", "No such file or directory"},
         {"unprotect", CMD_SOURCE_UNPROTECT, 0, {true, "u", true}, none, {true, "u", false}, none, 1, ""},
         {"unprotect a file that is not read-only", CMD_TARGET_UNPROTECT, 0, none, {true, "u", false}, none,
          {true, "u", false}, 1, ""},
         {"unprotect a missing file", CMD_TARGET_UNPROTECT, 0, none, none, none, none, 0,
-         "Couldn't remove protection on $T"},
+         "Couldn't remove protection on $T", "No such file or directory"},
     };
     const std::string name = "File One.txt";
     for (const Case& c : cases) {
@@ -396,7 +399,8 @@ TEST_F(OperationWorker, CarriesOutEachCommand)
         EXPECT_EQ(appState.processedCount, c.processed);
         std::vector<std::string> expected;
         if (!c.failure.empty())
-            expected.push_back(replaced(replaced(c.failure, "$S", from.platform(name)), "$T", to.platform(name)) + TAIL);
+            expected.push_back(replaced(replaced(c.failure, "$S", from.platform(name)), "$T", to.platform(name)) + TAIL +
+                               "\n" + c.reason);
         EXPECT_EQ(boxTextsFrom(boxesBefore), expected);
     }
 }
@@ -421,8 +425,10 @@ TEST_F(OperationWorker, AMoveOntoTheSameFileKeepsIt)
 
         EXPECT_EQ(readFile(dir.host("keep.txt")), "the only copy");
         EXPECT_EQ(appState.processedCount, 0u);
-        EXPECT_EQ(boxTextsFrom(boxesBefore),
-                  std::vector<std::string>{"Couldn't move " + dir.platform("keep.txt") + " to D:\\keep.txt" + TAIL});
+        // A rename never replaces; a copy finds both paths one file.
+        const std::string reason = byCopy ? "The two paths name one and the same file" : "File exists";
+        EXPECT_EQ(boxTextsFrom(boxesBefore), std::vector<std::string>{"Couldn't move " + dir.platform("keep.txt") +
+                                                                      " to D:\\keep.txt" + TAIL + "\n" + reason});
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no file left beside it";
     }
 }
@@ -445,20 +451,22 @@ TEST_F(OperationWorker, StartsTheProgramsWithEachPathAsOneArgument)
         // The setting as the user wrote it, when it carries arguments.
         std::string setting = "";
     };
+    // The program's own name, as the setting gives it.
+    const std::string NOT_FOUND = "\nProgram not found: ";
     const Case cases[] = {
         {CMD_COMPARE, "C:\\", "C:\\WORK", {"FOO.TXT", "a b.c", "z"}, "Kerlwise.EXE",
          {{"/FOO.TXT", "/WORK/FOO.TXT"}, {"/a b.c", "/WORK/a b.c"}, {"/z", "/WORK/z"}},
-         {"Couldn't compare C:\\FOO.TXT and C:\\WORK\\FOO.TXT with Kerlwise.EXE" + TAIL,
-          "Couldn't compare C:\\a b.c and C:\\WORK\\a b.c with Kerlwise.EXE" + TAIL,
-          "Couldn't compare C:\\z and C:\\WORK\\z with Kerlwise.EXE" + TAIL}},
+         {"Couldn't compare C:\\FOO.TXT and C:\\WORK\\FOO.TXT with Kerlwise.EXE" + TAIL + NOT_FOUND + "Kerlwise.EXE",
+          "Couldn't compare C:\\a b.c and C:\\WORK\\a b.c with Kerlwise.EXE" + TAIL + NOT_FOUND + "Kerlwise.EXE",
+          "Couldn't compare C:\\z and C:\\WORK\\z with Kerlwise.EXE" + TAIL + NOT_FOUND + "Kerlwise.EXE"}},
         {CMD_SOURCE_EDIT, "C:\\A", "D:\\B", {"FOO.TXT"}, "E.EXE", {{"/A/FOO.TXT", mapped.path() + "/B/FOO.TXT"}},
-         {"Couldn't edit C:\\A\\FOO.TXT with E.EXE" + TAIL}},
+         {"Couldn't edit C:\\A\\FOO.TXT with E.EXE" + TAIL + NOT_FOUND + "E.EXE"}},
         {CMD_TARGET_EDIT, "C:\\My Work", "C:\\WORK", {"My File.txt"}, "E.EXE",
-         {{"/WORK/My File.txt", "/My Work/My File.txt"}}, {"Couldn't edit C:\\WORK\\My File.txt with E.EXE" + TAIL}},
+         {{"/WORK/My File.txt", "/My Work/My File.txt"}}, {"Couldn't edit C:\\WORK\\My File.txt with E.EXE" + TAIL + NOT_FOUND + "E.EXE"}},
         {CMD_COMPARE, "C:\\A", "C:\\B", {"x"}, "kdiff3", {{"--auto", "/A/x", "/B/x"}},
-         {"Couldn't compare C:\\A\\x and C:\\B\\x with kdiff3 --auto" + TAIL}, "kdiff3 --auto"},
+         {"Couldn't compare C:\\A\\x and C:\\B\\x with kdiff3 --auto" + TAIL + NOT_FOUND + "kdiff3"}, "kdiff3 --auto"},
         {CMD_SOURCE_EDIT, "C:\\A", "C:\\B", {"x"}, "/opt/My Editor/ed", {{"-f", "two words", "/A/x", "/B/x"}},
-         {"Couldn't edit C:\\A\\x with \"/opt/My Editor/ed\" -f \"two words\"" + TAIL},
+         {"Couldn't edit C:\\A\\x with \"/opt/My Editor/ed\" -f \"two words\"" + TAIL + NOT_FOUND + "/opt/My Editor/ed"},
          "\"/opt/My Editor/ed\" -f \"two words\""},
     };
     for (const Case& c : cases) {
@@ -505,7 +513,9 @@ TEST_F(OperationWorker, APathWithAQuoteIsNotHandedToAProgram)
     EXPECT_TRUE(desktop::sessions().empty());
     EXPECT_EQ(boxTextsFrom(0), std::vector<std::string>{"Couldn't compare C:\\x\\say \"hi\" b.txt and C:\\y\\say \"hi\" "
                                                          "b.txt with Kerlwise.EXE" +
-                                                         TAIL});
+                                                         TAIL +
+                                                         "\nA path holds a double quote, which can't be passed to "
+                                                         "the program"});
 }
 
 // Open hands an existing file to the desktop's default application; a file
@@ -529,7 +539,8 @@ TEST_F(OperationWorker, OpensWithTheDesktopOrAsks)
         EXPECT_EQ(std::vector<std::string>(objects.begin() + static_cast<long>(opened), objects.end()),
                   (std::vector<std::string>{c.side.host("here.txt"), c.side.host("here.txt")}));
         EXPECT_EQ(boxTextsFrom(boxesBefore),
-                  std::vector<std::string>{"Couldn't open " + c.side.platform("gone.txt") + TAIL});
+                  std::vector<std::string>{"Couldn't open " + c.side.platform("gone.txt") + TAIL +
+                                           "\nNo such file or directory"});
         EXPECT_EQ(appState.processedCount, 0u);
     }
 }
@@ -600,7 +611,7 @@ TEST_F(OperationWorker, APathLongerThan260CharactersFailsWhole)
         std::vector<std::string> expected;
         if (!c.succeeds)
             expected.push_back(replaced(replaced(c.failure, "$S", sourceDir + "\\" + name), "$T", targetDir + "\\" + name) +
-                               TAIL);
+                               TAIL + "\nThe path would pass 260 characters");
         EXPECT_EQ(boxTextsFrom(boxesBefore), expected);
         if (c.command == CMD_COPY_TO_TARGET) {
             EXPECT_EQ(exists(targetHost + "/" + name), c.succeeds);
@@ -673,21 +684,24 @@ struct FaultCase {
     USHORT command;
     ULONG moveByCopy;
     std::set<std::string> failing;
+    // The system's reason on the question's last line, where the command
+    // itself met the fault.
+    const char* reason = "";
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 const FaultCase faultCases[] = {
-    {"DiskFullByFileSizeLimit", Fault::FileSizeLimit, CMD_COPY_TO_TARGET, 0, {"b"}},
-    {"DiskFullInAMoveByCopy", Fault::FileSizeLimit, CMD_SOURCE_MOVE, 1, {"b"}},
-    {"DiskFullOnASmallFileSystem", Fault::SmallFileSystem, CMD_COPY_TO_TARGET, 0, {"b"}},
-    {"SourceVanishesAfterGathering", Fault::SourceVanishes, CMD_COPY_TO_TARGET, 0, {"b"}},
+    {"DiskFullByFileSizeLimit", Fault::FileSizeLimit, CMD_COPY_TO_TARGET, 0, {"b"}, "File too large"},
+    {"DiskFullInAMoveByCopy", Fault::FileSizeLimit, CMD_SOURCE_MOVE, 1, {"b"}, "File too large"},
+    {"DiskFullOnASmallFileSystem", Fault::SmallFileSystem, CMD_COPY_TO_TARGET, 0, {"b"}, "No space left on device"},
+    {"SourceVanishesAfterGathering", Fault::SourceVanishes, CMD_COPY_TO_TARGET, 0, {"b"}, "No such file or directory"},
     {"SourceVanishesInAMove", Fault::SourceVanishes, CMD_SOURCE_MOVE, 0, {"b"}},
-    {"ReadOnlyTargetDirectory", Fault::ReadOnlyTarget, CMD_COPY_TO_TARGET, 0, {"a", "b", "c"}},
-    {"ReadOnlyTargetDirectoryInAMoveByCopy", Fault::ReadOnlyTarget, CMD_SOURCE_MOVE, 1, {"a", "b", "c"}},
-    {"TargetIsADirectory", Fault::TargetIsDirectory, CMD_COPY_TO_TARGET, 0, {"b"}},
-    {"TargetIsADirectoryInAMoveByCopy", Fault::TargetIsDirectory, CMD_SOURCE_MOVE, 1, {"b"}},
-    {"ReadProtectedSource", Fault::ReadProtected, CMD_COPY_TO_TARGET, 0, {"b"}},
+    {"ReadOnlyTargetDirectory", Fault::ReadOnlyTarget, CMD_COPY_TO_TARGET, 0, {"a", "b", "c"}, "Permission denied"},
+    {"ReadOnlyTargetDirectoryInAMoveByCopy", Fault::ReadOnlyTarget, CMD_SOURCE_MOVE, 1, {"a", "b", "c"}, "Permission denied"},
+    {"TargetIsADirectory", Fault::TargetIsDirectory, CMD_COPY_TO_TARGET, 0, {"b"}, "Is a directory"},
+    {"TargetIsADirectoryInAMoveByCopy", Fault::TargetIsDirectory, CMD_SOURCE_MOVE, 1, {"b"}, "Is a directory"},
+    {"ReadProtectedSource", Fault::ReadProtected, CMD_COPY_TO_TARGET, 0, {"b"}, "Permission denied"},
 };
 
 constexpr uid_t NOBODY = 65534;
@@ -868,6 +882,8 @@ TEST_P(FaultInjection, LeavesEveryOtherFileAsItWas)
             // A move checks its source first: gone since the comparison.
             if (move && c.fault == Fault::SourceVanishes)
                 questions.push_back(source.platform(name) + " changed since the comparison.");
+            else
+                questions.push_back(c.reason);
             continue;
         }
         targetAfter[name] = sourceBefore.at(name);
