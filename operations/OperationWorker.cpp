@@ -318,8 +318,9 @@ APIRET act(Action action, PCSZ first, PCSZ second, STARTDATA& start, char* argum
     case Action::Open: {
         HOBJECT object = WinQueryObject(first);
         if (object == 0) return ERROR_FILE_NOT_FOUND;
-        WinSetObjectData(object, "OPEN=DEFAULT");
-        return NO_ERROR;
+        if (WinSetObjectData(object, "OPEN=DEFAULT")) return NO_ERROR;
+        ownReason = "The desktop's opener could not be started";
+        return ERROR_GEN_FAILURE;
     }
     case Action::Delete:
         return DosDelete(first);

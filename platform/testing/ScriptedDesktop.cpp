@@ -41,6 +41,7 @@ std::vector<std::string> objectsSeen;
 std::vector<ULONG> helpSeen;
 std::vector<SessionSeen> sessionsSeen;
 APIRET sessionResult = NO_ERROR;
+bool openerMissing = false;
 bool boxesOnScreen = false;
 struct FontAnswer {
     std::string family;  // empty: cancelled
@@ -124,7 +125,7 @@ bool openObject(const std::string& hostPath)
 {
     std::lock_guard<std::mutex> lock(recordsMutex);
     objectsSeen.push_back(hostPath);
-    return true;
+    return !openerMissing;
 }
 
 bool fontDialog(const testhooks::FontDialogShown& shown, bool* chosen, std::string* family, double* pointSize,
@@ -180,6 +181,7 @@ void start()
         helpSeen.clear();
         sessionsSeen.clear();
         sessionResult = NO_ERROR;
+        openerMissing = false;
         boxesOnScreen = false;
         fontAnswers.clear();
         fontDialogsSeen.clear();
@@ -260,6 +262,12 @@ std::vector<ULONG> alarms()
 {
     std::lock_guard<std::mutex> lock(recordsMutex);
     return alarmsSeen;
+}
+
+void failOpening(bool fail)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    openerMissing = fail;
 }
 
 std::vector<std::string> openedObjects()

@@ -39,6 +39,9 @@ void whenMessageBoxShown(std::function<void()> look);
 void clickLater(HWND window);
 std::vector<ULONG> alarms();
 std::vector<std::string> openedObjects();
+// From now on (until start()) the desktop's opener cannot be started: each
+// object is still recorded, and its opening fails.
+void failOpening(bool fail);
 std::vector<ULONG> helpPanels();
 // Answers the next font chooser: chosen with that family and size, or
 // cancelled when `family` is empty.

@@ -545,6 +545,18 @@ TEST_F(OperationWorker, OpensWithTheDesktopOrAsks)
     }
 }
 
+// An opener that cannot be started is a failure of the file, never taken
+// for an opening.
+TEST_F(OperationWorker, AnOpenerThatCannotStartFailsTheFile)
+{
+    source.writeFile("here.txt", "x");
+    setBatch({"here.txt"}, source);
+    desktop::failOpening(true);
+    run(CMD_SOURCE_OPEN);
+    EXPECT_EQ(boxTextsFrom(0), std::vector<std::string>{"Couldn't open " + source.platform("here.txt") + TAIL +
+                                                        "\nThe desktop's opener could not be started"});
+}
+
 // A directory and a name that make more than 260 characters fail that file
 // with the command's text, naming the whole path; nothing is cut, and a
 // command that does not use the other side's path is not held back by it.
