@@ -34,6 +34,7 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTime>
@@ -116,6 +117,39 @@ QString fittedText(const QString& text, const QFontMetrics& metrics, int width)
 {
     if (metrics.horizontalAdvance(text) <= width) return text;
     return metrics.elidedText(text, Qt::ElideMiddle, std::max(width, 0));
+}
+
+// A tool tip wider than `width` in lines that each fit, so that a long name
+// is read whole: a line breaks after a separator, blank, '_', '-' or '.'
+// where one falls in its last quarter, else where it is full. Nothing is
+// left out; the lines together are the text.
+QString wrappedToWidth(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QString lines;
+    QString line;
+    for (QChar c : text) {
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > width) {
+            qsizetype cut = line.size();
+            for (qsizetype i = line.size() - 1; i >= line.size() * 3 / 4 && i > 0; --i) {
+                if (QStringView(u"\\/ _-.").contains(line[i])) {
+                    cut = i + 1;
+                    break;
+                }
+            }
+            lines += line.left(cut) + u'\n';
+            line = line.mid(cut);
+        }
+        line += c;
+    }
+    return lines + line;
+}
+
+// The widest a tool tip may be on the screen that shows `widget`.
+int toolTipWidth(const QWidget* widget)
+{
+    const QScreen* screen = widget ? widget->screen() : nullptr;
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    return std::max(200, screenWidth * 9 / 10);
 }
 
 // Numbers, dates and times are measured with every digit the font's widest,
@@ -408,7 +442,8 @@ protected:
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+            QToolTip::showText(help->globalPos(), wrappedToWidth(text, QFontMetrics(QToolTip::font()), toolTipWidth(this)),
+                               viewport(), visualRect(index));
         return true;
     }
 
@@ -608,6 +643,19 @@ std::string containerCellToolTip(win::WindowRecord& record, int row, int column)
 {
     ContainerView* view = viewOf(record);
     return view ? view->toolTip(view->containerModel().index(row, column)).toStdString() : std::string();
+}
+
+std::vector<std::string> toolTipLines(const std::string& text, int width)
+{
+    std::vector<std::string> lines;
+    for (const QString& line : wrappedToWidth(QString::fromStdString(text), QFontMetrics(QToolTip::font()), width).split(u'\n'))
+        lines.push_back(line.toStdString());
+    return lines;
+}
+
+int toolTipLineWidth(const std::string& line)
+{
+    return QFontMetrics(QToolTip::font()).horizontalAdvance(QString::fromStdString(line));
 }
 
 void containerRowsChanged(win::WindowRecord& record)

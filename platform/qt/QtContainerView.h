@@ -3,6 +3,7 @@
 #include "../win/WindowRecord.h"
 
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -16,5 +17,10 @@ void containerFontChanged(win::WindowRecord& record);
 // when it is cut, else empty.
 std::string containerShownCellText(win::WindowRecord& record, int row, int column);
 std::string containerCellToolTip(win::WindowRecord& record, int row, int column);
+// A tool tip as shown where the screen leaves it `width` pixels: in lines
+// that each fit (a long name is broken, never cut); and the width of one
+// such line in the tool tip's font.
+std::vector<std::string> toolTipLines(const std::string& text, int width);
+int toolTipLineWidth(const std::string& line);
 
 }  // namespace present

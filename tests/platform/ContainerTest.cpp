@@ -497,6 +497,16 @@ TEST_F(Container, ANameTooWideIsCutInItsMiddleWithTheWholeNameAsItsToolTip)
     EXPECT_LT(cut.size(), longName.size());
     EXPECT_EQ(present::containerCellToolTip(record, 0, SOURCE_FILE), longName);
     EXPECT_EQ(present::containerCellToolTip(record, 1, TARGET_FILE), longName);
+    // Shown on a narrow screen, the tool tip is the whole name in lines that fit.
+    const std::vector<std::string> lines = present::toolTipLines(longName, 300);
+    EXPECT_GT(lines.size(), 1u);
+    std::string joined;
+    for (const std::string& line : lines) {
+        EXPECT_LE(present::toolTipLineWidth(line), 300) << line;
+        joined += line;
+    }
+    EXPECT_EQ(joined, longName);
+    EXPECT_EQ(present::toolTipLines("START-mmmm", 300), std::vector<std::string>{"START-mmmm"});
     // A name that fits shows whole, without a tool tip; so do every size, date, time and mark.
     EXPECT_EQ(present::containerShownCellText(record, 0, TARGET_FILE), "notes.md");
     EXPECT_EQ(present::containerCellToolTip(record, 0, TARGET_FILE), "");
