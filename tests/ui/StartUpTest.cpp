@@ -141,6 +141,8 @@ TEST_F(StartUp, EveryRunStartsWithTheSameComparisonSettings)
     EXPECT_EQ(appState.screenMode, SCREEN_ALL);
     EXPECT_EQ(appState.selectRule, SELECT_SOURCE_NEWER);
     EXPECT_EQ(appState.compareBySize, 0u);
+    EXPECT_EQ(appState.includeSubdirectories, 0u);
+    EXPECT_EQ(appState.showHiddenFiles, 0u);
     EXPECT_STREQ(appState.sourceDir, "");
     EXPECT_STREQ(appState.targetDir, "");
 }
