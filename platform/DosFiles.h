@@ -194,7 +194,8 @@ struct DIRSTAMP {
 // later, and *pfCreated is TRUE. A directory already there stays as it is
 // (*pfCreated FALSE). Anything else in that place, a file, a device or a
 // symbolic link (even one to a directory), is neither replaced nor
-// followed: ERROR_ACCESS_DENIED.
+// followed: ERROR_ACCESS_DENIED. A new directory is written through to the
+// disk with the copies, by DosResetBuffer(RESET_ALL_BUFFERS).
 APIRET DosCreateDir(PCSZ pszDirName, PCSZ pszModel, DIRSTAMP* pStamp, BOOL* pfCreated);
 // Gives a directory that DosCreateDir made its model's times and its
 // owner's rights, once its files are in: each file written into a directory

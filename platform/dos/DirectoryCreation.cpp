@@ -8,8 +8,10 @@
 //     (0700), then given what a copied file keeps of its source
 //     (CopyMetadata.h), its owner's rights widened to read, write and enter,
 //     so that the run can put its files in whatever the model allows;
-//  3. its parent is written through to the disk before the call returns: a
-//     file moved into it next cannot outlive the directory's entry;
+//  3. its file system is noted for the next write-through of all buffers
+//     (PendingWrites.h), as a copy under a new name is: a move by copy
+//     writes it through before it deletes its source, and a run at its end,
+//     instead of one disk flush for each directory;
 //  4. a failure after the directory was made removes it again (it is empty);
 //  5. DosFinishDir, once the run's files are in, gives it the owner's rights
 //     and the exact times the model had at step 2 (a move takes files out of
@@ -18,6 +20,7 @@
 #include "CopyMetadata.h"
 #include "DriveTable.h"
 #include "ErrorMapping.h"
+#include "PendingWrites.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,8 +56,6 @@ APIRET makeLike(int parent, const std::string& name, int model, const struct sta
         widened.st_mode |= OWNER_RIGHTS;
         rc = copyMetadata(model, widened, made.fd);
     }
-    // A file system that writes no directory through (EINVAL) has nothing to write.
-    if (rc == NO_ERROR && fsync(parent) != 0 && errno != EINVAL) rc = errorFromErrno(errno);
     if (rc != NO_ERROR) unlinkat(parent, name.c_str(), AT_REMOVEDIR);
     return rc;
 }
@@ -87,6 +88,7 @@ APIRET DosCreateDir(PCSZ pszDirName, PCSZ pszModel, DIRSTAMP* pStamp, BOOL* pfCr
     if (parent.fd < 0) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
     rc = makeLike(parent.fd, dir.host.substr(slash + 1), model.fd, modelStatus);
     if (rc != NO_ERROR) return rc;
+    notePendingWrite(parentPath);
 
     pStamp->lastAccessSeconds = modelStatus.st_atim.tv_sec;
     pStamp->lastAccessNanoseconds = static_cast<LONG>(modelStatus.st_atim.tv_nsec);
