@@ -1114,4 +1114,32 @@ TEST_F(OperationWorker, AFileOrALinkInTheWayOfADirectoryFailsTheFile)
     }
 }
 
+// A directory made in the run that is gone by its end cannot be given its
+// source's permissions and times: that is told once, after the files.
+TEST_F(OperationWorker, ADirectoryMadeAndGoneByTheEndIsTold)
+{
+    source.makeDir("sub");
+    source.writeFile("sub/a.txt", "a");
+    source.writeFile("top.txt", "top");
+    setBatch({"sub\\a.txt", "top.txt"}, source);
+    reportToStandIn();
+    ULONG posts;
+    DosResetEventSem(appState.hevResume, &posts);
+
+    start(CMD_COPY_TO_TARGET);
+    ASSERT_TRUE(desktop::pumpUntil([] { return seen.size() >= 2; }));
+    ASSERT_EQ(readFile(target.host("sub/a.txt")), "a");
+    std::filesystem::remove_all(target.host("sub"));
+    DosPostEventSem(appState.hevResume);
+    finish();
+
+    EXPECT_EQ(appState.processedCount, 2u);
+    EXPECT_EQ(readFile(target.host("top.txt")), "top");
+    const std::vector<desktop::MessageBoxSeen> boxes = desktop::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Couldn't give " + target.platform("sub") +
+                                 " the permissions and times of the directory it was made from.");
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
+}
+
 }  // namespace
