@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -304,6 +306,50 @@ PCSZ changedSinceShown(Action action, const FileEntry& entry, PCSZ first, PCSZ s
     return nullptr;
 }
 
+// A directory that a Copy or Move made on the other side in this run, and
+// what it is given once the run's files are in.
+struct MadeDirectory {
+    std::string path;
+    DIRSTAMP stamp;
+};
+
+// For a name below the compared directory (sub\dir\file.c): the directories
+// of the file's path on the other side, top down. One that is missing is made
+// like its namesake on the command's side; one that is there must be a
+// directory, never a file or a link, which stays as it is and fails the file.
+APIRET makeTargetDirectories(const WorkPath& first, const WorkPath& second, std::vector<MadeDirectory>& made)
+{
+    if (!std::strchr(second.text + second.end, '\\')) return NO_ERROR;
+    const std::string from = first.text, to = second.text;
+    for (size_t inFrom = first.end, inTo = second.end;;) {
+        const size_t fromEnd = from.find('\\', inFrom), toEnd = to.find('\\', inTo);
+        if (fromEnd == std::string::npos || toEnd == std::string::npos) return NO_ERROR;
+        MadeDirectory directory{to.substr(0, toEnd), {}};
+        BOOL created = FALSE;
+        APIRET rc = DosCreateDir(directory.path.c_str(), from.substr(0, fromEnd).c_str(), &directory.stamp, &created);
+        if (rc != NO_ERROR) return rc;
+        if (created) made.push_back(std::move(directory));
+        inFrom = fromEnd + 1;
+        inTo = toEnd + 1;
+    }
+}
+
+// Each directory made in the run gets its model's rights and times now that
+// its files are in (writing a file into a directory changes its times), the
+// deepest first: a parent its owner may not enter would hide the rest. A
+// failure is told once; the files are in place either way.
+void finishTargetDirectories(std::vector<MadeDirectory> made, char* message)
+{
+    PCSZ failed = nullptr;
+    for (auto directory = made.rbegin(); directory != made.rend(); ++directory)
+        if (DosFinishDir(directory->path.c_str(), &directory->stamp) != NO_ERROR && !failed)
+            failed = directory->path.c_str();
+    if (!failed || !message) return;
+    std::snprintf(message, MESSAGE_SIZE, "Couldn't give %s the permissions and times of the directory it was made from.",
+                  failed);
+    showWarning(HWND_DESKTOP, CAPTION, message);
+}
+
 APIRET act(Action action, PCSZ first, PCSZ second, STARTDATA& start, char* arguments)
 {
     switch (action) {
@@ -436,6 +482,9 @@ void OperationThread(ULONG)
     }
 
     ULONGLONG sizeInHand = 0;
+    // Copy and Move make the directories a file's path needs on the other side.
+    const bool treeTarget = plan.action == Action::Copy || plan.action == Action::Move;
+    std::vector<MadeDirectory> madeDirectories;
     DosSetCopyMonitor(watchCopy, &sizeInHand);
     for (FileEntry* entry = allocated ? appState.batch.next : nullptr; entry && appState.operationActive != 0;) {
         PCSZ name = entry->find.achName;
@@ -456,7 +505,9 @@ void OperationThread(ULONG)
         DosResetErrorText();
         APIRET rc = !fits      ? ERROR_FILENAME_EXCED_RANGE
                     : changed ? ERROR_ACCESS_DENIED
-                              : act(plan.action, firstPath, secondPath, start, arguments);
+                    : treeTarget ? makeTargetDirectories(first, second, madeDirectories)
+                                 : NO_ERROR;
+        if (rc == NO_ERROR) rc = act(plan.action, firstPath, secondPath, start, arguments);
         if (rc == NO_ERROR) {
             if (counts(plan.action)) {
                 appState.processedCount += 1;
@@ -477,6 +528,7 @@ void OperationThread(ULONG)
     }
 
     DosSetCopyMonitor(nullptr, nullptr);
+    finishTargetDirectories(std::move(madeDirectories), message);
     // Copies under new names are written through together, before the run
     // is reported done.
     if (plan.action == Action::Copy || plan.action == Action::Move) writeCopiesThrough(message);

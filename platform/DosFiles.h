@@ -172,6 +172,36 @@ APIRET DosMove(PCSZ pszOld, PCSZ pszNew);
 APIRET DosDelete(PCSZ pszFile);
 APIRET DosDeleteDir(PCSZ pszDir);
 
+// Our own extensions, for Copy and Move into a tree of directories
+// (platform/dos/DirectoryCreation.cpp).
+//
+// What DosCreateDir keeps of a new directory's model until DosFinishDir:
+// the model's exact times and its owner's rights. The fields are the
+// layer's own; the caller only holds the record.
+struct DIRSTAMP {
+    LONGLONG lastAccessSeconds;
+    LONG lastAccessNanoseconds;
+    LONGLONG lastWriteSeconds;
+    LONG lastWriteNanoseconds;
+    ULONG ownerRights;
+};
+// Makes pszDirName a directory unless it is one already. When nothing is at
+// that name, it is created in its parent (which must be there:
+// ERROR_PATH_NOT_FOUND otherwise) like the directory pszModel, as a copied
+// file is like its source: owner and group where they may be given,
+// extended attributes, permissions; only its owner's rights wait, so that
+// the run can put its files in. *pStamp receives what DosFinishDir gives it
+// later, and *pfCreated is TRUE. A directory already there stays as it is
+// (*pfCreated FALSE). Anything else in that place, a file, a device or a
+// symbolic link (even one to a directory), is neither replaced nor
+// followed: ERROR_ACCESS_DENIED. A new directory is written through to the
+// disk with the copies, by DosResetBuffer(RESET_ALL_BUFFERS).
+APIRET DosCreateDir(PCSZ pszDirName, PCSZ pszModel, DIRSTAMP* pStamp, BOOL* pfCreated);
+// Gives a directory that DosCreateDir made its model's times and its
+// owner's rights, once its files are in: each file written into a directory
+// changes its last-write time.
+APIRET DosFinishDir(PCSZ pszDirName, const DIRSTAMP* pStamp);
+
 // Our own extension. Watches the copies the calling thread makes (DosCopy,
 // and DosMove where it copies): the monitor is called with the bytes of the
 // file in hand written so far, after every piece of at most 8 MiB; returning

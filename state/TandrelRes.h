@@ -63,6 +63,8 @@
 #define ID_TARGET_PATH 1006
 #define ID_FILE_MASK 1007
 #define ID_COMPARE_BY_SIZE 1015
+#define ID_INCLUDE_SUBDIRECTORIES 1016
+#define ID_SHOW_HIDDEN_FILES 1017
 
 // Controls of the Configuration dialog.
 #define ID_EDITOR_PROGRAM 1501

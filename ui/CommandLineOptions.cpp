@@ -8,6 +8,7 @@ namespace {
 constexpr const char* USAGE =
     "Usage: tandrel [SOURCE TARGET]\n"
     "       tandrel DIRECTORY\n"
+    "       tandrel [-r] [-a] [SOURCE TARGET | DIRECTORY]\n"
     "       tandrel REMOVE_TANDREL_NOW\n"
     "       tandrel --help | --version\n"
     "\n"
@@ -17,6 +18,8 @@ constexpr const char* USAGE =
     "  DIRECTORY           open Select Directories with DIRECTORY as the source\n"
     "  (no argument)       open Select Directories\n"
     "  REMOVE_TANDREL_NOW  ask whether to remove the settings (any letter case)\n"
+    "  -r, --recursive     compare the subdirectories too, the whole trees\n"
+    "  -a, --all           list hidden files (names beginning with .) too\n"
     "  --help              print this text and exit\n"
     "  --version           print the name and version and exit\n"
     "  --                  end of the options: a directory may begin with -\n"
@@ -26,11 +29,27 @@ constexpr const char* USAGE =
     "$USER_INI, else $XDG_CONFIG_HOME/tandrel/user.ini, else\n"
     "~/.config/tandrel/user.ini. More in the manual: man tandrel\n";
 
+// Takes a word of short options (-r, -a, -ra); false when it holds another.
+bool takeShortOptions(const char* word, ComparisonOptions& chosen)
+{
+    ComparisonOptions taken = chosen;
+    for (const char* letter = word + 1; *letter; ++letter) {
+        if (*letter == 'r')
+            taken.includeSubdirectories = true;
+        else if (*letter == 'a')
+            taken.showHiddenFiles = true;
+        else
+            return false;
+    }
+    chosen = taken;
+    return true;
+}
+
 }  // namespace
 
 const char* usageText() { return USAGE; }
 
-int takeOptions(int argc, char** argv, int& first)
+int takeOptions(int argc, char** argv, int& first, ComparisonOptions& chosen)
 {
     for (first = 1; first < argc; ++first) {
         const char* word = argv[first];
@@ -47,6 +66,15 @@ int takeOptions(int argc, char** argv, int& first)
             std::printf("Tandrel %s\n", TANDREL_VERSION);
             return 0;
         }
+        if (std::strcmp(word, "--recursive") == 0) {
+            chosen.includeSubdirectories = true;
+            continue;
+        }
+        if (std::strcmp(word, "--all") == 0) {
+            chosen.showHiddenFiles = true;
+            continue;
+        }
+        if (word[1] != '-' && takeShortOptions(word, chosen)) continue;
         std::fprintf(stderr, "tandrel: unknown option %s\n\n%s", word, USAGE);
         return 2;
     }

@@ -74,6 +74,9 @@ void initDialog(HWND dialog)
 {
     WinSendDlgItemMsg(dialog, appState.screenMode, BM_SETCHECK, MPFROMSHORT(1), nullptr);
     WinSendDlgItemMsg(dialog, ID_COMPARE_BY_SIZE, BM_SETCHECK, MPFROMSHORT(appState.compareBySize ? 1 : 0), nullptr);
+    WinSendDlgItemMsg(dialog, ID_INCLUDE_SUBDIRECTORIES, BM_SETCHECK,
+                      MPFROMSHORT(appState.includeSubdirectories ? 1 : 0), nullptr);
+    WinSendDlgItemMsg(dialog, ID_SHOW_HIDDEN_FILES, BM_SETCHECK, MPFROMSHORT(appState.showHiddenFiles ? 1 : 0), nullptr);
     WinSendDlgItemMsg(dialog, ID_FILE_MASK, EM_SETTEXTLIMIT, MPFROMSHORT(CCHMAXPATH), nullptr);
     WinSetDlgItemText(dialog, ID_FILE_MASK, appState.fileMask);
 
@@ -95,12 +98,20 @@ void initDialog(HWND dialog)
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, ID_FILE_MASK));
 }
 
+// 1 when the check box is checked, else 0.
+ULONG isChecked(HWND dialog, ULONG id)
+{
+    return SHORT1FROMMR(WinSendDlgItemMsg(dialog, id, BM_QUERYCHECK, nullptr, nullptr)) ? 1 : 0;
+}
+
 void acceptDialog(HWND dialog)
 {
     std::memcpy(appState.sourceDir, appState.pickedSourcePath, PATH);
     std::memcpy(appState.targetDir, appState.pickedTargetPath, PATH);
     WinQueryDlgItemText(dialog, ID_FILE_MASK, PATH, appState.fileMask);
-    appState.compareBySize = SHORT1FROMMR(WinSendDlgItemMsg(dialog, ID_COMPARE_BY_SIZE, BM_QUERYCHECK, nullptr, nullptr)) ? 1 : 0;
+    appState.compareBySize = isChecked(dialog, ID_COMPARE_BY_SIZE);
+    appState.includeSubdirectories = isChecked(dialog, ID_INCLUDE_SUBDIRECTORIES);
+    appState.showHiddenFiles = isChecked(dialog, ID_SHOW_HIDDEN_FILES);
     for (USHORT mode : {SCREEN_COMMON_MISMATCHES, SCREEN_MISMATCHES, SCREEN_ALL}) {
         if (SHORT1FROMMR(WinSendDlgItemMsg(dialog, mode, BM_QUERYCHECK, nullptr, nullptr))) {
             appState.screenMode = mode;

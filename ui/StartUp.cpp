@@ -196,7 +196,8 @@ int tandrelMain(int argc, char** argv)
     // --help and --version answer without a display; the arguments after
     // the options are handled as the whole command line.
     int first = 1;
-    if (int status = takeOptions(argc, argv, first); status >= 0) return status;
+    ComparisonOptions chosen;
+    if (int status = takeOptions(argc, argv, first, chosen); status >= 0) return status;
     std::vector<char*> arguments{argv[0]};
     arguments.insert(arguments.end(), argv + first, argv + argc);
     argc = static_cast<int>(arguments.size());
@@ -205,6 +206,9 @@ int tandrelMain(int argc, char** argv)
     // Benchmarks time the whole program from its start to a filled view.
     quitAfterComparison(std::getenv("TANDREL_QUIT_AFTER_COMPARE") != nullptr);
     initialiseState();
+    // Before any comparison, as the Select Directories dialog would set them.
+    appState.includeSubdirectories = chosen.includeSubdirectories ? 1 : 0;
+    appState.showHiddenFiles = chosen.showHiddenFiles ? 1 : 0;
     createMainWindow();
     watchEndSignals();
     attachHelp();

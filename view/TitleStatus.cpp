@@ -21,6 +21,16 @@ const char* screeningLabel(USHORT screenMode)
     }
 }
 
+// What a comparison listed beyond one level of plain files, after the count;
+// nothing when it listed just that.
+const char* treeNote()
+{
+    if (appState.includeSubdirectories && appState.showHiddenFiles) return " (subdirectories, hidden files)";
+    if (appState.includeSubdirectories) return " (subdirectories)";
+    if (appState.showHiddenFiles) return " (hidden files)";
+    return "";
+}
+
 }  // namespace
 
 void updateTitleStatus(HWND hwnd, BOOL title)
@@ -35,8 +45,8 @@ void updateTitleStatus(HWND hwnd, BOOL title)
     const char* label = screeningLabel(appState.screenMode);
     auto* text = static_cast<char*>(std::malloc(340));
     if (!text) return;  // this one update is skipped
-    std::snprintf(text, 340, "%s\n%s\n%lu differences", appState.fileMask ? appState.fileMask : "", label,
-                  static_cast<unsigned long>(appState.differences));
+    std::snprintf(text, 340, "%s\n%s\n%lu differences%s", appState.fileMask ? appState.fileMask : "", label,
+                  static_cast<unsigned long>(appState.differences), treeNote());
     WinSetDlgItemText(hwnd, ID_STATUS_TEXT, text);
     std::free(text);
 }

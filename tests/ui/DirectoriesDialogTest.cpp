@@ -109,6 +109,8 @@ TEST_F(DirectoriesDialog, OpensOnTheCurrentDirectoryAfterAStartWithoutDirectorie
         EXPECT_TRUE(checked(dialog, SCREEN_ALL));
         EXPECT_FALSE(checked(dialog, SCREEN_MISMATCHES));
         EXPECT_FALSE(checked(dialog, ID_COMPARE_BY_SIZE));
+        EXPECT_FALSE(checked(dialog, ID_INCLUDE_SUBDIRECTORIES));
+        EXPECT_FALSE(checked(dialog, ID_SHOW_HIDDEN_FILES));
         desktop::click(item(dialog, DID_CANCEL));
     });
     // The directories were taken at the opening and stay after Cancel; no run started.
@@ -222,6 +224,53 @@ TEST_F(DirectoriesDialog, OkStoresEveryFieldAndStartsOneComparison)
     EXPECT_FALSE(compareRunActive());
     EXPECT_EQ(itemText(ID_SOURCE_SUMMARY), started.platform("src") + "\n1 files\n1 bytes");
     EXPECT_EQ(itemText(ID_STATUS_TEXT), "*.c\nAll mismatches\n2 differences");
+}
+
+// Whole trees and hidden files: both off at the start; OK stores the boxes
+// as they stand and the next opening shows them so; Cancel keeps what was.
+// The status text names what is on after its count, and stays as it was
+// with both off.
+TEST_F(DirectoriesDialog, TheTreeChoicesAreKeptAcrossOpeningsAndNamedInTheStatus)
+{
+    TempDir started;
+    started.writeFile("a", "a");
+    std::strcpy(appState.sourceDir, started.platform().c_str());
+    std::strcpy(appState.targetDir, started.platform().c_str());
+    struct Step {
+        bool clickSubdirectories, clickHidden;
+        ULONG button;
+        bool subdirectories, hidden;  // stored afterwards
+        std::string status;           // the status text's last line after OK
+    };
+    const Step steps[] = {
+        {true, true, DID_CANCEL, false, false, ""},
+        {true, false, DID_OK, true, false, "0 differences (subdirectories)"},
+        {false, true, DID_OK, true, true, "0 differences (subdirectories, hidden files)"},
+        {true, false, DID_OK, false, true, "0 differences (hidden files)"},
+        {true, true, DID_CANCEL, false, true, ""},
+        {false, true, DID_OK, false, false, "0 differences"},
+    };
+    bool shownSubdirectories = false, shownHidden = false;
+    int round = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(round++);
+        openDialog([&](HWND dialog) {
+            EXPECT_EQ(checked(dialog, ID_INCLUDE_SUBDIRECTORIES), shownSubdirectories);
+            EXPECT_EQ(checked(dialog, ID_SHOW_HIDDEN_FILES), shownHidden);
+            if (step.clickSubdirectories) desktop::click(item(dialog, ID_INCLUDE_SUBDIRECTORIES));
+            if (step.clickHidden) desktop::click(item(dialog, ID_SHOW_HIDDEN_FILES));
+            desktop::click(item(dialog, step.button));
+        });
+        EXPECT_EQ(appState.includeSubdirectories, step.subdirectories ? 1u : 0u);
+        EXPECT_EQ(appState.showHiddenFiles, step.hidden ? 1u : 0u);
+        EXPECT_EQ(appState.compareBySize, 0u) << "a box of its own";
+        shownSubdirectories = step.subdirectories;
+        shownHidden = step.hidden;
+        if (step.button == DID_OK) {
+            waitForRun();
+            EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n" + step.status);
+        }
+    }
 }
 
 TEST_F(DirectoriesDialog, AnEmptyMaskIsAcceptedAsItStands)

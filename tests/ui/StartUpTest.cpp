@@ -141,6 +141,8 @@ TEST_F(StartUp, EveryRunStartsWithTheSameComparisonSettings)
     EXPECT_EQ(appState.screenMode, SCREEN_ALL);
     EXPECT_EQ(appState.selectRule, SELECT_SOURCE_NEWER);
     EXPECT_EQ(appState.compareBySize, 0u);
+    EXPECT_EQ(appState.includeSubdirectories, 0u);
+    EXPECT_EQ(appState.showHiddenFiles, 0u);
     EXPECT_STREQ(appState.sourceDir, "");
     EXPECT_STREQ(appState.targetDir, "");
 }
@@ -268,6 +270,39 @@ Ran runProgramWithoutDisplay(const std::vector<std::string>& words)
     waitpid(child, &status, 0);
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return ran;
+}
+
+// -r and -a in front of the directories reach the comparison settings
+// before the first comparison; without them both stay off. The whole main
+// routine runs, in a child process, until that comparison has filled the view.
+class StartUpOptions : public WindowTest {};
+
+TEST_F(StartUpOptions, RecursiveAndAllSetTheComparisonSettings)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> options;
+        int code;  // 10, plus 2 for subdirectories, plus 1 for hidden files
+    };
+    const Case cases[] = {{{}, 10}, {{"-r"}, 12}, {{"--all"}, 11}, {{"-r", "-a"}, 13}, {{"-ar"}, 13}};
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                desktop::onDialog(DLG_ABOUT, [](HWND about) { desktop::pressEnter(WinWindowFromID(about, DID_OK)); });
+                setenv("TANDREL_QUIT_AFTER_COMPARE", "1", 1);
+                std::vector<std::string> words{"tandrel"};
+                words.insert(words.end(), c.options.begin(), c.options.end());
+                words.insert(words.end(), {dir.path(), dir.path()});
+                std::vector<char*> argv;
+                for (std::string& word : words) argv.push_back(word.data());
+                argv.push_back(nullptr);
+                tandrelMain(static_cast<int>(words.size()), argv.data());
+                std::_Exit(static_cast<int>(10 + 2 * appState.includeSubdirectories + appState.showHiddenFiles));
+            },
+            testing::ExitedWithCode(c.code), "")
+            << c.code;
+    }
 }
 
 // --help and --version answer on standard output without a display; an

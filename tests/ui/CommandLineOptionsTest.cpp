@@ -1,0 +1,82 @@
+#include "ui/CommandLineOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Taken {
+    int status;
+    int first;
+    ComparisonOptions chosen;
+};
+
+Taken take(std::vector<std::string> words)
+{
+    words.insert(words.begin(), "tandrel");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    Taken taken{0, 0, {}};
+    testing::internal::CaptureStderr();
+    taken.status = takeOptions(static_cast<int>(words.size()), argv.data(), taken.first, taken.chosen);
+    testing::internal::GetCapturedStderr();
+    return taken;
+}
+
+// -r and -a (--recursive, --all) in front of the directories choose whole
+// trees and hidden files; after "--", or after the first directory, they
+// are names; anything else that looks like an option is refused.
+TEST(CommandLineOptions, RecursiveAndAllChooseTreesAndHiddenFiles)
+{
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        int first;  // of the directories, when the program goes on
+        bool subdirectories, hidden;
+    };
+    const Case cases[] = {
+        {{"A", "B"}, -1, 1, false, false},
+        {{"-r", "A", "B"}, -1, 2, true, false},
+        {{"--recursive", "A", "B"}, -1, 2, true, false},
+        {{"-a", "A", "B"}, -1, 2, false, true},
+        {{"--all", "A", "B"}, -1, 2, false, true},
+        {{"-r", "-a", "A", "B"}, -1, 3, true, true},
+        {{"--all", "--recursive"}, -1, 3, true, true},
+        {{"-ra", "A"}, -1, 2, true, true},
+        {{"-ar", "-r", "A", "B"}, -1, 3, true, true},
+        {{"--", "-r", "-a"}, -1, 2, false, false},
+        {{"-r", "--", "-a", "B"}, -1, 3, true, false},
+        {{"A", "-r", "B"}, -1, 1, false, false},
+        {{"-r", "-"}, -1, 2, true, false},
+        {{"-rx", "A", "B"}, 2, 0, false, false},
+        {{"-R", "A", "B"}, 2, 0, false, false},
+        {{"--recursive=yes", "A", "B"}, 2, 0, false, false},
+        {{"--al", "A", "B"}, 2, 0, false, false},
+        {{"-r", "--bogus"}, 2, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        std::string words;
+        for (const std::string& word : c.words) words += word + " ";
+        SCOPED_TRACE(words);
+        const Taken taken = take(c.words);
+        EXPECT_EQ(taken.status, c.status);
+        if (c.status < 0) {
+            EXPECT_EQ(taken.first, c.first);
+            EXPECT_EQ(taken.chosen.includeSubdirectories, c.subdirectories);
+            EXPECT_EQ(taken.chosen.showHiddenFiles, c.hidden);
+        }
+    }
+}
+
+// The usage names both, long and short.
+TEST(CommandLineOptions, TheUsageListsTheTreeOptions)
+{
+    const std::string usage = usageText();
+    for (const char* form : {"-r, --recursive", "-a, --all", "[-r] [-a] [SOURCE TARGET | DIRECTORY]"})
+        EXPECT_NE(usage.find(form), std::string::npos) << form;
+}
+
+}  // namespace
