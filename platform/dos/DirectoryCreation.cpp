@@ -73,7 +73,8 @@ APIRET DosCreateDir(PCSZ pszDirName, PCSZ pszModel, DIRSTAMP* pStamp, BOOL* pfCr
     if (rc != NO_ERROR) return rc;
 
     struct stat there;
-    if (lstat(dir.host.c_str(), &there) == 0) return S_ISDIR(there.st_mode) ? NO_ERROR : ERROR_ACCESS_DENIED;
+    // A file or link in the way stays: told as the host tells a name taken.
+    if (lstat(dir.host.c_str(), &there) == 0) return S_ISDIR(there.st_mode) ? NO_ERROR : errorFromErrno(EEXIST);
     if (errno != ENOENT) return errorFromErrno(errno);
 
     // Reading the model follows links, as the listing shows directories.

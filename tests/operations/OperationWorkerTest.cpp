@@ -478,9 +478,9 @@ TEST_F(OperationWorker, StartsTheProgramsWithEachPathAsOneArgument)
          "\"/opt/My Editor/ed\" -f \"two words\""},
         // A row of a whole tree: its name is its path below the compared directory.
         {CMD_COMPARE, "C:\\A", "C:\\B", {"sub\\dir\\x.c"}, "Kerlwise.EXE", {{"/A/sub/dir/x.c", "/B/sub/dir/x.c"}},
-         {"Couldn't compare C:\\A\\sub\\dir\\x.c and C:\\B\\sub\\dir\\x.c with Kerlwise.EXE" + TAIL}},
+         {"Couldn't compare C:\\A\\sub\\dir\\x.c and C:\\B\\sub\\dir\\x.c with Kerlwise.EXE" + TAIL + NOT_FOUND + "Kerlwise.EXE"}},
         {CMD_TARGET_EDIT, "C:\\A", "C:\\B", {"sub\\x.c"}, "E.EXE", {{"/B/sub/x.c", "/A/sub/x.c"}},
-         {"Couldn't edit C:\\B\\sub\\x.c with E.EXE" + TAIL}},
+         {"Couldn't edit C:\\B\\sub\\x.c with E.EXE" + TAIL + NOT_FOUND + "E.EXE"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -1078,7 +1078,8 @@ TEST_F(OperationWorker, ATreePathPastTheLongestFailsWhole)
     run(CMD_COPY_TO_TARGET);
 
     EXPECT_EQ(boxTextsFrom(0), std::vector<std::string>{"Couldn't copy " + source.platform(tooLong) + " to " +
-                                                        target.platform(tooLong) + TAIL});
+                                                        target.platform(tooLong) + TAIL +
+                                                        "\nThe path would pass 260 characters"});
     EXPECT_EQ(appState.processedCount, 1u);
     EXPECT_EQ(readFile(target.host(onHost(fitting))), "just fits");
     EXPECT_FALSE(exists(target.host(onHost(tooLong))));
@@ -1131,7 +1132,7 @@ TEST_F(OperationWorker, AFileOrALinkInTheWayOfADirectoryFailsTheFile)
 
         EXPECT_EQ(boxTextsFrom(boxesBefore),
                   std::vector<std::string>{"Couldn't " + std::string(c.verb) + " " + from.platform(name) + " to " +
-                                           to.platform(name) + TAIL});
+                                           to.platform(name) + TAIL + "\nFile exists"});
         EXPECT_EQ(appState.processedCount, 1u) << "the next file goes on";
         EXPECT_EQ(readFile(to.host("after.txt")), "after");
         EXPECT_EQ(readFile(from.host("sub/dir/file.c")), "moving");
