@@ -37,4 +37,14 @@ APIRET errorFromErrno(int error)
     }
 }
 
+APIRET errorFromTrashErrno(int error)
+{
+    switch (error) {
+    case EXDEV:
+    case ENOTSUP:
+    case EMLINK: return ERROR_NO_TRASH;
+    default: return errorFromErrno(error);
+    }
+}
+
 }  // namespace dos
