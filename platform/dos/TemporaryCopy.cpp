@@ -124,6 +124,9 @@ APIRET TemporaryCopy::renameKeeping(const std::string& target)
     int error = keepInTrash(target, kept);
     // Gone meanwhile: nothing to keep, and nothing that comes now is replaced.
     if (error == ENOENT) return errorFromErrno(renameWithoutReplacing(target));
+    // Refused a hard link (a file system without them, or another's file
+    // under protected links): no Trash can keep this file.
+    if (error == EPERM) return ERROR_NO_TRASH;
     if (error != 0) return errorFromTrashErrno(error);
     if (rename(path_.c_str(), target.c_str()) == 0) return NO_ERROR;
     error = errno;
