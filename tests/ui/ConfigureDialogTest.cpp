@@ -386,11 +386,13 @@ TEST_F(Configuration, TheTrashCheckBoxShowsAndStoresTheSetting)
         appState.keepInTrash = c.opening;
         configure([&](HWND dialog) {
             HWND box = item(dialog, ID_KEEP_IN_TRASH);
-            ASSERT_NE(box, 0u);
-            EXPECT_EQ(textOf(box), "Keep deleted and replaced files in the Trash");
-            EXPECT_EQ(SHORT1FROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), c.opening);
-            if (c.click) desktop::click(box);
-            desktop::click(item(dialog, c.end));
+            EXPECT_NE(box, 0u);
+            if (box) {
+                EXPECT_EQ(textOf(box), "Keep deleted and replaced files in the Trash");
+                EXPECT_EQ(SHORT1FROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), c.opening);
+                if (c.click) desktop::click(box);
+            }
+            desktop::click(item(dialog, c.end));  // the dialog ends whatever was found
         });
         EXPECT_EQ(appState.keepInTrash, c.after);
         EXPECT_EQ(storedString("KeepInTrash"), c.stored ? c.stored : "<missing>");
