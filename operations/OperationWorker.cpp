@@ -177,9 +177,15 @@ std::string ownReason;
 // failed (a move whose copy was made but whose original stayed).
 std::atomic<bool> filesChanged{false};
 
+// A copy replaces an existing file; with the setting on, only once the old
+// file is kept in the Trash.
+ULONG copyOptions() { return DCPY_EXISTING | (appState.keepInTrash != 0 ? DCPY_KEEPREPLACED : 0); }
+
+// The original of a move goes for good once its copy is made: the file
+// lives on under its new name, so nothing of it needs the Trash.
 APIRET copyThenDelete(PCSZ first, PCSZ second)
 {
-    APIRET rc = DosCopy(first, second, DCPY_EXISTING);
+    APIRET rc = DosCopy(first, second, copyOptions());
     if (rc != NO_ERROR) return rc;
     filesChanged = true;
     if (sameFile(first, second)) {
@@ -356,7 +362,7 @@ APIRET act(Action action, PCSZ first, PCSZ second, STARTDATA& start, char* argum
     case Action::Compare:
         return startProgram(start, appState.compareProgram, first, second, arguments);
     case Action::Copy:
-        return DosCopy(first, second, DCPY_EXISTING);
+        return DosCopy(first, second, copyOptions());
     case Action::Move:
         return moveFile(first, second);
     case Action::Edit:
@@ -369,7 +375,7 @@ APIRET act(Action action, PCSZ first, PCSZ second, STARTDATA& start, char* argum
         return ERROR_GEN_FAILURE;
     }
     case Action::Delete:
-        return DosDelete(first);
+        return appState.keepInTrash != 0 ? DosTrash(first) : DosDelete(first);
     case Action::Protect:
         return protectFile(first);
     case Action::Unprotect:

@@ -30,19 +30,20 @@ struct CommandTexts {
     Dir first;      // the directory the command acts on
     ULONG rescan;   // whether a successful run changes the listings
     bool move;
+    bool deletes;   // says where the files go
 };
 
 constexpr CommandTexts COMMANDS[] = {
-    {CMD_COPY_TO_TARGET, "Copy", true, "From:", Dir::Source, 1, false},
-    {CMD_COPY_TO_SOURCE, "Copy", true, "From:", Dir::Target, 1, false},
-    {CMD_SOURCE_MOVE, "Move", true, "From:", Dir::Source, 1, true},
-    {CMD_TARGET_MOVE, "Move", true, "From:", Dir::Target, 1, true},
-    {CMD_SOURCE_DELETE, "Delete", false, "From:", Dir::Source, 1, false},
-    {CMD_TARGET_DELETE, "Delete", false, "From:", Dir::Target, 1, false},
-    {CMD_SOURCE_PROTECT, "Protect", false, "In:", Dir::Source, 0, false},
-    {CMD_TARGET_PROTECT, "Protect", false, "In:", Dir::Target, 0, false},
-    {CMD_SOURCE_UNPROTECT, "Unprotect", false, "In:", Dir::Source, 0, false},
-    {CMD_TARGET_UNPROTECT, "Unprotect", false, "In:", Dir::Target, 0, false},
+    {CMD_COPY_TO_TARGET, "Copy", true, "From:", Dir::Source, 1, false, false},
+    {CMD_COPY_TO_SOURCE, "Copy", true, "From:", Dir::Target, 1, false, false},
+    {CMD_SOURCE_MOVE, "Move", true, "From:", Dir::Source, 1, true, false},
+    {CMD_TARGET_MOVE, "Move", true, "From:", Dir::Target, 1, true, false},
+    {CMD_SOURCE_DELETE, "Delete", false, "From:", Dir::Source, 1, false, true},
+    {CMD_TARGET_DELETE, "Delete", false, "From:", Dir::Target, 1, false, true},
+    {CMD_SOURCE_PROTECT, "Protect", false, "In:", Dir::Source, 0, false, false},
+    {CMD_TARGET_PROTECT, "Protect", false, "In:", Dir::Target, 0, false, false},
+    {CMD_SOURCE_UNPROTECT, "Unprotect", false, "In:", Dir::Source, 0, false, false},
+    {CMD_TARGET_UNPROTECT, "Unprotect", false, "In:", Dir::Target, 0, false, false},
 };
 
 PCSZ directory(Dir dir) { return dir == Dir::Source ? appState.sourceDir : appState.targetDir; }
@@ -64,6 +65,11 @@ void setCommandTexts(HWND hwnd)
             WinSetDlgItemText(hwnd, ID_PROGRESS_LINE3, directory(c.first));
             WinSetDlgItemText(hwnd, ID_PROGRESS_LINE4, " ");
         }
+        // Under the texts above, beside the buttons: the Trash's setting as
+        // the run will find it.
+        if (c.deletes)
+            WinSetDlgItemText(hwnd, ID_PROGRESS_NOTE,
+                              appState.keepInTrash != 0 ? "Files go to the Trash." : "Files are deleted for good.");
         appState.rescanAfterCommand = c.rescan;
         // Different drives: the worker copies and deletes instead of moving.
         if (c.move) appState.moveByCopy = appState.sourceDir[0] != appState.targetDir[0] ? 1 : 0;

@@ -33,6 +33,12 @@ constexpr ULONG FIL_STANDARDL = 11;  // sizes in 64 bits: FILEFINDBUF3L, FILESTA
 
 // DosCopy options.
 constexpr ULONG DCPY_EXISTING = 0x0001;
+// Our own, with DCPY_EXISTING: a file the copy replaces is first kept in the
+// desktop's Trash of its file system (as DosTrash puts a file there), then
+// the copy is renamed over it, so the name never stands empty. Where the old
+// file cannot be kept (ERROR_NO_TRASH, ERROR_DISK_FULL, ...) it is not
+// replaced: the call fails and the target stays as it was.
+constexpr ULONG DCPY_KEEPREPLACED = 0x10000;
 
 // DosOpen: actions.
 constexpr ULONG OPEN_ACTION_FAIL_IF_EXISTS = 0x0000;
@@ -171,6 +177,12 @@ APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option);
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew);
 APIRET DosDelete(PCSZ pszFile);
 APIRET DosDeleteDir(PCSZ pszDir);
+// Our own extension: deletes as DosDelete does, with its rules (files only,
+// never a read-only one), but puts the file into the desktop's Trash of its
+// own file system, from where the desktop's file manager can bring it back.
+// ERROR_NO_TRASH when that file system has no Trash that may take it; the
+// file then stays where it was, as after any other failure.
+APIRET DosTrash(PCSZ pszFile);
 
 // Our own extensions, for Copy and Move into a tree of directories
 // (platform/dos/DirectoryCreation.cpp).

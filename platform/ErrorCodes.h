@@ -32,6 +32,14 @@ constexpr APIRET ERROR_ALREADY_RESET = 300;
 constexpr APIRET ERROR_CRITSEC_UNDERFLOW = 310;
 constexpr APIRET ERROR_TIMEOUT = 640;
 
+// Our own, above every code of the platform (they fit in 16 bits): the file's
+// file system has no Trash that may take it (the one there is a link, no
+// directory or another user's), or, for a file about to be replaced, no hard
+// links to keep it by. The file stays where it is, whole: it is neither
+// deleted for good nor copied to another disk's Trash. Never
+// ERROR_NOT_SAME_DEVICE, which callers take as "copy, then delete".
+constexpr APIRET ERROR_NO_TRASH = 0x10001;
+
 // Our own extension: why a call failed, in words for the user. The text is
 // the host system's own for the last failure a platform call on this thread
 // met ("Permission denied", "No space left on device") where that failure is

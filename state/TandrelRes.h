@@ -70,6 +70,7 @@
 #define ID_EDITOR_PROGRAM 1501
 #define ID_COMPARE_PROGRAM 1502
 #define ID_FONT_BUTTON 1503
+#define ID_KEEP_IN_TRASH 1504
 
 // Buttons of the file pop-up.
 #define ID_POPUP_EDIT 1301
@@ -87,6 +88,7 @@
 #define ID_PROGRESS_LINE2 1205
 #define ID_PROGRESS_LINE3 1206
 #define ID_PROGRESS_LINE4 1207
+#define ID_PROGRESS_NOTE 1208
 
 // Dialogs.
 #define DLG_DIRECTORIES 1000

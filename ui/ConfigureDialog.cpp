@@ -19,6 +19,7 @@ void initConfigure(HWND hwnd)
     WinSetDlgItemText(hwnd, ID_EDITOR_PROGRAM, appState.editorProgram);
     WinSendDlgItemMsg(hwnd, ID_COMPARE_PROGRAM, EM_SETTEXTLIMIT, MPFROMSHORT(PROGRAM_LIMIT), nullptr);
     WinSetDlgItemText(hwnd, ID_COMPARE_PROGRAM, appState.compareProgram);
+    WinSendDlgItemMsg(hwnd, ID_KEEP_IN_TRASH, BM_SETCHECK, MPFROMSHORT(appState.keepInTrash != 0 ? 1 : 0), nullptr);
     appState.pendingFont = appState.listFont;
     appState.pendingFontSize = appState.listFontSize;
     appState.pendingPointSize = static_cast<FIXED>(appState.listFontSize) << 16;
@@ -36,6 +37,7 @@ void storeConfiguration(HWND hwnd)
 {
     WinQueryDlgItemText(hwnd, ID_EDITOR_PROGRAM, PROGRAM_LIMIT + 1, appState.editorProgram);
     WinQueryDlgItemText(hwnd, ID_COMPARE_PROGRAM, PROGRAM_LIMIT + 1, appState.compareProgram);
+    appState.keepInTrash = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, ID_KEEP_IN_TRASH, BM_QUERYCHECK, nullptr, nullptr)) ? 1 : 0;
     appState.listFont = appState.pendingFont;
     appState.listFontSize = appState.pendingFontSize;
     saveSettings();

@@ -7,7 +7,11 @@
 namespace {
 
 PCSZ APPLICATION = "Tandrel";
-
+// "0" or "1": whether deleted and replaced files go to the Trash. A profile
+// from before the setting, or one that holds anything else, keeps them: the
+// safe side. Not one of the four, so its absence is no first run and is not
+// written back on loading.
+PCSZ KEEP_IN_TRASH = "KeepInTrash";
 
 void queryDefaultFont(HWND window, FONTMETRICS& metrics)
 {
@@ -72,6 +76,10 @@ ULONG loadSettings(HWND window)
         appState.listFontSize = static_cast<USHORT>(metrics.sNominalPointSize / 10);
         PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, "PSize", &appState.listFontSize, sizeof appState.listFontSize);
     }
+
+    char keep[8] = "";
+    PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, KEEP_IN_TRASH, "1", keep, sizeof keep);
+    appState.keepInTrash = std::strcmp(keep, "0") == 0 ? 0 : 1;
     return result;
 }
 
@@ -81,5 +89,6 @@ ULONG saveSettings()
     PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Compare", appState.compareProgram);
     PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, "FAttrs", &appState.listFont, sizeof(FATTRS));
     PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, "PSize", &appState.listFontSize, sizeof appState.listFontSize);
+    PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, KEEP_IN_TRASH, appState.keepInTrash != 0 ? "1" : "0");
     return 1;
 }

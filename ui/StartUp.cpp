@@ -50,6 +50,7 @@ void initialiseState()
     appState.fileMask = buffer("*");
     appState.editorProgram = buffer("E.EXE");
     appState.compareProgram = buffer("Kerlwise.EXE");
+    appState.keepInTrash = 1;  // until the settings are read: nothing is removed for good unasked
     appState.selectRule = SELECT_SOURCE_NEWER;
     appState.screenMode = SCREEN_ALL;
 

@@ -55,4 +55,14 @@ APIRET codeForErrno(int error)
     }
 }
 
+APIRET errorFromTrashErrno(int error)
+{
+    switch (error) {
+    case EXDEV:
+    case ENOTSUP:
+    case EMLINK: return ERROR_NO_TRASH;
+    default: return errorFromErrno(error);
+    }
+}
+
 }  // namespace dos

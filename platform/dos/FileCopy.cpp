@@ -1,9 +1,11 @@
 // DosCopy: the source goes into a temporary copy beside the target
 // (TemporaryCopy.h: data, times, permissions, owner, extended attributes,
 // written through to the disk), which is renamed over the target only when
-// all of it is written. Any failure removes the temporary file and leaves
-// the target as it was. Only a regular file, or a symbolic link, is ever
-// replaced: the link itself, never the file it names.
+// all of it is written. With DCPY_KEEPREPLACED the target is first kept in
+// the desktop's Trash, and is not replaced where it cannot be kept. Any
+// failure removes the temporary file and leaves the target as it was. Only
+// a regular file, or a symbolic link, is ever replaced: the link itself,
+// never the file it names (and the link is what the Trash keeps).
 #include "../DosFiles.h"
 #include "DriveTable.h"
 #include "ErrorMapping.h"
@@ -78,6 +80,7 @@ APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option)
     TemporaryCopy temporary(directoryOf(to.host));
     rc = temporary.create();
     if (rc == NO_ERROR) rc = temporary.fill(in, source);
-    if (rc == NO_ERROR) rc = temporary.place(to.host, TemporaryCopy::Placing::Replace);
+    const auto placing = option & DCPY_KEEPREPLACED ? TemporaryCopy::Placing::KeepReplaced : TemporaryCopy::Placing::Replace;
+    if (rc == NO_ERROR) rc = temporary.place(to.host, placing);
     return rc;
 }

@@ -1,5 +1,7 @@
-// Move and delete. The read-only rules are checked here, not left to the
-// kernel, so that they hold for every user, root included.
+// Move and delete, and delete into the desktop's Trash (Trash.h). The
+// read-only rules are checked here, not left to the kernel, so that they
+// hold for every user, root included; a file goes to the Trash only where
+// it could be deleted.
 //
 // A move never replaces: an existing target, whatever it is, makes it fail.
 // On one host file system it is a rename. Where the two paths lie on one
@@ -14,6 +16,7 @@
 #include "ErrorMapping.h"
 #include "FileStatus.h"
 #include "TemporaryCopy.h"
+#include "Trash.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -71,6 +74,19 @@ APIRET moveByCopying(const std::string& from, const std::string& to, const struc
     return unlink(from.c_str()) == 0 ? NO_ERROR : errorFromErrno(errno);
 }
 
+// Whether the file may be deleted: NO_ERROR, or the refusal. Files only;
+// a link counts as what it points at, as the searches show it.
+APIRET checkDeletable(const std::string& host)
+{
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0) return errorFromErrno(errno);
+    if (S_ISDIR(st.st_mode)) return errorFromErrno(EISDIR);
+    struct stat shown;  // a link counts as what it points at, as the searches show it
+    if (stat(host.c_str(), &shown) == 0 && (S_ISDIR(shown.st_mode) || isReadOnly(shown)))
+        return errorFromErrno(S_ISDIR(shown.st_mode) ? EISDIR : EACCES);
+    return NO_ERROR;
+}
+
 }  // namespace
 
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew)
@@ -96,15 +112,19 @@ APIRET DosDelete(PCSZ pszFile)
 {
     ResolvedPath file;
     APIRET rc = resolvePath(pszFile, file);
+    if (rc == NO_ERROR) rc = checkDeletable(file.host);
     if (rc != NO_ERROR) return rc;
-    struct stat st;
-    if (lstat(file.host.c_str(), &st) != 0) return errorFromErrno(errno);
-    if (S_ISDIR(st.st_mode)) return errorFromErrno(EISDIR);
-    struct stat shown;  // a link counts as what it points at, as the searches show it
-    if (stat(file.host.c_str(), &shown) == 0 && (S_ISDIR(shown.st_mode) || isReadOnly(shown)))
-        return errorFromErrno(S_ISDIR(shown.st_mode) ? EISDIR : EACCES);
     if (unlink(file.host.c_str()) != 0) return errorFromErrno(errno);
     return NO_ERROR;
+}
+
+APIRET DosTrash(PCSZ pszFile)
+{
+    ResolvedPath file;
+    APIRET rc = resolvePath(pszFile, file);
+    if (rc == NO_ERROR) rc = checkDeletable(file.host);
+    if (rc != NO_ERROR) return rc;
+    return errorFromTrashErrno(trashFile(file.host));
 }
 
 APIRET DosDeleteDir(PCSZ pszDir)

@@ -5,6 +5,7 @@
 #include "CopyMetadata.h"
 #include "ErrorMapping.h"
 #include "PendingWrites.h"
+#include "Trash.h"
 #include "../ErrorCodes.h"
 
 #include <fcntl.h>
@@ -117,6 +118,22 @@ int TemporaryCopy::renameWithoutReplacing(const std::string& target)
     return rename(path_.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
+APIRET TemporaryCopy::renameKeeping(const std::string& target)
+{
+    TrashEntry kept;
+    int error = keepInTrash(target, kept);
+    // Gone meanwhile: nothing to keep, and nothing that comes now is replaced.
+    if (error == ENOENT) return errorFromErrno(renameWithoutReplacing(target));
+    // Refused a hard link (a file system without them, or another's file
+    // under protected links): no Trash can keep this file.
+    if (error == EPERM) return ERROR_NO_TRASH;
+    if (error != 0) return errorFromTrashErrno(error);
+    if (rename(path_.c_str(), target.c_str()) == 0) return NO_ERROR;
+    error = errno;
+    forgetTrashEntry(kept);
+    return errorFromErrno(error);
+}
+
 APIRET TemporaryCopy::place(const std::string& target, Placing how)
 {
     // Written through before the rename wherever a crash could otherwise
@@ -125,18 +142,23 @@ APIRET TemporaryCopy::place(const std::string& target, Placing how)
     // for the run's end, when all are written through at once: until then
     // its source is there.
     struct stat existing;
-    const bool replacing = how == Placing::Replace && lstat(target.c_str(), &existing) == 0;
+    const bool replacing = how != Placing::NeverReplace && lstat(target.c_str(), &existing) == 0;
     const bool throughNow = replacing || how == Placing::NeverReplace;
     if (throughNow && fsync(fd_) != 0) {
         int error = errno;
         discard();
         return errorFromErrno(error);
     }
-    int error = how == Placing::Replace ? (rename(path_.c_str(), target.c_str()) == 0 ? 0 : errno)
-                                        : renameWithoutReplacing(target);
-    if (error != 0) {
+    APIRET rc;
+    if (how == Placing::Replace)
+        rc = errorFromErrno(rename(path_.c_str(), target.c_str()) == 0 ? 0 : errno);
+    else if (how == Placing::KeepReplaced && replacing)
+        rc = renameKeeping(target);
+    else  // never replacing; nor, while keeping, a file that came since the look
+        rc = errorFromErrno(renameWithoutReplacing(target));
+    if (rc != NO_ERROR) {
         discard();
-        return errorFromErrno(error);
+        return rc;
     }
     close(fd_);  // the lock goes with the temporary name
     fd_ = -1;

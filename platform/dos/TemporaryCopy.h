@@ -7,12 +7,15 @@
 //     file is made anew;
 //  2. fill: the data (CopyData.h) and what else a copy keeps
 //     (CopyMetadata.h);
-//  3. place: renamed to the target's name, replacing what is there or never
-//     replacing. A copy that replaces a file, or that never replaces (a
-//     move, whose source goes next), is written through to the disk before
-//     the rename, and a move's directory after it; a copy under a new name
-//     is noted (PendingWrites.h) and written through with the others at the
-//     end of the run.
+//  3. place: renamed to the target's name, replacing what is there, never
+//     replacing, or replacing only once the file there is kept in the
+//     desktop's Trash (Trash.h: a hard link, so the name never stands
+//     empty; should the rename then fail, the Trash's entry goes again; a
+//     file that cannot be kept is not replaced). A copy that replaces a
+//     file, or that never replaces (a move, whose source goes next), is
+//     written through to the disk before the rename, and a move's directory
+//     after it; a copy under a new name is noted (PendingWrites.h) and
+//     written through with the others at the end of the run.
 // The lock is held until the name is gone (step 3). Until step 3 has renamed
 // it, any failure, and the destructor, remove the file. One thread makes,
 // fills and places one; it owns the descriptor and the file until placed.
@@ -31,7 +34,7 @@ std::string directoryOf(const std::string& host);
 
 class TemporaryCopy {
 public:
-    enum class Placing { Replace, NeverReplace };
+    enum class Placing { Replace, KeepReplaced, NeverReplace };
 
     explicit TemporaryCopy(std::string directory);
     ~TemporaryCopy();
@@ -41,14 +44,16 @@ public:
     // Each returns NO_ERROR or the code of the failure; ERROR_PATH_NOT_FOUND
     // when the directory is missing, ERROR_INTERRUPT when the thread's copy
     // monitor stopped the fill, ERROR_ACCESS_DENIED when NeverReplace finds a
-    // target in place. Once place has renamed the file, a failure to write
-    // the directory through is still reported, with the file in place.
+    // target in place, ERROR_NO_TRASH (errorFromTrashErrno) when KeepReplaced
+    // cannot keep it. Once place has renamed the file, a failure to write the
+    // directory through is still reported, with the file in place.
     APIRET create();
     APIRET fill(int source, const struct stat& sourceStatus);
     APIRET place(const std::string& target, Placing how);
 
 private:
     int renameWithoutReplacing(const std::string& target);
+    APIRET renameKeeping(const std::string& target);
     void discard();
 
     std::string directory_;

@@ -231,6 +231,37 @@ TEST_F(ProgressDialog, NamesTheCommandItsDirectoriesAndTheBatch)
     }
 }
 
+TEST_F(ProgressDialog, ADeleteSaysWhereItsFilesGo)
+{
+    TempDir source, target;
+    source.writeFile("a", "a");
+    target.writeFile("a", "a");
+    compareAndSelectAll(source, target);
+    struct Case {
+        USHORT command;
+        ULONG keepInTrash;
+        std::string note;
+    };
+    const Case cases[] = {
+        {CMD_SOURCE_DELETE, 1, "Files go to the Trash."},
+        {CMD_TARGET_DELETE, 1, "Files go to the Trash."},
+        {CMD_SOURCE_DELETE, 0, "Files are deleted for good."},
+        {CMD_TARGET_DELETE, 0, "Files are deleted for good."},
+        {CMD_COPY_TO_TARGET, 1, ""},
+        {CMD_SOURCE_MOVE, 1, ""},
+        {CMD_TARGET_PROTECT, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + " " + std::to_string(c.keepInTrash));
+        appState.keepInTrash = c.keepInTrash;
+        runDialog(c.command, [&](HWND dialog) {
+            EXPECT_EQ(itemText(dialog, ID_PROGRESS_NOTE), c.note);
+            desktop::pressEscape(dialog);
+            EXPECT_TRUE(desktop::pumpUntil([dialog] { return !open(dialog); }));
+        });
+    }
+}
+
 TEST_F(ProgressDialog, MovesByCopyWhenTheDirectoriesBeginDifferently)
 {
     TempDir source, target;

@@ -1,5 +1,7 @@
+#include "platform/DosFiles.h"
 #include "platform/dos/Trash.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TrashInfoFields.h"
 
 #include <gtest/gtest.h>
 
@@ -70,39 +72,6 @@ std::vector<std::string> namesIn(const std::string& dir)
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The key=value lines of an info file, and its first line under "[Trash Info]".
-std::map<std::string, std::string> infoFields(const std::string& infoPath)
-{
-    std::map<std::string, std::string> fields;
-    std::string text = readFile(infoPath);
-    size_t start = 0;
-    int line = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        std::string row = text.substr(start, end - start);
-        if (line++ == 0) fields["[group]"] = row;
-        else if (size_t eq = row.find('='); eq != std::string::npos) fields[row.substr(0, eq)] = row.substr(eq + 1);
-        else fields["[bad line]"] = row;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return fields;
-}
-
-std::string decode(const std::string& encoded)
-{
-    std::string bytes;
-    for (size_t i = 0; i < encoded.size(); ++i) {
-        if (encoded[i] == '%' && i + 2 < encoded.size()) {
-            bytes += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            bytes += encoded[i];
-        }
-    }
-    return bytes;
 }
 
 bool isLink(const std::string& path)
@@ -462,6 +431,128 @@ TEST_F(HomeTrash, WhereNoHardLinkMayBeMadeNothingIsKeptAndNothingLeft)
     EXPECT_TRUE(namesIn(home.trash() + "/files").empty());
 }
 
+// DosTrash takes what DosDelete would take, and refuses what it would
+// refuse (read-only files and directories, even for root), with the same
+// codes: side by side on two like directories.
+TEST_F(HomeTrash, DosTrashFollowsTheRulesOfDosDelete)
+{
+    TempDir deleted;
+    for (const TempDir* dir : {&work, &deleted}) {
+        dir->writeFile("plain", "plain");
+        dir->writeFile("read-only", "kept", 0444);
+        dir->makeDir("dir");
+        symlink("read-only", dir->host("link to read-only").c_str());
+        symlink("dir", dir->host("link to dir").c_str());
+        symlink("nowhere", dir->host("dangling").c_str());
+    }
+    struct Case {
+        const char* name;
+        APIRET expected;
+    };
+    const Case cases[] = {
+        {"plain", NO_ERROR},
+        {"read-only", ERROR_ACCESS_DENIED},
+        {"dir", ERROR_ACCESS_DENIED},
+        {"link to read-only", ERROR_ACCESS_DENIED},
+        {"link to dir", ERROR_ACCESS_DENIED},
+        {"dangling", NO_ERROR},  // the link itself goes
+        {"missing", ERROR_FILE_NOT_FOUND},
+    };
+    std::vector<std::string> trashed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DosDelete(deleted.platform(c.name).c_str()), c.expected);
+        EXPECT_EQ(DosTrash(work.platform(c.name).c_str()), c.expected);
+        struct stat st;
+        EXPECT_EQ(lstat(work.host(c.name).c_str(), &st) == 0, lstat(deleted.host(c.name).c_str(), &st) == 0);
+        if (c.expected == NO_ERROR) trashed.push_back(c.name);
+    }
+    EXPECT_EQ(namesIn(work.path()), namesIn(deleted.path()));
+    std::sort(trashed.begin(), trashed.end());
+    EXPECT_EQ(namesIn(home.trash() + "/files"), trashed);
+    EXPECT_EQ(readFile(home.trash() + "/files/plain"), "plain");
+    EXPECT_TRUE(isLink(home.trash() + "/files/dangling"));
+    EXPECT_EQ(readFile(work.host("read-only")), "kept");
+}
+
+// DosCopy keeps the file it replaces only when asked, and keeps it as it
+// was: a link as the link. What it does not replace is not kept.
+TEST_F(HomeTrash, ACopyKeepsTheFileItReplacesWhenAsked)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> lay;
+        ULONG option;
+        APIRET expected;
+        const char* kept;  // what the Trash holds under "t": the old content, "link", or nothing
+    };
+    const ULONG keep = DCPY_EXISTING | DCPY_KEEPREPLACED;
+    const Case cases[] = {
+        {"replaces a file", [&] { work.writeFile("t", "old"); }, keep, NO_ERROR, "old"},
+        {"replaces a file, not asked to keep it", [&] { work.writeFile("t", "old"); }, DCPY_EXISTING, NO_ERROR,
+         nullptr},
+        {"replaces a link", [&] { symlink("named", work.host("t").c_str()); }, keep, NO_ERROR, "link"},
+        {"makes a new file", [] {}, keep, NO_ERROR, nullptr},
+        {"onto a read-only file", [&] { work.writeFile("t", "old", 0444); }, keep, ERROR_ACCESS_DENIED, nullptr},
+        {"onto itself", [&] { link(work.host("s").c_str(), work.host("t").c_str()); }, keep, NO_ERROR, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        std::filesystem::remove_all(home.trash(), ignored);
+        std::filesystem::remove(work.host("t"), ignored);
+        work.writeFile("s", "new");
+        work.writeFile("named", "the file a link names");
+        c.lay();
+        EXPECT_EQ(DosCopy(work.platform("s").c_str(), work.platform("t").c_str(), c.option), c.expected);
+        if (c.expected == NO_ERROR) {
+            EXPECT_EQ(readFile(work.host("t")), "new");
+        }
+        EXPECT_EQ(readFile(work.host("named")), "the file a link names");
+        EXPECT_EQ(namesIn(work.path()), (std::vector<std::string>{"named", "s", "t"})) << "nothing left beside them";
+        if (!c.kept) {
+            EXPECT_TRUE(namesIn(home.trash() + "/files").empty());
+            EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
+            continue;
+        }
+        const std::string kept = home.trash() + "/files/t";
+        if (std::string(c.kept) == "link") {
+            EXPECT_TRUE(isLink(kept));
+        } else {
+            EXPECT_EQ(readFile(kept), c.kept);
+        }
+        EXPECT_EQ(infoFields(home.trash() + "/info/t.trashinfo")["Path"], work.host("t"));
+    }
+}
+
+// A user who may not link the file he replaces (another's, under protected
+// hard links) cannot keep it: the copy fails as one without a Trash, and
+// the file stays.
+TEST_F(HomeTrash, ACopyOverAFileThatCannotBeLinkedLeavesItWhole)
+{
+    if (readFile("/proc/sys/fs/protected_hardlinks") != "1\n") GTEST_SKIP() << "hard links are not protected here";
+    chmod(home.dir.path().c_str(), 0755);
+    chmod(work.path().c_str(), 0755);
+    home.dir.makeDir("data", 0755);
+    chown((home.dir.path() + "/data").c_str(), NOBODY, NOBODY);
+    work.makeDir("shared", 0755);
+    chown(work.host("shared").c_str(), NOBODY, NOBODY);
+    work.writeFile("shared/new", "new");
+    chown(work.host("shared/new").c_str(), NOBODY, NOBODY);
+    work.writeFile("shared/roots", "root's", 0644);  // not read-only, yet not the user's to link
+    const std::string from = work.platform("shared/new"), to = work.platform("shared/roots");
+    std::optional<int> rc = asNobody([&] {
+        APIRET copied = DosCopy(from.c_str(), to.c_str(), DCPY_EXISTING | DCPY_KEEPREPLACED);
+        return copied == ERROR_NO_TRASH ? 0 : copied == NO_ERROR ? 1 : 2;
+    });
+    if (!rc) GTEST_SKIP() << "cannot become user 65534";
+    EXPECT_EQ(*rc, 0) << "1: replaced, 2: another failure";
+    EXPECT_EQ(readFile(work.host("shared/roots")), "root's");
+    EXPECT_EQ(namesIn(work.host("shared")), (std::vector<std::string>{"new", "roots"}));
+    EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
+    EXPECT_TRUE(namesIn(home.trash() + "/files").empty());
+}
+
 // A second file system: a small tmpfs mounted in the test's directory is
 // the top directory of its own trash.
 class TopdirTrash : public testing::Test {
@@ -620,6 +711,46 @@ TEST_F(TopdirTrash, AReadOnlyFileSystemOrTopIsAnErrorAndTheFileStays)
     ASSERT_EQ(mount(nullptr, top.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     EXPECT_EQ(dos::trashFile(top.host("sub/f")), EROFS);
     expectUntouched();
+}
+
+// Where the file's own file system has no Trash to take it, DosTrash says
+// so with a code of its own, never the "other device" that callers answer
+// by copying; a full or read-only file system keeps its usual codes.
+TEST_F(TopdirTrash, DosTrashNamesWhyTheTrashCouldNotTakeTheFile)
+{
+    struct Case {
+        const char* what;
+        std::function<bool()> prepare;
+        APIRET expected;
+    };
+    const Case cases[] = {
+        {"no Trash may be used", [&] { top.writeFile(".Trash-0", ""); return true; }, ERROR_NO_TRASH},
+        {"no inode left for the info file",
+         [&] {
+             if (mount(nullptr, top.path().c_str(), nullptr, MS_REMOUNT, "nr_inodes=16") != 0) return false;
+             for (const char* dir : {".Trash-0", ".Trash-0/files", ".Trash-0/info", "fill"}) top.makeDir(dir, 0700);
+             for (int i = 0;; ++i) {
+                 int fd = open(top.host("fill/" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                 if (fd < 0) return errno == ENOSPC;
+                 close(fd);
+             }
+         },
+         ERROR_DISK_FULL},
+        {"a read-only file system",
+         [&] { return mount(nullptr, top.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; },
+         ERROR_WRITE_PROTECT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(mount(nullptr, top.path().c_str(), nullptr, MS_REMOUNT, "nr_inodes=1024"), 0);
+        std::error_code ignored;
+        for (const char* name : {".Trash-0", "fill"}) std::filesystem::remove_all(top.host(name), ignored);
+        if (!c.prepare()) GTEST_SKIP() << "cannot prepare the file system: " << std::strerror(errno);
+        EXPECT_EQ(DosTrash(top.platform("sub/f").c_str()), c.expected);
+        expectUntouched();
+        EXPECT_TRUE(namesIn(top.host(".Trash-0/files")).empty());
+        EXPECT_TRUE(namesIn(top.host(".Trash-0/info")).empty());
+    }
 }
 
 TEST_F(TopdirTrash, ABindMountIsAMountOfItsOwn)

@@ -1,5 +1,6 @@
 // Test entry point: Qt's offscreen platform unless a display is asked for,
-// a private user profile and the default drive table for every process.
+// a private user profile and Trash and the default drive table for every
+// process.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
         if (mkdtemp(profileDir.data())) {
             setenv("USER_INI", (profileDir + "/user.ini").c_str(), 1);
             setenv("TANDREL_TEST_PROFILE", "1", 1);
+            // A Delete puts its files in the Trash: never the running user's.
+            setenv("XDG_DATA_HOME", (profileDir + "/data").c_str(), 1);
         }
     }
     testing::InitGoogleTest(&argc, argv);

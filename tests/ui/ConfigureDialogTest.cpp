@@ -1,4 +1,5 @@
 #include "ui/ConfigureDialog.h"
+#include "ui/SettingsStore.h"
 
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
@@ -147,7 +148,7 @@ TEST_F(Configuration, TheFontChooserOpensOnTheListFontAndThenOnThePendingChoice)
     EXPECT_EQ(seen[1].pointSize, 17.0);
 }
 
-TEST_F(Configuration, OkWithoutAChangeRewritesAllFourAndAppliesTheFontAgain)
+TEST_F(Configuration, OkWithoutAChangeRewritesEverySettingAndAppliesTheFontAgain)
 {
     // Stale values in the profile and on the view, unlike the program's own.
     PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Editor", "stale editor");
@@ -171,9 +172,9 @@ TEST_F(Configuration, OkWithoutAChangeRewritesAllFourAndAppliesTheFontAgain)
 
     expectSameSettings(before);
     std::vector<std::string> keys = profileKeys();
-    for (const char* key : {"Editor", "Compare", "FAttrs", "PSize"})
+    for (const char* key : {"Editor", "Compare", "FAttrs", "PSize", "KeepInTrash"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
-    EXPECT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys.size(), 5u);
     EXPECT_EQ(storedString("Editor"), before.editor);
     EXPECT_EQ(storedString("Compare"), before.compare);
     EXPECT_TRUE(sameFont(storedFont(), before.font));
@@ -360,7 +361,63 @@ TEST_F(Configuration, TheDialogEndsWithOneOnlyAfterOk)
         desktop::onDialog(DLG_CONFIGURE, c.end);
         EXPECT_EQ(WinDlgBox(HWND_DESKTOP, appState.hwndClient, configureDlgProc, 0, DLG_CONFIGURE, nullptr), c.result);
         // Only OK writes the profile.
-        EXPECT_EQ(profileKeys().size(), c.result == 1 ? 4u : 0u);
+        EXPECT_EQ(profileKeys().size(), c.result == 1 ? 5u : 0u);
+    }
+}
+
+// The check box starts from the setting; OK stores it, in the program and
+// in the profile, Cancel forgets a change.
+TEST_F(Configuration, TheTrashCheckBoxShowsAndStoresTheSetting)
+{
+    struct Case {
+        ULONG opening;
+        bool click;
+        ULONG end;  // DID_OK or DID_CANCEL
+        ULONG after;
+        const char* stored;  // the profile's value; null when nothing is written
+    };
+    const Case cases[] = {
+        {1, false, DID_OK, 1, "1"}, {1, true, DID_OK, 0, "0"},       {0, true, DID_OK, 1, "1"},
+        {0, false, DID_OK, 0, "0"}, {1, true, DID_CANCEL, 1, nullptr}, {0, true, DID_CANCEL, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.opening) + (c.click ? " clicked " : " ") + (c.end == DID_OK ? "OK" : "Cancel"));
+        PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, nullptr, nullptr, 0);
+        appState.keepInTrash = c.opening;
+        configure([&](HWND dialog) {
+            HWND box = item(dialog, ID_KEEP_IN_TRASH);
+            EXPECT_NE(box, 0u);
+            if (box) {
+                EXPECT_EQ(textOf(box), "Keep deleted and replaced files in the Trash");
+                EXPECT_EQ(SHORT1FROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), c.opening);
+                if (c.click) desktop::click(box);
+            }
+            desktop::click(item(dialog, c.end));  // the dialog ends whatever was found
+        });
+        EXPECT_EQ(appState.keepInTrash, c.after);
+        EXPECT_EQ(storedString("KeepInTrash"), c.stored ? c.stored : "<missing>");
+    }
+}
+
+// The setting came after the other four: a profile without it, or with a
+// value other than "0", keeps files in the Trash. Its absence is no first
+// run, and reading the profile writes nothing back.
+TEST_F(Configuration, AProfileWithoutTheTrashSettingKeepsFilesInTheTrash)
+{
+    struct Case {
+        const char* stored;  // null: no such key
+        ULONG read;
+    };
+    const Case cases[] = {{nullptr, 1}, {"0", 0}, {"1", 1}, {"", 1}, {"no", 1}, {"0 ", 1}};
+    saveSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? std::string("\"") + c.stored + "\"" : "missing");
+        PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "KeepInTrash", c.stored);
+        const std::string profile = profileText();
+        appState.keepInTrash = 7;
+        EXPECT_EQ(loadSettings(appState.hwndClient), 1u) << "not a first run";
+        EXPECT_EQ(appState.keepInTrash, c.read);
+        EXPECT_EQ(profileText(), profile);
     }
 }
 

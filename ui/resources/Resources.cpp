@@ -73,21 +73,26 @@ void registerDirectoriesDialog()
 
 void registerConfigureDialog()
 {
+    // The Trash's check box has a row of its own above the buttons, and its
+    // text a line as wide as the dialog: the groups stand 12 units higher and
+    // everything is 60 units wider than the dialog was without it.
     WinRegisterDialogTemplate({DLG_CONFIGURE,
                                "Configuration",
                                DIALOG_STYLE,
                                DIALOG_FRAME,
                                0,
                                0,
-                               156,
-                               93,
-                               {{WC_STATIC, "Editor", 999, GROUP_BOX, 3, 57, 150, 28},
-                                {WC_ENTRYFIELD, "", ID_EDITOR_PROGRAM, ENTRY_FIELD, 8, 65, 140, 8},
-                                {WC_STATIC, "Compare", 999, GROUP_BOX, 3, 24, 150, 28},
-                                {WC_ENTRYFIELD, "", ID_COMPARE_PROGRAM, ENTRY_FIELD, 8, 32, 140, 8},
+                               216,
+                               105,
+                               {{WC_STATIC, "Editor", 999, GROUP_BOX, 3, 69, 210, 28},
+                                {WC_ENTRYFIELD, "", ID_EDITOR_PROGRAM, ENTRY_FIELD, 8, 77, 200, 8},
+                                {WC_STATIC, "Compare", 999, GROUP_BOX, 3, 36, 210, 28},
+                                {WC_ENTRYFIELD, "", ID_COMPARE_PROGRAM, ENTRY_FIELD, 8, 44, 200, 8},
+                                {WC_BUTTON, "Keep deleted and replaced files in the Trash", ID_KEEP_IN_TRASH,
+                                 BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 3, 21, 210, 10},
                                 {WC_BUTTON, "OK", DID_OK, OK_BUTTON, 3, 3, 40, 14},
                                 {WC_BUTTON, "Cancel", DID_CANCEL, PUSH_BUTTON, 48, 3, 40, 14},
-                                {WC_BUTTON, "Font...", ID_FONT_BUTTON, PUSH_BUTTON, 90, 3, 63, 14}}});
+                                {WC_BUTTON, "Font...", ID_FONT_BUTTON, PUSH_BUTTON, 150, 3, 63, 14}}});
 }
 
 void registerSelectDialog()
@@ -137,7 +142,11 @@ void registerProgressDialog()
                                 {WC_STATIC, "Text", ID_PROGRESS_LINE4, LINE, 3, 114, 168, 8},
                                 {WC_STATIC, "Text", ID_PROGRESS_LINE3, LINE, 3, 123, 168, 8},
                                 {WC_STATIC, "Text", ID_PROGRESS_LINE2, LINE, 3, 132, 168, 8},
-                                {WC_STATIC, "Text", ID_PROGRESS_LINE1, LINE, 3, 141, 168, 8}}});
+                                {WC_STATIC, "Text", ID_PROGRESS_LINE1, LINE, 3, 141, 168, 8},
+                                // Where a Delete's files go: two lines beside the buttons, the
+                                // one place the dialog has room for them.
+                                {WC_STATIC, "", ID_PROGRESS_NOTE, SS_TEXT | DT_LEFT | DT_VCENTER | DT_WORDBREAK | WS_VISIBLE,
+                                 98, 4, 73, 17}}});
 }
 
 // The pop-ups: borderless panels of stacked buttons; their places and sizes
