@@ -28,6 +28,9 @@ const char* wordsFor(APIRET rc)
     case ERROR_DISK_FULL: return "No space left on device";
     case ERROR_FILENAME_EXCED_RANGE: return "The path would pass 260 characters";
     case ERROR_INTERRUPT: return "Interrupted";
+    case ERROR_NO_TRASH:
+        return "No Trash on its disk can keep the file. To delete or replace it for good, clear \"Keep deleted "
+               "and replaced files in the Trash\" under Configure";
     case ERROR_GEN_FAILURE:
     case ERROR_READ_FAULT:
     case ERROR_WRITE_FAULT: return "Input/output error";

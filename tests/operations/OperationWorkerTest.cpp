@@ -1206,14 +1206,6 @@ struct Side {
 // A blank, a '%' and bytes that are no UTF-8: the info file keeps them all.
 const std::string TRASHED_NAME = "old report 100% \xE9t\xE9.txt";
 
-// The first line of each question: the lead line, whatever reason follows it.
-std::vector<std::string> firstLines(const std::vector<std::string>& texts)
-{
-    std::vector<std::string> lines;
-    for (const std::string& text : texts) lines.push_back(text.substr(0, text.find('\n')));
-    return lines;
-}
-
 std::vector<std::string> infoNames(const std::vector<std::string>& names)
 {
     std::vector<std::string> info;
@@ -1388,11 +1380,14 @@ TEST_F(TrashCommands, AFileTheTrashCannotTakeStaysWholeAndTheQuestionComes)
         const char* what;
         Unfit unfit;
         bool targetOnOther;  // the target directory on the tmpfs, else on the home's file system
+        const char* reason;  // the question's last line
     };
     const Fault faults[] = {
-        {"no Trash may be used on its file system", Unfit::NoTrash, true},
-        {"the home Trash cannot be written", Unfit::TrashReadOnly, false},
-        {"its file system is full", Unfit::DiskFull, true},
+        {"no Trash may be used on its file system", Unfit::NoTrash, true,
+         "No Trash on its disk can keep the file. To delete or replace it for good, clear \"Keep deleted and "
+         "replaced files in the Trash\" under Configure"},
+        {"the home Trash cannot be written", Unfit::TrashReadOnly, false, "Read-only file system"},
+        {"its file system is full", Unfit::DiskFull, true, "No space left on device"},
     };
     struct Command {
         USHORT command;
@@ -1446,7 +1441,7 @@ TEST_F(TrashCommands, AFileTheTrashCannotTakeStaysWholeAndTheQuestionComes)
             EXPECT_EQ(appState.processedCount, 0u);
             const std::string question = replaced(replaced(c.question, "$S", from.platform + "\\" + TRASHED_NAME), "$T",
                                                   to.platform + "\\" + TRASHED_NAME) + TAIL;
-            EXPECT_EQ(firstLines(boxTextsFrom(boxesBefore)), std::vector<std::string>{question});
+            EXPECT_EQ(boxTextsFrom(boxesBefore), std::vector<std::string>{question + "\n" + f.reason});
             EXPECT_EQ(entriesOf(from.host), std::vector<std::string>{TRASHED_NAME});
             EXPECT_EQ(entriesOf(to.host), std::vector<std::string>{TRASHED_NAME}) << "no copy left beside it";
             EXPECT_TRUE(entriesOf(trash + "/files").empty());
