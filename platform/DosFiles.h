@@ -23,6 +23,13 @@ constexpr ULONG MUST_HAVE_SYSTEM = FILE_SYSTEM << 8;
 constexpr ULONG MUST_HAVE_DIRECTORY = FILE_DIRECTORY << 8;
 constexpr ULONG MUST_HAVE_ARCHIVED = FILE_ARCHIVED << 8;
 
+// Our own extension, for walking a tree, given with FILE_DIRECTORY: every
+// directory comes back whatever the name mask says (the mask still chooses
+// among the files); "." and ".." never come back; and a symbolic link to a
+// directory does not come back at all, so that a walk never follows one.
+// Links to files are followed, as in every search.
+constexpr ULONG FIND_WALK = 0x00010000;
+
 // Search handles.
 constexpr HDIR HDIR_SYSTEM = 1;
 constexpr HDIR HDIR_CREATE = 0xFFFFFFFFu;
@@ -126,6 +133,11 @@ struct FILEFINDBUF3L {
     UCHAR cchName;
     CHAR achName[256];
     LONGLONG lastWriteSeconds;  // seconds since 1970-01-01 00:00 UTC
+    // This platform adds the entry's identity: two names with the same
+    // volume and file number are the same file or directory (a directory
+    // reached a second time, e.g. through a bind mount).
+    ULONGLONG volumeId;
+    ULONGLONG fileId;
 };
 
 static_assert(alignof(FILEFINDBUF3L) == alignof(LONGLONG));
@@ -165,6 +177,11 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
                     ULONG cbBuf, PULONG pcFileNames, ULONG ulInfoLevel);
 APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames);
 APIRET DosFindClose(HDIR hDir);
+
+// Our own extension. The identity of what a path names (links followed),
+// as FILEFINDBUF3L gives it for a found entry: where a walk of a tree
+// starts, which it must not enter again from below.
+APIRET DosQueryPathIdentity(PCSZ pszPathName, ULONGLONG* pVolumeId, ULONGLONG* pFileId);
 
 // Copy, move and delete.
 APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option);

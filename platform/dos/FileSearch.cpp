@@ -1,7 +1,11 @@
 // Directory searches: the whole directory is read, filtered and sorted when
 // the search starts, then handed out one entry per call. HDIR_SYSTEM is the
 // calling thread's own search, so searches on two threads never meet;
-// handles from HDIR_CREATE are process-wide.
+// handles from HDIR_CREATE are process-wide. A search for walking a tree
+// (FIND_WALK) returns every directory whatever the mask, never "." or "..",
+// and no symbolic link to a directory; DosQueryPathIdentity gives the
+// identity of where a walk starts, as the large find record gives that of
+// each entry.
 #include "../DosFiles.h"
 #include "DriveTable.h"
 #include "ErrorMapping.h"
@@ -90,6 +94,8 @@ void fillBuffer(ULONG level, const FoundEntry& entry, PVOID buffer)
         put(bytes, offsetof(FILEFINDBUF3L, cbFile), entry.size);
         put(bytes, offsetof(FILEFINDBUF3L, cbFileAlloc), entry.allocated);
         put(bytes, offsetof(FILEFINDBUF3L, lastWriteSeconds), entry.lastWriteSeconds);
+        put(bytes, offsetof(FILEFINDBUF3L, volumeId), entry.volumeId);
+        put(bytes, offsetof(FILEFINDBUF3L, fileId), entry.fileId);
     } else {
         putCommon<FILEFINDBUF3>(entry, bytes);
         put(bytes, offsetof(FILEFINDBUF3, cbFile), clampedSize(entry.size));
@@ -105,6 +111,8 @@ void addEntry(FoundEntries& entries, const DirectoryStamps& stamps, const char* 
     entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<LONGLONG>(st.st_size);
     entry.allocated = static_cast<LONGLONG>(st.st_blocks) * 512;
     entry.lastWriteSeconds = static_cast<LONGLONG>(st.st_mtim.tv_sec);
+    entry.volumeId = static_cast<ULONGLONG>(st.st_dev);
+    entry.fileId = static_cast<ULONGLONG>(st.st_ino);
     stamps.toDateTime(st.st_mtim, entry.writeDate, entry.writeTime);
     if (st.st_atim.tv_sec == st.st_mtim.tv_sec) {
         entry.accessDate = entry.writeDate;
@@ -144,6 +152,20 @@ void splitSpec(const std::string& fileSpec, std::string& directory, std::string&
     }
 }
 
+// Whether a walk passes over a name that the mask does not match: only a
+// directory can still be wanted, and a link to one is never walked into.
+bool mayBeDirectory(const dirent& item) { return item.d_type == DT_DIR || item.d_type == DT_UNKNOWN || item.d_type == DT_LNK; }
+
+// For a walk: whether a name whose status (links followed) shows a
+// directory is a symbolic link to it, which the walk leaves alone.
+bool linkedDirectory(int dirFd, const dirent& item)
+{
+    if (item.d_type == DT_LNK) return true;
+    if (item.d_type != DT_UNKNOWN) return false;
+    struct stat own;
+    return fstatat(dirFd, item.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+}
+
 APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULONG attributes,
                      FoundEntries& entries)
 {
@@ -151,18 +173,22 @@ APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULO
     if (!dir) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
     int dirFd = dirfd(dir);
     bool atRoot = directory.parts.empty();
+    const bool walk = (attributes & FIND_WALK) && (attributes & FILE_DIRECTORY);
     const DirectoryStamps stamps;
     while (dirent* item = readdir(dir)) {
         const char* name = item->d_name;
         bool dotEntry = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-        if (dotEntry && atRoot) continue;
+        if (dotEntry && (atRoot || walk)) continue;
         // A host name with a backslash cannot be written as a platform path,
         // nor one longer than a path's component (some file systems allow it).
         size_t nameLength = std::strlen(name);
         if (nameLength > MAX_NAME_LENGTH || std::memchr(name, '\\', nameLength)) continue;
-        if (!maskMatches(mask, name)) continue;
+        bool matches = maskMatches(mask, name);
+        if (!matches && !(walk && mayBeDirectory(*item))) continue;
         struct stat st;
         if (fstatat(dirFd, name, &st, 0) != 0) continue;  // dangling link or gone meanwhile
+        if (walk && S_ISDIR(st.st_mode) && linkedDirectory(dirFd, *item)) continue;
+        if (!matches && !S_ISDIR(st.st_mode)) continue;
         if (!attributesWanted(attributesOf(st, name), attributes)) continue;
         addEntry(entries, stamps, name, nameLength, st);
     }
@@ -247,4 +273,17 @@ APIRET DosFindClose(HDIR hDir)
     }
     std::lock_guard<std::mutex> lock(searchMutex);
     return searches.erase(hDir) ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
+
+APIRET DosQueryPathIdentity(PCSZ pszPathName, ULONGLONG* pVolumeId, ULONGLONG* pFileId)
+{
+    if (!pszPathName || !pVolumeId || !pFileId) return ERROR_INVALID_PARAMETER;
+    ResolvedPath path;
+    APIRET rc = resolvePath(pszPathName, path);
+    if (rc != NO_ERROR) return rc;
+    struct stat st;
+    if (stat(path.host.c_str(), &st) != 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
+    *pVolumeId = static_cast<ULONGLONG>(st.st_dev);
+    *pFileId = static_cast<ULONGLONG>(st.st_ino);
+    return NO_ERROR;
 }
