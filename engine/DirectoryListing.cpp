@@ -70,13 +70,8 @@ struct Listing {
     bool inOrder = true;  // every directory's files stand after the one before
 };
 
-// A directory found by a walk, to be entered after its parent's files.
-struct Subdirectory {
-    std::string relative;  // its path below the compared directory
-    bool identified;
-    ULONGLONG volumeId;
-    ULONGLONG fileId;
-};
+// The directories a walk has read, by their identity.
+using Entered = std::set<std::pair<ULONGLONG, ULONGLONG>>;
 
 // Stores one found file, named `relative`\name (or name alone), at the end
 // of the listing; false when no memory, after the message.
@@ -114,20 +109,28 @@ bool appendFound(Listing& listing, const FILEFINDBUF3L& found, const std::string
 }
 
 // Lists the files that the search of `pattern` finds at the end of the
-// listing, named below `relative`; with a walk's attributes, the
-// subdirectories it finds go to `subdirectories`, and names whose path would
-// not fit a find record are left out and `tooLong` set. The entries come in
+// listing, named below `relative`. With a walk's attributes, the paths of
+// the subdirectories it finds go to `subdirectories`, names whose path would
+// not fit a find record are left out and `tooLong` set, and a directory that
+// is in `entered` already adds nothing (it is reached a second way, as
+// through a bind mount of one of its ancestors). The entries come in
 // the search's byte order, which is name order unless capitals stand among
 // small letters: then this directory's run of entries is sorted once, so the
 // listing never costs more than n log n. The search's first result.
 APIRET listFound(Listing& listing, PCSZ pattern, ULONG attributes, const std::string& relative,
-                 std::vector<Subdirectory>& subdirectories, bool& tooLong)
+                 std::vector<std::string>& subdirectories, bool& tooLong, Entered* entered)
 {
     // The large-file level gives whole sizes and exact stamps.
     HDIR handle = HDIR_SYSTEM;
     FILEFINDBUF3L found;
     ULONG searchCount = 1;
     APIRET first = DosFindFirst(pattern, &handle, attributes, &found, sizeof found, &searchCount, FIL_STANDARDL);
+    ULONGLONG volumeId, fileId;
+    if (first == NO_ERROR && entered && DosQueryFindIdentity(handle, &volumeId, &fileId) == NO_ERROR &&
+        !entered->insert({volumeId, fileId}).second) {
+        DosFindClose(handle);
+        return first;
+    }
     FileEntry* head = listing.last;  // this directory's files follow it
     bool runInOrder = true;
     const size_t prefix = relative.empty() ? 0 : relative.size() + 1;
@@ -135,8 +138,7 @@ APIRET listFound(Listing& listing, PCSZ pattern, ULONG attributes, const std::st
         if (prefix + found.cchName > MAX_LISTED_NAME) {
             tooLong = true;
         } else if (found.attrFile & FILE_DIRECTORY) {
-            std::string path = prefix ? relative + '\\' + found.achName : std::string(found.achName);
-            subdirectories.push_back({std::move(path), true, found.volumeId, found.fileId});
+            subdirectories.push_back(prefix ? relative + '\\' + found.achName : std::string(found.achName));
         } else {
             FileEntry* previous = listing.last;
             if (appendFound(listing, found, relative) && runInOrder && previous != head && before(listing.last, previous))
@@ -270,34 +272,29 @@ PCSZ namePartOf(PCSZ mask)
 bool readWhole(APIRET rc) { return rc == NO_ERROR || rc == ERROR_NO_MORE_FILES || rc == ERROR_FILE_NOT_FOUND; }
 
 // Lists the tree below `directory` depth first: each directory's files, then
-// its subdirectories in name order. A directory is entered once, however
-// often it is met (a bind mount of one of its ancestors); links to
-// directories are never followed (the search leaves them out).
+// its subdirectories in name order. A directory is read once, however often
+// it is met; links to directories are never followed (the search leaves
+// them out).
 void walkTree(Listing& listing, PCSZ directory, ULONG attributes, ListingGaps* gaps)
 {
     PCSZ mask = namePartOf(appState.fileMask);
-    std::set<std::pair<ULONGLONG, ULONGLONG>> entered;
+    Entered entered;
     // Next on top: a directory's subdirectories are pushed last to first.
-    std::vector<Subdirectory> pending;
-    Subdirectory root{std::string(), false, 0, 0};
-    root.identified = DosQueryPathIdentity(directory, &root.volumeId, &root.fileId) == NO_ERROR;
-    pending.push_back(std::move(root));
-    std::vector<Subdirectory> found;
+    std::vector<std::string> pending{std::string()};
+    std::vector<std::string> found;
     while (listing.ok && !pending.empty()) {
-        Subdirectory here = std::move(pending.back());
+        std::string relative = std::move(pending.back());
         pending.pop_back();
-        if (here.identified && !entered.insert({here.volumeId, here.fileId}).second) continue;
-        std::string path = joined(directory, here.relative);
+        std::string path = joined(directory, relative);
         char pattern[CCHMAXPATH + 1];
         bool tooLong = false;
         found.clear();
         if (!searchPattern(path.c_str(), mask, pattern) ||
-            !readWhole(listFound(listing, pattern, attributes, here.relative, found, tooLong)) || tooLong) {
+            !readWhole(listFound(listing, pattern, attributes, relative, found, tooLong, &entered)) || tooLong) {
             if (gaps) gaps->add(path);
         }
-        std::stable_sort(found.begin(), found.end(), [](const Subdirectory& a, const Subdirectory& b) {
-            return compareNames(a.relative.c_str(), b.relative.c_str()) < 0;
-        });
+        std::stable_sort(found.begin(), found.end(),
+                         [](const std::string& a, const std::string& b) { return compareNames(a.c_str(), b.c_str()) < 0; });
         for (auto sub = found.rbegin(); sub != found.rend(); ++sub) pending.push_back(std::move(*sub));
     }
 }
@@ -339,9 +336,9 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
         if (appState.includeSubdirectories) {
             walkTree(listing, directory, attributes | FILE_DIRECTORY | FIND_WALK, gaps);
         } else {
-            std::vector<Subdirectory> none;
+            std::vector<std::string> none;
             bool tooLong = false;
-            listFound(listing, pattern, attributes, std::string(), none, tooLong);
+            listFound(listing, pattern, attributes, std::string(), none, tooLong, nullptr);
         }
         if (!listing.ok) ok = 0;
     }

@@ -133,11 +133,6 @@ struct FILEFINDBUF3L {
     UCHAR cchName;
     CHAR achName[256];
     LONGLONG lastWriteSeconds;  // seconds since 1970-01-01 00:00 UTC
-    // This platform adds the entry's identity: two names with the same
-    // volume and file number are the same file or directory (a directory
-    // reached a second time, e.g. through a bind mount).
-    ULONGLONG volumeId;
-    ULONGLONG fileId;
 };
 
 static_assert(alignof(FILEFINDBUF3L) == alignof(LONGLONG));
@@ -178,10 +173,12 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
 APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames);
 APIRET DosFindClose(HDIR hDir);
 
-// Our own extension. The identity of what a path names (links followed),
-// as FILEFINDBUF3L gives it for a found entry: where a walk of a tree
-// starts, which it must not enter again from below.
-APIRET DosQueryPathIdentity(PCSZ pszPathName, ULONGLONG* pVolumeId, ULONGLONG* pFileId);
+// Our own extension. The identity of the directory that the open search
+// hDir read: two searches with the same volume and file number read the
+// same directory, however it was named (a bind mount that leads back up a
+// tree). Asked after DosFindFirst, so that a walk can tell a directory it
+// has entered before. ERROR_INVALID_HANDLE when no search is open.
+APIRET DosQueryFindIdentity(HDIR hDir, ULONGLONG* pVolumeId, ULONGLONG* pFileId);
 
 // Copy, move and delete.
 APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option);

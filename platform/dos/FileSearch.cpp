@@ -3,9 +3,9 @@
 // calling thread's own search, so searches on two threads never meet;
 // handles from HDIR_CREATE are process-wide. A search for walking a tree
 // (FIND_WALK) returns every directory whatever the mask, never "." or "..",
-// and no symbolic link to a directory; DosQueryPathIdentity gives the
-// identity of where a walk starts, as the large find record gives that of
-// each entry.
+// and no symbolic link to a directory; DosQueryFindIdentity gives the
+// identity of the directory an open search read, taken from the directory
+// as it was opened, so that no rename or link between two calls can swap it.
 #include "../DosFiles.h"
 #include "DriveTable.h"
 #include "ErrorMapping.h"
@@ -33,6 +33,9 @@ struct Search {
     FoundEntries entries;
     ULONG level = FIL_STANDARD;  // fixed by DosFindFirst for the handle
     bool open = false;
+    // The directory read, as its device and inode.
+    ULONGLONG volumeId = 0;
+    ULONGLONG fileId = 0;
 };
 
 // HDIR_SYSTEM: one per thread, so it needs neither the map nor the lock.
@@ -94,8 +97,6 @@ void fillBuffer(ULONG level, const FoundEntry& entry, PVOID buffer)
         put(bytes, offsetof(FILEFINDBUF3L, cbFile), entry.size);
         put(bytes, offsetof(FILEFINDBUF3L, cbFileAlloc), entry.allocated);
         put(bytes, offsetof(FILEFINDBUF3L, lastWriteSeconds), entry.lastWriteSeconds);
-        put(bytes, offsetof(FILEFINDBUF3L, volumeId), entry.volumeId);
-        put(bytes, offsetof(FILEFINDBUF3L, fileId), entry.fileId);
     } else {
         putCommon<FILEFINDBUF3>(entry, bytes);
         put(bytes, offsetof(FILEFINDBUF3, cbFile), clampedSize(entry.size));
@@ -111,8 +112,6 @@ void addEntry(FoundEntries& entries, const DirectoryStamps& stamps, const char* 
     entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<LONGLONG>(st.st_size);
     entry.allocated = static_cast<LONGLONG>(st.st_blocks) * 512;
     entry.lastWriteSeconds = static_cast<LONGLONG>(st.st_mtim.tv_sec);
-    entry.volumeId = static_cast<ULONGLONG>(st.st_dev);
-    entry.fileId = static_cast<ULONGLONG>(st.st_ino);
     stamps.toDateTime(st.st_mtim, entry.writeDate, entry.writeTime);
     if (st.st_atim.tv_sec == st.st_mtim.tv_sec) {
         entry.accessDate = entry.writeDate;
@@ -166,12 +165,17 @@ bool linkedDirectory(int dirFd, const dirent& item)
     return fstatat(dirFd, item.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
 }
 
-APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULONG attributes,
-                     FoundEntries& entries)
+APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULONG attributes, Search& search)
 {
+    FoundEntries& entries = search.entries;
     DIR* dir = opendir(directory.host.c_str());
     if (!dir) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
     int dirFd = dirfd(dir);
+    struct stat own;
+    if (fstat(dirFd, &own) == 0) {
+        search.volumeId = static_cast<ULONGLONG>(own.st_dev);
+        search.fileId = static_cast<ULONGLONG>(own.st_ino);
+    }
     bool atRoot = directory.parts.empty();
     const bool walk = (attributes & FIND_WALK) && (attributes & FILE_DIRECTORY);
     const DirectoryStamps stamps;
@@ -234,7 +238,7 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
 
     Search search;
     search.level = ulInfoLevel;
-    rc = readDirectory(resolved, mask, flAttribute, search.entries);
+    rc = readDirectory(resolved, mask, flAttribute, search);
     if (rc != NO_ERROR) return rc;
     if (search.entries.size() == 0) return ERROR_NO_MORE_FILES;
 
@@ -275,15 +279,20 @@ APIRET DosFindClose(HDIR hDir)
     return searches.erase(hDir) ? NO_ERROR : ERROR_INVALID_HANDLE;
 }
 
-APIRET DosQueryPathIdentity(PCSZ pszPathName, ULONGLONG* pVolumeId, ULONGLONG* pFileId)
+APIRET DosQueryFindIdentity(HDIR hDir, ULONGLONG* pVolumeId, ULONGLONG* pFileId)
 {
-    if (!pszPathName || !pVolumeId || !pFileId) return ERROR_INVALID_PARAMETER;
-    ResolvedPath path;
-    APIRET rc = resolvePath(pszPathName, path);
-    if (rc != NO_ERROR) return rc;
-    struct stat st;
-    if (stat(path.host.c_str(), &st) != 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
-    *pVolumeId = static_cast<ULONGLONG>(st.st_dev);
-    *pFileId = static_cast<ULONGLONG>(st.st_ino);
+    if (!pVolumeId || !pFileId) return ERROR_INVALID_PARAMETER;
+    const Search* search = nullptr;
+    std::unique_lock<std::mutex> lock(searchMutex, std::defer_lock);
+    if (hDir == HDIR_SYSTEM) {
+        search = &systemSearch;
+    } else {
+        lock.lock();
+        auto found = searches.find(hDir);
+        if (found != searches.end()) search = &found->second;
+    }
+    if (!search || !search->open) return ERROR_INVALID_HANDLE;
+    *pVolumeId = search->volumeId;
+    *pFileId = search->fileId;
     return NO_ERROR;
 }

@@ -18,8 +18,6 @@ struct FoundEntry {
     LONGLONG size;
     LONGLONG allocated;
     LONGLONG lastWriteSeconds;
-    ULONGLONG volumeId;  // the identity of the file, as stat gives it
-    ULONGLONG fileId;
     FDATE writeDate;
     FTIME writeTime;
     FDATE accessDate;
