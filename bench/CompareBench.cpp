@@ -583,6 +583,25 @@ std::optional<Fixture> makeIncludeFixture(const fs::path& work)
     return expectedOf(source, target);
 }
 
+// How many files rsync would change to make the target like the source:
+// the lines of `rsync -n -r -l -i --delete` that name a file to send (">f")
+// or to delete ("*deleting", not a directory). Links are compared as links,
+// which the fixtures never change. -1 when rsync cannot be run.
+long rsyncItems(const std::string& rsyncPath, const Fixture& f)
+{
+    std::string command = rsyncPath + " -n -r -l -i --delete '" + f.source.string() + "/' '" + f.target.string() + "/'";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return -1;
+    long items = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, out)) {
+        std::string text = line;
+        if (text.compare(0, 2, ">f") == 0 || (text.compare(0, 9, "*deleting") == 0 && text.find("/\n") == std::string::npos))
+            ++items;
+    }
+    return pclose(out) == 0 ? items : -1;
+}
+
 struct TreeRound {
     double seconds;
     ULONG rows;
@@ -607,7 +626,8 @@ TreeRound runTreeInProcess(const Fixture& f)
     return {in.seconds, in.rows, in.differences, reset && before >= 0 && peak >= 0 ? peak - before : -1};
 }
 
-void measureTree(const Options& options, const std::string& label, const Fixture& f, const Command& rsyncBase)
+void measureTree(const Options& options, const std::string& label, const Fixture& f, const Command& rsyncBase,
+                 const std::string& rsyncPath)
 {
     Command rsync = rsyncBase;
     rsync.words.push_back(f.source.string() + "/");
@@ -620,6 +640,11 @@ void measureTree(const Options& options, const std::string& label, const Fixture
                 f.targetOnly);
     std::printf("expected (from a walk of both trees apart from the program): %ld rows, %ld differences\n", f.rows(),
                 f.differences());
+    long items = rsyncItems(rsyncPath, f);
+    std::printf("rsync -n -r -l -i --delete names %ld files to send or delete\n", items);
+    if (items != f.differences())
+        fail(label + ": rsync names " + std::to_string(items) + " files to change, the expected differences are " +
+             std::to_string(f.differences()));
     std::printf("program:    the compare run with subdirectories on, on the bench's own main window, empty view to "
                 "the run's end\n");
     std::printf("rsync:      %s (spawned, stdout and stderr to /dev/null)\n", rsync.text().c_str());
@@ -757,7 +782,7 @@ int main(int argc, char** argv)
         if (trees) {
             sync();
             std::printf("\n(the synthetic trees made in %.1f s)", since(made));
-            measureTree(options, "two trees of 1,000 directories", *trees, rsyncTree);
+            measureTree(options, "two trees of 1,000 directories", *trees, rsyncTree, rsyncPath);
             fs::remove_all(trees->source);
             fs::remove_all(trees->target);
         }
@@ -766,7 +791,7 @@ int main(int argc, char** argv)
         std::optional<Fixture> copies = makeIncludeFixture(work);
         if (copies) {
             sync();
-            measureTree(options, "two copies of /usr/include", *copies, rsyncTree);
+            measureTree(options, "two copies of /usr/include", *copies, rsyncTree, rsyncPath);
         }
     }
 
