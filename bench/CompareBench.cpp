@@ -205,7 +205,8 @@ std::optional<Fixture> makeFixture(const fs::path& work, long count, bool tree =
             break;
         case 8:
         case 9:
-            ok = makeFile(f.source / oneSided(name, "s"), size, stamp) && makeFile(f.target / oneSided(name, "t"), size, stamp);
+            ok = makeFile(f.source / oneSided(name, "s"), size, stamp) &&
+                 makeFile(f.target / oneSided(name, "t"), size, stamp);
             ++f.sourceOnly;
             ++f.targetOnly;
             break;
@@ -558,13 +559,15 @@ std::optional<Fixture> makeIncludeFixture(const fs::path& work)
         bool ok = true;
         switch (k % 40) {
         case 0:
-            ok = stat((source / path).c_str(), &st) == 0 && makeFile(source / path, st.st_size, st.st_mtim.tv_sec + 3600);
+            ok = stat((source / path).c_str(), &st) == 0 &&
+                 makeFile(source / path, st.st_size, st.st_mtim.tv_sec + 3600);
             break;
         case 1:
             ok = fs::remove(target / path);
             break;
         case 2:
-            ok = stat((target / path).c_str(), &st) == 0 && makeFile(target / path, st.st_size, st.st_mtim.tv_sec + 7200);
+            ok = stat((target / path).c_str(), &st) == 0 &&
+                 makeFile(target / path, st.st_size, st.st_mtim.tv_sec + 7200);
             break;
         case 3:
             if (added < 20) {
@@ -596,8 +599,8 @@ long rsyncItems(const std::string& rsyncPath, const Fixture& f)
     char line[4096];
     while (std::fgets(line, sizeof line, out)) {
         std::string text = line;
-        if (text.compare(0, 2, ">f") == 0 || (text.compare(0, 9, "*deleting") == 0 && text.find("/\n") == std::string::npos))
-            ++items;
+        bool deletedFile = text.compare(0, 9, "*deleting") == 0 && text.find("/\n") == std::string::npos;
+        if (text.compare(0, 2, ">f") == 0 || deletedFile) ++items;
     }
     return pclose(out) == 0 ? items : -1;
 }

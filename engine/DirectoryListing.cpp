@@ -141,8 +141,8 @@ APIRET listFound(Listing& listing, PCSZ pattern, ULONG attributes, const std::st
             subdirectories.push_back(prefix ? relative + '\\' + found.achName : std::string(found.achName));
         } else {
             FileEntry* previous = listing.last;
-            if (appendFound(listing, found, relative) && runInOrder && previous != head && before(listing.last, previous))
-                runInOrder = false;
+            bool stored = appendFound(listing, found, relative);
+            if (stored && runInOrder && previous != head && before(listing.last, previous)) runInOrder = false;
         }
         searchCount = 1;
         rc = DosFindNext(handle, &found, sizeof found, &searchCount);
@@ -293,8 +293,9 @@ void walkTree(Listing& listing, PCSZ directory, ULONG attributes, ListingGaps* g
             !readWhole(listFound(listing, pattern, attributes, relative, found, tooLong, &entered)) || tooLong) {
             if (gaps) gaps->add(path);
         }
-        std::stable_sort(found.begin(), found.end(),
-                         [](const std::string& a, const std::string& b) { return compareNames(a.c_str(), b.c_str()) < 0; });
+        std::stable_sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+            return compareNames(a.c_str(), b.c_str()) < 0;
+        });
         for (auto sub = found.rbegin(); sub != found.rend(); ++sub) pending.push_back(std::move(*sub));
     }
 }

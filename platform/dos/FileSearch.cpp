@@ -153,7 +153,10 @@ void splitSpec(const std::string& fileSpec, std::string& directory, std::string&
 
 // Whether a walk passes over a name that the mask does not match: only a
 // directory can still be wanted, and a link to one is never walked into.
-bool mayBeDirectory(const dirent& item) { return item.d_type == DT_DIR || item.d_type == DT_UNKNOWN || item.d_type == DT_LNK; }
+bool mayBeDirectory(const dirent& item)
+{
+    return item.d_type == DT_DIR || item.d_type == DT_UNKNOWN || item.d_type == DT_LNK;
+}
 
 // For a walk: whether a name whose status (links followed) shows a
 // directory is a symbolic link to it, which the walk leaves alone.
