@@ -3,8 +3,12 @@
 // `rsync -n -d -i` on the same directories, beside the run alone on the
 // bench's own main window (offscreen). Every round is kept; the rows and the
 // differences the view shows are checked against the fixture.
-//   compare_bench [--counts 1000,10000,100000] [--rounds 5] [--pin] [--memory]
-//                 [--dir DIRECTORY]
+// Whole trees (--tree, --include) are compared on the bench's own main window
+// with subdirectories on, paired round by round with `rsync -n -r -i`: a
+// synthetic pair of trees of 1,000 directories, and two copies of
+// /usr/include with some files in subdirectories changed, added or removed.
+//   compare_bench [--counts 1000,10000,100000 | --no-flat] [--rounds 5] [--pin]
+//                 [--memory] [--tree 100000] [--include] [--dir DIRECTORY]
 #include "BenchSupport.h"
 #include "engine/CompareRun.h"
 #include "engine/DirectoryListing.h"
@@ -15,6 +19,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -28,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -54,6 +60,8 @@ struct Options {
     int rounds = 5;
     bool pin = false;
     bool memory = false;
+    long tree = 0;  // files a side of the synthetic trees; 0: none
+    bool include = false;
     fs::path base;
 };
 
@@ -79,6 +87,13 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.pin = true;
         } else if (word == "--memory") {
             options.memory = true;
+        } else if (word == "--no-flat") {
+            options.counts.clear();
+        } else if (word == "--include") {
+            options.include = true;
+        } else if (word == "--tree" && hasValue) {
+            options.tree = parseCount(argv[++i]);
+            if (options.tree <= 0) return std::nullopt;
         } else if (word == "--rounds" && hasValue) {
             options.rounds = std::atoi(argv[++i]);
             // Fewer rounds leave a median that one disturbed pair can move.
@@ -122,6 +137,14 @@ struct Fixture {
     long differences() const { return sourceNewer + targetNewer + sourceOnly + targetOnly; }
 };
 
+// The name of a file that only one side holds: `side` before the file's
+// own name, in its directory.
+std::string oneSided(const std::string& path, const std::string& side)
+{
+    size_t cut = path.rfind('/');
+    return cut == std::string::npos ? side + path : path.substr(0, cut + 1) + side + path.substr(cut + 1);
+}
+
 // A sparse file: the size is set without data blocks, so that a million
 // files a side fits on any disk and takes seconds to make.
 bool makeFile(const fs::path& path, off_t size, time_t mtime)
@@ -133,21 +156,40 @@ bool makeFile(const fs::path& path, off_t size, time_t mtime)
     return close(fd) == 0 && ok;
 }
 
+// The directory of the tree fixture that holds file `i`: 1,000 of them, ten
+// at the top ("d0" to "d9") each holding 99 more ("s01" to "s99"), every
+// one holding files.
+std::string treeDirectory(long i)
+{
+    long d = i % 1000;
+    std::string top = "d" + std::to_string(d / 100);
+    long sub = d % 100;
+    if (sub == 0) return top;
+    return top + "/s" + std::string(sub < 10 ? "0" : "") + std::to_string(sub);
+}
+
 // Of every ten names: five equal, two newer in the source, one newer (and
 // larger) in the target, and two that give each side a name of its own.
-// Each side holds `count` files.
-std::optional<Fixture> makeFixture(const fs::path& work, long count)
+// Each side holds `count` files: in one directory, or spread over the 1,000
+// directories of treeDirectory.
+std::optional<Fixture> makeFixture(const fs::path& work, long count, bool tree = false)
 {
     Fixture f;
-    f.source = work / ("s" + std::to_string(count));
-    f.target = work / ("t" + std::to_string(count));
+    f.source = work / ((tree ? "ts" : "s") + std::to_string(count));
+    f.target = work / ((tree ? "tt" : "t") + std::to_string(count));
     fs::create_directories(f.source);
     fs::create_directories(f.target);
+    if (tree)
+        for (long d = 0; d < 1000; ++d) {
+            fs::create_directories(f.source / treeDirectory(d));
+            fs::create_directories(f.target / treeDirectory(d));
+        }
     const time_t base = 1767225600;  // 2026-01-01
     for (long i = 0; i < count; ++i) {
         // Scrambled, so that creation order is not name order; unique below
         // the prime 2^31 - 1.
         std::string name = "file" + std::to_string(static_cast<unsigned long long>(i) * 7919 % 2147483647) + ".dat";
+        if (tree) name = treeDirectory(i) + "/" + name;
         off_t size = static_cast<off_t>(i % 97) * 1000;
         time_t stamp = base + i;
         bool ok;
@@ -163,7 +205,8 @@ std::optional<Fixture> makeFixture(const fs::path& work, long count)
             break;
         case 8:
         case 9:
-            ok = makeFile(f.source / ("s" + name), size, stamp) && makeFile(f.target / ("t" + name), size, stamp);
+            ok = makeFile(f.source / oneSided(name, "s"), size, stamp) &&
+                 makeFile(f.target / oneSided(name, "t"), size, stamp);
             ++f.sourceOnly;
             ++f.targetOnly;
             break;
@@ -426,14 +469,236 @@ void measureCount(const Options& options, const fs::path& work, long count, cons
     fs::remove_all(f.target);
 }
 
+// A line of /proc/self/status ("VmRSS:", "VmHWM:") in KiB; -1 when unknown.
+long statusKiB(const std::string& key)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, key.size(), key) == 0) return std::atol(line.c_str() + key.size());
+    return -1;
+}
+
+// Starts the peak resident size (VmHWM) over from the present size.
+bool resetPeak()
+{
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+// The files a compare of whole trees lists under `root`, by path below it,
+// with their last-write seconds: regular files, links to them followed,
+// links to directories not, no name beginning with "." nor anything below
+// such a directory. Worked out apart from the program, as the check of
+// what its view shows.
+std::map<std::string, time_t> treeFiles(const fs::path& root)
+{
+    std::map<std::string, time_t> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (error) break;
+        std::string name = it->path().filename().string();
+        if (name[0] == '.') {
+            if (it->is_directory(error) && !it->is_symlink(error)) it.disable_recursion_pending();
+            continue;
+        }
+        struct stat st;
+        if (stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        files[it->path().lexically_relative(root).string()] = st.st_mtim.tv_sec;  // links kept as they stand
+    }
+    return files;
+}
+
+// What a compare of the two trees must show, from their files.
+Fixture expectedOf(const fs::path& source, const fs::path& target)
+{
+    Fixture f;
+    f.source = source;
+    f.target = target;
+    std::map<std::string, time_t> s = treeFiles(source), t = treeFiles(target);
+    for (const auto& [path, stamp] : s) {
+        auto other = t.find(path);
+        if (other == t.end())
+            ++f.sourceOnly;
+        else if (stamp / 2 == other->second / 2)  // the date words hold two-second steps
+            ++f.equal;
+        else if (stamp > other->second)
+            ++f.sourceNewer;
+        else
+            ++f.targetNewer;
+    }
+    for (const auto& [path, stamp] : t)
+        if (!s.count(path)) ++f.targetOnly;
+    return f;
+}
+
+// Two copies of /usr/include; in subdirectories, of every 40 plain files one
+// made newer in the source, one removed from the target and one made newer
+// in the target, and 20 files added to the target.
+std::optional<Fixture> makeIncludeFixture(const fs::path& work)
+{
+    std::string cp = findProgram("cp");
+    fs::path source = work / "include-s", target = work / "include-t";
+    if (cp.empty() || !runTimed(Command{{}, {cp, "-a", "/usr/include", source.string()}}).ok ||
+        !runTimed(Command{{}, {cp, "-a", "/usr/include", target.string()}}).ok) {
+        fail("could not copy /usr/include into " + work.string());
+        return std::nullopt;
+    }
+    std::vector<std::string> deeper;  // plain files below a subdirectory, in name order
+    for (const auto& [path, stamp] : treeFiles(source)) {
+        std::error_code error;
+        if (path.find('/') != std::string::npos && fs::is_regular_file(fs::symlink_status(source / path, error)))
+            deeper.push_back(path);
+    }
+    long added = 0;
+    for (size_t k = 0; k < deeper.size(); ++k) {
+        const std::string& path = deeper[k];
+        struct stat st;
+        bool ok = true;
+        switch (k % 40) {
+        case 0:
+            ok = stat((source / path).c_str(), &st) == 0 &&
+                 makeFile(source / path, st.st_size, st.st_mtim.tv_sec + 3600);
+            break;
+        case 1:
+            ok = fs::remove(target / path);
+            break;
+        case 2:
+            ok = stat((target / path).c_str(), &st) == 0 &&
+                 makeFile(target / path, st.st_size, st.st_mtim.tv_sec + 7200);
+            break;
+        case 3:
+            if (added < 20) {
+                ok = makeFile(target / (path + "-added"), 100, 1767225600);
+                ++added;
+            }
+            break;
+        default:
+            break;
+        }
+        if (!ok) {
+            fail("could not change " + path + " in the copies of /usr/include");
+            return std::nullopt;
+        }
+    }
+    return expectedOf(source, target);
+}
+
+// How many files rsync would change to make the target like the source:
+// the lines of `rsync -n -r -l -i --delete` that name a file to send (">f")
+// or to delete ("*deleting", not a directory). Links are compared as links,
+// which the fixtures never change. -1 when rsync cannot be run.
+long rsyncItems(const std::string& rsyncPath, const Fixture& f)
+{
+    std::string command = rsyncPath + " -n -r -l -i --delete '" + f.source.string() + "/' '" + f.target.string() + "/'";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return -1;
+    long items = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, out)) {
+        std::string text = line;
+        bool deletedFile = text.compare(0, 9, "*deleting") == 0 && text.find("/\n") == std::string::npos;
+        if (text.compare(0, 2, ">f") == 0 || deletedFile) ++items;
+    }
+    return pclose(out) == 0 ? items : -1;
+}
+
+struct TreeRound {
+    double seconds;
+    ULONG rows;
+    ULONG differences;
+    long peakKiB;  // the rise of the resident size during the run
+};
+
+// One compare run of the two trees on the bench's main window. Memory: the
+// view emptied and the heap's free pages given back (malloc_trim) before the
+// run, the peak resident size (VmHWM, started over through clear_refs) after
+// it, less the resident size (VmRSS) before it.
+TreeRound runTreeInProcess(const Fixture& f)
+{
+    ClearPairView(appState.hwndContainer);
+    malloc_trim(0);
+    long before = statusKiB("VmRSS:");
+    bool reset = resetPeak();
+    appState.includeSubdirectories = 1;
+    InProcess in = runInProcess(f);
+    appState.includeSubdirectories = 0;
+    long peak = statusKiB("VmHWM:");
+    return {in.seconds, in.rows, in.differences, reset && before >= 0 && peak >= 0 ? peak - before : -1};
+}
+
+void measureTree(const Options& options, const std::string& label, const Fixture& f, const Command& rsyncBase,
+                 const std::string& rsyncPath)
+{
+    Command rsync = rsyncBase;
+    rsync.words.push_back(f.source.string() + "/");
+    rsync.words.push_back(f.target.string() + "/");
+    const long sourceFiles = f.equal + f.sourceNewer + f.targetNewer + f.sourceOnly;
+    const long targetFiles = f.equal + f.sourceNewer + f.targetNewer + f.targetOnly;
+    std::printf("\n%s: %ld files in the source, %ld in the target: %ld equal, %ld newer in the source, %ld newer in "
+                "the target, %ld only in the source, %ld only in the target\n",
+                label.c_str(), sourceFiles, targetFiles, f.equal, f.sourceNewer, f.targetNewer, f.sourceOnly,
+                f.targetOnly);
+    std::printf("expected (from a walk of both trees apart from the program): %ld rows, %ld differences\n", f.rows(),
+                f.differences());
+    long items = rsyncItems(rsyncPath, f);
+    std::printf("rsync -n -r -l -i --delete names %ld files to send or delete\n", items);
+    if (items != f.differences())
+        fail(label + ": rsync names " + std::to_string(items) + " files to change, the expected differences are " +
+             std::to_string(f.differences()));
+    std::printf("program:    the compare run with subdirectories on, on the bench's own main window, empty view to "
+                "the run's end\n");
+    std::printf("rsync:      %s (spawned, stdout and stderr to /dev/null)\n", rsync.text().c_str());
+    std::printf("memory:     peak resident size during the run (VmHWM, reset by clear_refs) less the size before it "
+                "(VmRSS, after malloc_trim), per listed file of both sides\n");
+    std::printf("%7s %8s %11s %10s %14s %10s %14s\n", "round", "first", "program s", "rsync s", "program/rsync",
+                "peak KiB", "bytes/file");
+    std::vector<double> programs, rsyncs, ratios, perFile;
+    for (int round = 1; round <= options.rounds; ++round) {
+        bool programFirst = round % 2 == 1;
+        TreeRound p;
+        Outcome r;
+        if (programFirst) {
+            p = runTreeInProcess(f);
+            r = runTimed(rsync);
+        } else {
+            r = runTimed(rsync);
+            p = runTreeInProcess(f);
+        }
+        if (p.rows != static_cast<ULONG>(f.rows()) || p.differences != static_cast<ULONG>(f.differences()))
+            fail(label + ", round " + std::to_string(round) + ": the view shows " + std::to_string(p.rows) +
+                 " rows and " + std::to_string(p.differences) + " differences, expected " + std::to_string(f.rows()) +
+                 " and " + std::to_string(f.differences()));
+        programs.push_back(p.seconds);
+        rsyncs.push_back(r.seconds);
+        ratios.push_back(p.seconds / r.seconds);
+        double bytes = p.peakKiB >= 0 ? p.peakKiB * 1024.0 / static_cast<double>(sourceFiles + targetFiles) : -1;
+        perFile.push_back(bytes);
+        std::printf("%7d %8s %11.3f %10.3f %14.2f %10ld %14.0f\n", round, programFirst ? "program" : "rsync",
+                    p.seconds, r.seconds, ratios.back(), p.peakKiB, bytes);
+        std::fflush(stdout);
+    }
+    Spread ps = spread(programs), rs = spread(rsyncs), qs = spread(ratios), ms = spread(perFile);
+    std::printf("%7s %8s %11.3f %10.3f %14.2f %10s %14.0f\n", "min", "", ps.min, rs.min, qs.min, "", ms.min);
+    std::printf("%7s %8s %11.3f %10.3f %14.2f %10s %14.0f\n", "median", "", ps.median, rs.median, qs.median, "",
+                ms.median);
+    std::printf("%7s %8s %11.3f %10.3f %14.2f %10s %14.0f\n", "max", "", ps.max, rs.max, qs.max, "", ms.max);
+    std::printf("ratio median %.2f (min %.2f, max %.2f) over %zu pairs; memory median %.0f bytes per listed file "
+                "(max %.0f)\n",
+                qs.median, qs.min, qs.max, ratios.size(), ms.median, ms.max);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::optional<Options> parsed = parseOptions(argc, argv);
     if (!parsed) {
-        std::fprintf(stderr, "usage: compare_bench [--counts 1000,10000,100000] [--rounds N (5 or more)] [--pin] "
-                             "[--memory] [--dir DIRECTORY]\n");
+        std::fprintf(stderr, "usage: compare_bench [--counts 1000,10000,100000 | --no-flat] [--rounds N (5 or more)] "
+                             "[--pin] [--memory] [--tree FILES] [--include] [--dir DIRECTORY]\n");
         return 2;
     }
     const Options& options = *parsed;
@@ -511,6 +776,27 @@ int main(int argc, char** argv)
     }
 
     for (long count : options.counts) measureCount(options, work, count, program, rsync, emptyKiB);
+
+    Command rsyncTree{{}, {rsyncPath, "-n", "-r", "-i"}};
+    if (options.pin) rsyncTree.words.insert(rsyncTree.words.begin(), {taskset, "-c", "0"});
+    if (options.tree > 0) {
+        auto made = Clock::now();
+        std::optional<Fixture> trees = makeFixture(work, options.tree, true);
+        if (trees) {
+            sync();
+            std::printf("\n(the synthetic trees made in %.1f s)", since(made));
+            measureTree(options, "two trees of 1,000 directories", *trees, rsyncTree, rsyncPath);
+            fs::remove_all(trees->source);
+            fs::remove_all(trees->target);
+        }
+    }
+    if (options.include) {
+        std::optional<Fixture> copies = makeIncludeFixture(work);
+        if (copies) {
+            sync();
+            measureTree(options, "two copies of /usr/include", *copies, rsyncTree, rsyncPath);
+        }
+    }
 
     releaseState();
     fs::remove_all(work);

@@ -3,12 +3,14 @@
 #include "DirectoryListing.h"
 #include "PairList.h"
 #include "state/AppState.h"
+#include "state/MessageHelpers.h"
 #include "state/TandrelRes.h"
 #include "view/TitleStatus.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -35,12 +37,14 @@ struct TargetListing {
     ULONG count;
     ULONGLONG bytes;
     HEV done;
+    ListingGaps gaps;
 } targetListing;
 
 void TargetListingThread(ULONG)
 {
     HMQ queue = WinCreateMsgQueue(WinQueryAnchorBlock(appState.hwndFrame), 0);
-    ScanDirectory(&appState.targetList, appState.targetDir, &targetListing.count, &targetListing.bytes);
+    ScanDirectory(&appState.targetList, appState.targetDir, &targetListing.count, &targetListing.bytes,
+                  &targetListing.gaps);
     WinDestroyMsgQueue(queue);
     DosPostEventSem(targetListing.done);
     DosExit(EXIT_THREAD, 0);
@@ -75,17 +79,18 @@ void CompareThread(ULONG)
     appState.buttonsEnabled = 0;
 
     TargetListing& target = targetListing;
-    target = TargetListing{0, 0, 0};
+    target = TargetListing{0, 0, 0, ListingGaps{}};
     bool beside = DosCreateEventSem(nullptr, &target.done, 0, FALSE) == NO_ERROR &&
                   DosCreateThread(nullptr, TargetListingThread, 0, 0, 2048000) == NO_ERROR;
     ULONG count;
     ULONGLONG bytes;
-    ScanDirectory(&appState.sourceList, appState.sourceDir, &count, &bytes);
+    ListingGaps sourceGaps;
+    ScanDirectory(&appState.sourceList, appState.sourceDir, &count, &bytes, &sourceGaps);
     setSummary(ID_SOURCE_SUMMARY, appState.sourceDir, count, bytes, text);
     if (beside)
         DosWaitEventSem(target.done, SEM_INDEFINITE_WAIT);
     else
-        ScanDirectory(&appState.targetList, appState.targetDir, &target.count, &target.bytes);
+        ScanDirectory(&appState.targetList, appState.targetDir, &target.count, &target.bytes, &target.gaps);
     if (target.done) DosCloseEventSem(target.done);
     setSummary(ID_TARGET_SUMMARY, appState.targetDir, target.count, target.bytes, text);
 
@@ -95,6 +100,11 @@ void CompareThread(ULONG)
     updateTitleStatus(appState.hwndClient, FALSE);
     for (ULONG id : {CMD_FUNCTIONS, CMD_DIRECTORIES, ID_STATUS_TEXT, ID_SOURCE_SUMMARY, ID_TARGET_SUMMARY})
         WinEnableWindow(WinWindowFromID(appState.hwndClient, id), TRUE);
+    // What a walk of either tree could not read, in one box for the run,
+    // over the finished view; the thread waits for it as for every warning.
+    std::string gaps = gapsMessage(sourceGaps, target.gaps);
+    if (!gaps.empty()) showWarning(HWND_DESKTOP, "Tandrel", gaps.c_str());
+    target.gaps = ListingGaps{};
     appState.ptrCurrent = appState.ptrArrow;
 
     DosEnterCritSec();

@@ -8,33 +8,38 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
-bool before(const FileEntry* a, const FileEntry* b) { return compareNames(a->find.achName, b->find.achName) < 0; }
+bool before(const FileEntry* a, const FileEntry* b) { return comparePaths(a->find.achName, b->find.achName) < 0; }
 
-// Puts the list in name order: the same list, equal names in the same order,
-// that inserting its entries one by one would give, without the quadratic
-// walk. Only needed when the search's byte order was not name order already
-// (capitals standing among small letters).
-void sortList(FileList* list)
+// Puts the entries after `head` in path order: the same chain, equal names
+// in the same order, that inserting them one by one would give, without the
+// quadratic walk. Only needed when the search's byte order was not name
+// order already (capitals standing among small letters). The last entry.
+FileEntry* sortAfter(FileEntry* head)
 {
     std::vector<FileEntry*> entries;
-    for (FileEntry* entry = list->next; entry; entry = entry->next) entries.push_back(entry);
+    for (FileEntry* entry = head->next; entry; entry = entry->next) entries.push_back(entry);
     std::stable_sort(entries.begin(), entries.end(), before);
-    FileEntry* previous = list;
+    FileEntry* previous = head;
     for (FileEntry* entry : entries) {
         previous->next = entry;
         previous = entry;
     }
     previous->next = nullptr;
+    return previous;
 }
 
 // The standard find record of an entry, its sizes clamped to 32 bits as the
-// record holds them, beside the whole size and the exact stamp.
+// record holds them, beside the whole size and the exact stamp. The name is
+// the caller's.
 void takeFound(FileEntry& entry, const FILEFINDBUF3L& found)
 {
     FILEFINDBUF3& find = entry.find;
@@ -48,10 +53,106 @@ void takeFound(FileEntry& entry, const FILEFINDBUF3L& found)
     find.cbFile = clampedToRecord(static_cast<ULONGLONG>(found.cbFile));
     find.cbFileAlloc = clampedToRecord(static_cast<ULONGLONG>(found.cbFileAlloc));
     find.attrFile = found.attrFile;
-    find.cchName = found.cchName;
-    std::memcpy(find.achName, found.achName, found.cchName + 1u);
     entry.fileSize = static_cast<ULONGLONG>(found.cbFile);
     entry.lastWriteSeconds = found.lastWriteSeconds;
+}
+
+// What the find record's name holds: 255 characters and the terminator.
+constexpr size_t MAX_LISTED_NAME = 255;
+
+// One listing under way: where the next entry goes, and its totals.
+struct Listing {
+    FileList* list;
+    FileEntry* last;
+    ULONG* count;
+    ULONGLONG* bytes;
+    bool ok = true;
+    bool inOrder = true;  // every directory's files stand after the one before
+};
+
+// The directories a walk has read, by their identity.
+using Entered = std::set<std::pair<ULONGLONG, ULONGLONG>>;
+
+// Stores one found file, named `relative`\name (or name alone), at the end
+// of the listing; false when no memory, after the message.
+bool appendFound(Listing& listing, const FILEFINDBUF3L& found, const std::string& relative)
+{
+    *listing.count += 1;
+    *listing.bytes += static_cast<ULONGLONG>(found.cbFile);
+    const size_t prefix = relative.empty() ? 0 : relative.size() + 1;
+    const size_t nameLength = prefix + found.cchName;
+    // The entry is made whole here and stored with room for its name only.
+    const size_t size = listedEntrySize(nameLength);
+    auto* entry = static_cast<FileEntry*>(std::malloc(size));
+    if (!entry) {
+        showWarning(HWND_DESKTOP, "Tandrel", "Memory allocation failed.");
+        listing.ok = false;
+        return false;
+    }
+    FileEntry made;
+    made.next = nullptr;
+    made.partner = nullptr;
+    takeFound(made, found);
+    if (prefix) {
+        std::memcpy(made.find.achName, relative.data(), relative.size());
+        made.find.achName[relative.size()] = '\\';
+    }
+    std::memcpy(made.find.achName + prefix, found.achName, found.cchName + 1u);
+    made.find.cchName = static_cast<UCHAR>(nameLength);
+    // Years count from 1900 from here on; the date word keeps the low 7 bits.
+    made.lastWriteYear = static_cast<USHORT>(found.fdateLastWrite.year + 80);
+    made.find.fdateLastWrite.year = static_cast<USHORT>((found.fdateLastWrite.year + 80) & 0x7f);
+    std::memcpy(static_cast<void*>(entry), &made, size);
+    listing.last->next = entry;
+    listing.last = entry;
+    return true;
+}
+
+// Lists the files that the search of `pattern` finds at the end of the
+// listing, named below `relative`. With a walk's attributes, the paths of
+// the subdirectories it finds go to `subdirectories`, names whose path would
+// not fit a find record are left out and `tooLong` set, and a directory that
+// is in `entered` already adds nothing (it is reached a second way, as
+// through a bind mount of one of its ancestors). The entries come in
+// the search's byte order, which is name order unless capitals stand among
+// small letters: then this directory's run of entries is sorted once, so the
+// listing never costs more than n log n. The search's first result.
+APIRET listFound(Listing& listing, PCSZ pattern, ULONG attributes, const std::string& relative,
+                 std::vector<std::string>& subdirectories, bool& tooLong, Entered* entered)
+{
+    // The large-file level gives whole sizes and exact stamps.
+    HDIR handle = HDIR_SYSTEM;
+    FILEFINDBUF3L found;
+    ULONG searchCount = 1;
+    APIRET first = DosFindFirst(pattern, &handle, attributes, &found, sizeof found, &searchCount, FIL_STANDARDL);
+    ULONGLONG volumeId, fileId;
+    if (first == NO_ERROR && entered && DosQueryFindIdentity(handle, &volumeId, &fileId) == NO_ERROR &&
+        !entered->insert({volumeId, fileId}).second) {
+        DosFindClose(handle);
+        return first;
+    }
+    FileEntry* head = listing.last;  // this directory's files follow it
+    bool runInOrder = true;
+    const size_t prefix = relative.empty() ? 0 : relative.size() + 1;
+    for (APIRET rc = first; listing.ok && rc == NO_ERROR;) {
+        if (prefix + found.cchName > MAX_LISTED_NAME) {
+            tooLong = true;
+        } else if (found.attrFile & FILE_DIRECTORY) {
+            subdirectories.push_back(prefix ? relative + '\\' + found.achName : std::string(found.achName));
+        } else {
+            FileEntry* previous = listing.last;
+            bool stored = appendFound(listing, found, relative);
+            if (stored && runInOrder && previous != head && before(listing.last, previous)) runInOrder = false;
+        }
+        searchCount = 1;
+        rc = DosFindNext(handle, &found, sizeof found, &searchCount);
+    }
+    if (first == NO_ERROR) DosFindClose(handle);
+    if (!runInOrder) listing.last = sortAfter(head);
+    // Where a walk meets two directories whose names fold alike, their
+    // files interleave in path order: the whole listing is sorted at the end.
+    if (head != listing.list && head->next && before(head->next, head)) listing.inOrder = false;
+    return first;
 }
 
 }  // namespace
@@ -71,6 +172,54 @@ int compareNames(PCSZ a, PCSZ b)
     }
 }
 
+int comparePaths(PCSZ a, PCSZ b)
+{
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    for (;; ++x, ++y) {
+        if (*x == *y) {
+            if (*x == 0) return 0;
+            continue;
+        }
+        int difference = fold(*x) - fold(*y);
+        if (difference == 0) continue;
+        // The paths part in the same directory. A name that goes on into a
+        // subdirectory comes after a file of this directory; between two
+        // subdirectories, the one whose name ends here (the separator) is a
+        // prefix of the other's and comes first, below every byte.
+        bool xDeeper = std::strchr(reinterpret_cast<const char*>(x), '\\') != nullptr;
+        bool yDeeper = std::strchr(reinterpret_cast<const char*>(y), '\\') != nullptr;
+        if (xDeeper != yDeeper) return xDeeper ? 1 : -1;
+        if (xDeeper) return (*x == '\\' ? 0 : fold(*x)) - (*y == '\\' ? 0 : fold(*y));
+        return difference;
+    }
+}
+
+void ListingGaps::add(const std::string& path)
+{
+    // A directory is named once, however many of its names were too long.
+    if (count > 0 && lastAdded == path) return;
+    count += 1;
+    lastAdded = path;
+    if (named.size() < NAMED) named.push_back(path);
+}
+
+std::string gapsMessage(const ListingGaps& source, const ListingGaps& target)
+{
+    ULONG total = source.count + target.count;
+    if (total == 0) return {};
+    std::string text = "Couldn't read all of these directories; what could not be read is left out of the comparison:";
+    size_t shown = 0;
+    for (const ListingGaps* side : {&source, &target})
+        for (const std::string& path : side->named)
+            if (shown < ListingGaps::NAMED) {
+                text += "\n" + path;
+                shown += 1;
+            }
+    if (total > shown) text += "\nand " + std::to_string(total - shown) + " more.";
+    return text;
+}
+
 bool searchPattern(PCSZ directory, PCSZ mask, char (&pattern)[CCHMAXPATH + 1])
 {
     bool ownPath = (mask[0] && mask[1] == ':') || mask[0] == '\\' || mask[0] == '/';
@@ -86,7 +235,7 @@ ULONG InsertSorted(FileList* list, FileEntry* entry)
     FileEntry* prev = list;
     FileEntry* cur = list->next;
     while (cur) {
-        if (compareNames(entry->find.achName, cur->find.achName) < 0) {
+        if (comparePaths(entry->find.achName, cur->find.achName) < 0) {
             entry->next = cur;
             prev->next = entry;
             return 1;
@@ -99,7 +248,61 @@ ULONG InsertSorted(FileList* list, FileEntry* entry)
     return 1;
 }
 
-ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* bytes)
+namespace {
+
+// The platform path of a directory below the compared one.
+std::string joined(PCSZ directory, const std::string& relative)
+{
+    if (relative.empty()) return directory;
+    size_t length = std::strlen(directory);
+    bool separated = length > 0 && std::strchr("\\/:", directory[length - 1]);
+    return directory + std::string(separated ? "" : "\\") + relative;
+}
+
+// The mask's name part: in a walk it chooses among the files of every
+// directory of the tree, so a drive or directory it names has no place.
+PCSZ namePartOf(PCSZ mask)
+{
+    PCSZ name = mask;
+    for (PCSZ c = mask; *c; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':') name = c + 1;
+    return name;
+}
+
+bool readWhole(APIRET rc) { return rc == NO_ERROR || rc == ERROR_NO_MORE_FILES || rc == ERROR_FILE_NOT_FOUND; }
+
+// Lists the tree below `directory` depth first: each directory's files, then
+// its subdirectories in name order. A directory is read once, however often
+// it is met; links to directories are never followed (the search leaves
+// them out).
+void walkTree(Listing& listing, PCSZ directory, ULONG attributes, ListingGaps* gaps)
+{
+    PCSZ mask = namePartOf(appState.fileMask);
+    Entered entered;
+    // Next on top: a directory's subdirectories are pushed last to first.
+    std::vector<std::string> pending{std::string()};
+    std::vector<std::string> found;
+    while (listing.ok && !pending.empty()) {
+        std::string relative = std::move(pending.back());
+        pending.pop_back();
+        std::string path = joined(directory, relative);
+        char pattern[CCHMAXPATH + 1];
+        bool tooLong = false;
+        found.clear();
+        if (!searchPattern(path.c_str(), mask, pattern) ||
+            !readWhole(listFound(listing, pattern, attributes, relative, found, tooLong, &entered)) || tooLong) {
+            if (gaps) gaps->add(path);
+        }
+        std::stable_sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+            return compareNames(a.c_str(), b.c_str()) < 0;
+        });
+        for (auto sub = found.rbegin(); sub != found.rend(); ++sub) pending.push_back(std::move(*sub));
+    }
+}
+
+}  // namespace
+
+ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* bytes, ListingGaps* gaps)
 {
     auto* text = static_cast<char*>(std::malloc(340));
     ULONG ok = 1;
@@ -127,46 +330,20 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
         }
     }
 
-    // The entries are linked in the order the search gives them, which is
-    // name order unless capitals stand among small letters: then the list
-    // is sorted once at the end, so the listing never costs more than n log n.
-    FileEntry* last = list;
-    bool inNameOrder = true;
+    Listing listing{list, list, count, bytes};
     if (ok) {
-        // The large-file level gives whole sizes and exact stamps.
-        HDIR handle = HDIR_SYSTEM;
-        FILEFINDBUF3L found;
-        ULONG searchCount = 1;
-        rc = DosFindFirst(pattern, &handle, FILE_NORMAL, &found, sizeof found, &searchCount, FIL_STANDARDL);
-        bool opened = rc == NO_ERROR;
-        while (ok && rc == NO_ERROR) {
-            *count += 1;
-            *bytes += static_cast<ULONGLONG>(found.cbFile);
-            // The entry is made whole here and stored with room for its name only.
-            const size_t size = listedEntrySize(found.cchName);
-            auto* entry = static_cast<FileEntry*>(std::malloc(size));
-            if (!entry) {
-                showWarning(HWND_DESKTOP, "Tandrel", "Memory allocation failed.");
-                ok = 0;
-                break;
-            }
-            FileEntry made;
-            made.next = nullptr;
-            made.partner = nullptr;
-            takeFound(made, found);
-            // Years count from 1900 from here on; the date word keeps the low 7 bits.
-            made.lastWriteYear = static_cast<USHORT>(found.fdateLastWrite.year + 80);
-            made.find.fdateLastWrite.year = static_cast<USHORT>((found.fdateLastWrite.year + 80) & 0x7f);
-            std::memcpy(static_cast<void*>(entry), &made, size);
-            if (inNameOrder && last != list && before(entry, last)) inNameOrder = false;
-            last->next = entry;
-            last = entry;
-            searchCount = 1;
-            rc = DosFindNext(handle, &found, sizeof found, &searchCount);
+        // Hidden names only when asked for; directories only for a walk.
+        ULONG attributes = FILE_NORMAL | (appState.showHiddenFiles ? FILE_HIDDEN : 0);
+        if (appState.includeSubdirectories) {
+            walkTree(listing, directory, attributes | FILE_DIRECTORY | FIND_WALK, gaps);
+        } else {
+            std::vector<std::string> none;
+            bool tooLong = false;
+            listFound(listing, pattern, attributes, std::string(), none, tooLong, nullptr);
         }
-        if (opened) DosFindClose(handle);
+        if (!listing.ok) ok = 0;
     }
-    if (!inNameOrder) sortList(list);
+    if (!listing.inOrder) sortAfter(list);
     std::free(text);
 
     if (!ok) WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_DIRECTORIES), nullptr);

@@ -1,16 +1,51 @@
-// Listing one directory through the file mask into a sorted FileList.
+// Listing one directory through the file mask into a sorted FileList; with
+// subdirectories on, the whole tree below it.
 #pragma once
 
 #include "state/FileEntry.h"
+
+#include <string>
+#include <vector>
 
 // Compares two names byte by byte with 'A'-'Z' folded to 'a'-'z' only;
 // the difference of the first differing bytes (unsigned), 0 when equal.
 int compareNames(PCSZ a, PCSZ b);
 
+// Compares two relative paths ("sub\dir\file.c") as the listing orders them:
+// level by level, the files of a directory before everything in its
+// subdirectories, names at each level as compareNames orders them (so a
+// directory's subtree stands together: "a\x" before "a b" and "a.b\y").
+// Negative, zero or positive; zero exactly where compareNames gives zero,
+// and the same sign as compareNames for names without a separator.
+int comparePaths(PCSZ a, PCSZ b);
+
+// What a listing had to leave out: directories that could not be read, and
+// directories holding names whose path below the compared directory passes
+// the 255 characters a find record holds. Each is counted once; the first
+// few are kept by their platform path, for the one message of a run.
+// Filled by ScanDirectory on the thread that lists; read by the compare run
+// once both listings have ended. Owned by the caller.
+struct ListingGaps {
+    static constexpr size_t NAMED = 5;
+    ULONG count = 0;
+    std::vector<std::string> named;  // at most NAMED
+    std::string lastAdded;
+
+    void add(const std::string& path);
+};
+
+// The text of the one message that names what both sides left out, or an
+// empty text when nothing was.
+std::string gapsMessage(const ListingGaps& source, const ListingGaps& target);
+
 // Lists `directory` (drive letter, colon, path) into `list`; 1 when the
 // directory was reached and every entry stored, else 0. The byte total is
 // kept in 64 bits, so that directories past 2 GB show their true size.
-ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* bytes);
+// With appState.includeSubdirectories the files of every subdirectory are
+// listed as well, named by their path below `directory`; what cannot be
+// listed goes to `gaps` (when given) and the rest is listed. With
+// appState.showHiddenFiles names beginning with "." are listed (and walked).
+ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* bytes, ListingGaps* gaps = nullptr);
 
 // The mask within the directory (C:\DIR and *.C give C:\DIR\*.C), so that a
 // search never depends on the current directory; a mask that names its own
@@ -18,5 +53,6 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
 // characters.
 bool searchPattern(PCSZ directory, PCSZ mask, char (&pattern)[CCHMAXPATH + 1]);
 
-// Links one entry into the list at its place, after any equal names; 1.
+// Links one entry into the list at its place (comparePaths), after any
+// equal names; 1.
 ULONG InsertSorted(FileList* list, FileEntry* entry);

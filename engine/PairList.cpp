@@ -275,7 +275,7 @@ ULONG BuildPairList()
         else if (targetDone)
             order = -1;
         else
-            order = sign(compareNames(s->find.achName, t->find.achName));
+            order = sign(comparePaths(s->find.achName, t->find.achName));
         // Letter case tells files apart: exact names first, then one with one.
         if (order == 0) order = orderAlike(s, t, group);
 

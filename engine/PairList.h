@@ -1,4 +1,5 @@
-// The rows of the pair view: two sorted listings merged by name, marked by
+// The rows of the pair view: two sorted listings merged by name (by the
+// path below the compared directory when whole trees are listed), marked by
 // which side is newer (or larger), screened, and counted.
 #pragma once
 

@@ -23,6 +23,13 @@ constexpr ULONG MUST_HAVE_SYSTEM = FILE_SYSTEM << 8;
 constexpr ULONG MUST_HAVE_DIRECTORY = FILE_DIRECTORY << 8;
 constexpr ULONG MUST_HAVE_ARCHIVED = FILE_ARCHIVED << 8;
 
+// Our own extension, for walking a tree, given with FILE_DIRECTORY: every
+// directory comes back whatever the name mask says (the mask still chooses
+// among the files); "." and ".." never come back; and a symbolic link to a
+// directory does not come back at all, so that a walk never follows one.
+// Links to files are followed, as in every search.
+constexpr ULONG FIND_WALK = 0x00010000;
+
 // Search handles.
 constexpr HDIR HDIR_SYSTEM = 1;
 constexpr HDIR HDIR_CREATE = 0xFFFFFFFFu;
@@ -171,6 +178,13 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
                     ULONG cbBuf, PULONG pcFileNames, ULONG ulInfoLevel);
 APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames);
 APIRET DosFindClose(HDIR hDir);
+
+// Our own extension. The identity of the directory that the open search
+// hDir read: two searches with the same volume and file number read the
+// same directory, however it was named (a bind mount that leads back up a
+// tree). Asked after DosFindFirst, so that a walk can tell a directory it
+// has entered before. ERROR_INVALID_HANDLE when no search is open.
+APIRET DosQueryFindIdentity(HDIR hDir, ULONGLONG* pVolumeId, ULONGLONG* pFileId);
 
 // Copy, move and delete.
 APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option);

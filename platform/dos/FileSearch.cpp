@@ -1,7 +1,11 @@
 // Directory searches: the whole directory is read, filtered and sorted when
 // the search starts, then handed out one entry per call. HDIR_SYSTEM is the
 // calling thread's own search, so searches on two threads never meet;
-// handles from HDIR_CREATE are process-wide.
+// handles from HDIR_CREATE are process-wide. A search for walking a tree
+// (FIND_WALK) returns every directory whatever the mask, never "." or "..",
+// and no symbolic link to a directory; DosQueryFindIdentity gives the
+// identity of the directory an open search read, taken from the directory
+// as it was opened, so that no rename or link between two calls can swap it.
 #include "../DosFiles.h"
 #include "DriveTable.h"
 #include "ErrorMapping.h"
@@ -29,6 +33,9 @@ struct Search {
     FoundEntries entries;
     ULONG level = FIL_STANDARD;  // fixed by DosFindFirst for the handle
     bool open = false;
+    // The directory read, as its device and inode.
+    ULONGLONG volumeId = 0;
+    ULONGLONG fileId = 0;
 };
 
 // HDIR_SYSTEM: one per thread, so it needs neither the map nor the lock.
@@ -144,25 +151,51 @@ void splitSpec(const std::string& fileSpec, std::string& directory, std::string&
     }
 }
 
-APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULONG attributes,
-                     FoundEntries& entries)
+// Whether a walk passes over a name that the mask does not match: only a
+// directory can still be wanted, and a link to one is never walked into.
+bool mayBeDirectory(const dirent& item)
 {
+    return item.d_type == DT_DIR || item.d_type == DT_UNKNOWN || item.d_type == DT_LNK;
+}
+
+// For a walk: whether a name whose status (links followed) shows a
+// directory is a symbolic link to it, which the walk leaves alone.
+bool linkedDirectory(int dirFd, const dirent& item)
+{
+    if (item.d_type == DT_LNK) return true;
+    if (item.d_type != DT_UNKNOWN) return false;
+    struct stat own;
+    return fstatat(dirFd, item.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+}
+
+APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULONG attributes, Search& search)
+{
+    FoundEntries& entries = search.entries;
     DIR* dir = opendir(directory.host.c_str());
     if (!dir) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
     int dirFd = dirfd(dir);
+    struct stat own;
+    if (fstat(dirFd, &own) == 0) {
+        search.volumeId = static_cast<ULONGLONG>(own.st_dev);
+        search.fileId = static_cast<ULONGLONG>(own.st_ino);
+    }
     bool atRoot = directory.parts.empty();
+    const bool walk = (attributes & FIND_WALK) && (attributes & FILE_DIRECTORY);
     const DirectoryStamps stamps;
     while (dirent* item = readdir(dir)) {
         const char* name = item->d_name;
         bool dotEntry = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-        if (dotEntry && atRoot) continue;
+        if (dotEntry && (atRoot || walk)) continue;
         // A host name with a backslash cannot be written as a platform path,
         // nor one longer than a path's component (some file systems allow it).
         size_t nameLength = std::strlen(name);
         if (nameLength > MAX_NAME_LENGTH || std::memchr(name, '\\', nameLength)) continue;
-        if (!maskMatches(mask, name)) continue;
+        bool matches = maskMatches(mask, name);
+        if (!matches && !(walk && mayBeDirectory(*item))) continue;
         struct stat st;
         if (fstatat(dirFd, name, &st, 0) != 0) continue;  // dangling link or gone meanwhile
+        if (walk && S_ISDIR(st.st_mode) && linkedDirectory(dirFd, *item)) continue;
+        if (!matches && !S_ISDIR(st.st_mode)) continue;
         if (!attributesWanted(attributesOf(st, name), attributes)) continue;
         addEntry(entries, stamps, name, nameLength, st);
     }
@@ -208,7 +241,7 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
 
     Search search;
     search.level = ulInfoLevel;
-    rc = readDirectory(resolved, mask, flAttribute, search.entries);
+    rc = readDirectory(resolved, mask, flAttribute, search);
     if (rc != NO_ERROR) return rc;
     if (search.entries.size() == 0) return ERROR_NO_MORE_FILES;
 
@@ -247,4 +280,22 @@ APIRET DosFindClose(HDIR hDir)
     }
     std::lock_guard<std::mutex> lock(searchMutex);
     return searches.erase(hDir) ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
+
+APIRET DosQueryFindIdentity(HDIR hDir, ULONGLONG* pVolumeId, ULONGLONG* pFileId)
+{
+    if (!pVolumeId || !pFileId) return ERROR_INVALID_PARAMETER;
+    const Search* search = nullptr;
+    std::unique_lock<std::mutex> lock(searchMutex, std::defer_lock);
+    if (hDir == HDIR_SYSTEM) {
+        search = &systemSearch;
+    } else {
+        lock.lock();
+        auto found = searches.find(hDir);
+        if (found != searches.end()) search = &found->second;
+    }
+    if (!search || !search->open) return ERROR_INVALID_HANDLE;
+    *pVolumeId = search->volumeId;
+    *pFileId = search->fileId;
+    return NO_ERROR;
 }

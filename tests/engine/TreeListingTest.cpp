@@ -1,0 +1,500 @@
+// Whole trees: the order of paths, the walk of the listing (levels, mask,
+// links, loops, hidden names, what cannot be read), and the pairing of the
+// rows by path.
+#include "engine/DirectoryListing.h"
+#include "engine/PairList.h"
+#include "platform/PlatformDrives.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WindowFixture.h"
+#include "ui/PairView.h"
+#include "view/ContainerOperations.h"
+
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+int signOf(int value) { return (value > 0) - (value < 0); }
+
+TEST(PathOrder, FilesOfADirectoryComeFirstAndEachSubtreeStandsTogether)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a.b", "a\\b", -1},        // a file of the top directory before anything below it
+        {"a b", "a\\b", -1},
+        {"z", "a\\b", -1},
+        {"a\\z", "a\\b\\x", -1},    // a's own file before its subdirectory's
+        {"a\\x", "a b\\y", -1},     // directory "a" before "a b": the separator is below ' '
+        {"a\\x", "a.b\\y", -1},     // and below '.'
+        {"a\\x", "a\x01\\y", -1},   // and below every byte a name can hold
+        {"a-b\\q", "a.b\\w", -1},   // other names at a level as compareNames orders them
+        {"d\\f", "dx\\f", -1},
+        {"a\\b\\x", "a\\c\\x", -1},
+        {"Sub\\a", "sub\\a", 0},    // letter case folds in directory names too
+        {"sub\\a", "Sub\\b", -1},
+        {"a_b", "ab", -1},          // names without a separator: as compareNames
+        {"README.TXT", "readme.txt", 0},
+        {"abc", "abcd", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(signOf(comparePaths(c.a, c.b)), c.expected) << c.a << " / " << c.b;
+        EXPECT_EQ(signOf(comparePaths(c.b, c.a)), -c.expected) << c.b << " / " << c.a;
+        if (!std::strchr(c.a, '\\') && !std::strchr(c.b, '\\')) {
+            EXPECT_EQ(signOf(comparePaths(c.a, c.b)), signOf(compareNames(c.a, c.b))) << c.a << " / " << c.b;
+        }
+    }
+
+    std::vector<std::string> paths{"a\\b\\x", "a\\z", "a b", "a.b", "a b\\y", "a.b\\w", "a\\a", "z", "a\\b\\c\\d", "a-b\\q"};
+    std::sort(paths.begin(), paths.end(),
+              [](const std::string& x, const std::string& y) { return comparePaths(x.c_str(), y.c_str()) < 0; });
+    EXPECT_EQ(paths, (std::vector<std::string>{"a b", "a.b", "z", "a\\a", "a\\z", "a\\b\\x", "a\\b\\c\\d", "a b\\y",
+                                               "a-b\\q", "a.b\\w"}));
+    // The files of each directory stand together.
+    std::map<std::string, std::pair<size_t, size_t>> runs;  // first and last place of each directory's files
+    for (size_t i = 0; i < paths.size(); ++i) {
+        size_t cut = paths[i].rfind('\\');
+        std::string directory = cut == std::string::npos ? "" : paths[i].substr(0, cut);
+        auto found = runs.find(directory);
+        if (found == runs.end())
+            runs[directory] = {i, i};
+        else
+            found->second.second = i;
+    }
+    size_t files = 0;
+    for (const auto& [directory, run] : runs) files += run.second - run.first + 1;
+    EXPECT_EQ(files, paths.size());
+}
+
+std::vector<std::string> namesOf(const FileList& list)
+{
+    std::vector<std::string> names;
+    for (const FileEntry* e = list.next; e; e = e->next) names.push_back(e->find.achName);
+    return names;
+}
+
+void freeList(FileList& list)
+{
+    for (FileEntry* e = list.next; e;) {
+        FileEntry* next = e->next;
+        std::free(e);
+        e = next;
+    }
+    list.next = nullptr;
+}
+
+// A listing as a test reads it.
+struct Listed {
+    ULONG ok = 0;
+    std::vector<std::string> names;
+    ULONG count = 0;
+    ULONGLONG bytes = 0;
+    ListingGaps gaps;
+};
+
+class TreeListing : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        createFrame(&client);
+        appState.hwndClient = client;
+        std::strcpy(mask, "*");
+        appState.fileMask = mask;
+        appState.includeSubdirectories = 1;
+        appState.showHiddenFiles = 0;
+    }
+    void TearDown() override
+    {
+        freeList(appState.sourceList);
+        for (auto at = mounts.rbegin(); at != mounts.rend(); ++at) umount2(at->c_str(), MNT_DETACH);
+        WindowTest::TearDown();
+    }
+
+    Listed scan(const std::string& directory)
+    {
+        Listed listed;
+        freeList(appState.sourceList);
+        listed.ok = ScanDirectory(&appState.sourceList, directory.c_str(), &listed.count, &listed.bytes, &listed.gaps);
+        listed.names = namesOf(appState.sourceList);
+        return listed;
+    }
+
+    // Binds `from` onto `onto` (both host paths); false when this system
+    // does not let the test mount.
+    bool bind(const std::string& from, const std::string& onto)
+    {
+        if (mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+        mounts.push_back(onto);
+        return true;
+    }
+
+    HWND client = 0;
+    char mask[261];
+    TempDir dir;
+    std::vector<std::string> mounts;
+};
+
+TEST_F(TreeListing, ListsEveryLevelDepthFirstNamedByItsPathBelowTheDirectory)
+{
+    dir.writeFile("top.c", "1");
+    dir.writeFile("a.b", "22");
+    dir.makeDir("a");
+    dir.writeFile("a/x.c", "333");
+    dir.makeDir("a/b");
+    dir.writeFile("a/b/y.c", "4444");
+    dir.makeDir("a/b/empty");
+    dir.makeDir("a b");
+    dir.writeFile("a b/z.h", "55555");
+    dir.makeDir("only-empty");
+
+    Listed tree = scan(dir.platform());
+    EXPECT_EQ(tree.ok, 1u);
+    EXPECT_EQ(tree.names, (std::vector<std::string>{"a.b", "top.c", "a\\x.c", "a\\b\\y.c", "a b\\z.h"}));
+    EXPECT_EQ(tree.count, 5u);
+    EXPECT_EQ(tree.bytes, 15u);
+    EXPECT_EQ(tree.gaps.count, 0u);
+    EXPECT_TRUE(desktop::messageBoxes().empty());
+    const FileEntry* deepest = appState.sourceList.next->next->next->next;
+    EXPECT_EQ(deepest->find.cchName, std::strlen("a\\b\\y.c"));
+    EXPECT_EQ(deepest->fileSize, 4u);
+
+    // The mask chooses among the files only: the directories are walked.
+    std::strcpy(mask, "*.c");
+    EXPECT_EQ(scan(dir.platform()).names, (std::vector<std::string>{"top.c", "a\\x.c", "a\\b\\y.c"}));
+
+    // Off, the directory alone, as always.
+    std::strcpy(mask, "*");
+    appState.includeSubdirectories = 0;
+    Listed flat = scan(dir.platform());
+    EXPECT_EQ(flat.names, (std::vector<std::string>{"a.b", "top.c"}));
+    EXPECT_EQ(flat.count, 2u);
+}
+
+TEST_F(TreeListing, LinksToDirectoriesAreNotFollowedAndLinksToFilesAre)
+{
+    dir.writeFile("top.c", "1");
+    dir.makeDir("a");
+    dir.writeFile("a/x.c", "333");
+    ASSERT_EQ(symlink(dir.host("a").c_str(), dir.host("la").c_str()), 0);
+    ASSERT_EQ(symlink("..", dir.host("a/up").c_str()), 0);  // a loop, if it were followed
+    ASSERT_EQ(symlink(dir.host("top.c").c_str(), dir.host("a/lf").c_str()), 0);
+    ASSERT_EQ(symlink(dir.host("nowhere").c_str(), dir.host("dangling").c_str()), 0);
+    TempDir elsewhere;  // reached by a link alone
+    elsewhere.writeFile("far.c", "");
+    ASSERT_EQ(symlink(elsewhere.path().c_str(), dir.host("out").c_str()), 0);
+
+    Listed tree = scan(dir.platform());
+    EXPECT_EQ(tree.names, (std::vector<std::string>{"top.c", "a\\lf", "a\\x.c"}));
+    EXPECT_EQ(tree.gaps.count, 0u);
+}
+
+TEST_F(TreeListing, NoDirectoryIsEnteredTwiceThroughABindMount)
+{
+    dir.writeFile("top.c", "1");
+    dir.makeDir("a");
+    dir.writeFile("a/x.c", "333");
+    dir.makeDir("a/loop");
+    dir.makeDir("c");
+    if (!bind(dir.path(), dir.host("a/loop")))
+        GTEST_SKIP() << "mount --bind is not allowed here (" << std::strerror(errno) << ")";
+    // A second name for "a" beside it: entered under its first name only.
+    ASSERT_TRUE(bind(dir.host("a"), dir.host("c")));
+
+    Listed tree = scan(dir.platform());
+    EXPECT_EQ(tree.ok, 1u);
+    EXPECT_EQ(tree.names, (std::vector<std::string>{"top.c", "a\\x.c"}));
+    EXPECT_EQ(tree.count, 2u);
+    EXPECT_EQ(tree.gaps.count, 0u);
+
+    // From below the loop, the way back up through it is the one not taken.
+    Listed below = scan(dir.platform("a"));
+    ASSERT_GE(below.names.size(), 2u);
+    EXPECT_EQ(below.names[0], "x.c");
+    EXPECT_EQ(below.names[1], "loop\\top.c");
+    for (const std::string& name : below.names) EXPECT_EQ(name.find("x.c", 1), std::string::npos) << name;
+}
+
+TEST_F(TreeListing, HiddenNamesAreListedAndWalkedOnlyWhenAskedFor)
+{
+    dir.writeFile(".h", "");
+    dir.writeFile("v", "");
+    dir.makeDir(".hd");
+    dir.writeFile(".hd/f", "");
+    dir.makeDir("d");
+    dir.writeFile("d/.g", "");
+    dir.writeFile("d/e", "");
+    struct Case {
+        ULONG hidden, subdirectories;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {0, 0, {"v"}},
+        {1, 0, {".h", "v"}},
+        {0, 1, {"v", "d\\e"}},
+        {1, 1, {".h", "v", ".hd\\f", "d\\.g", "d\\e"}},
+    };
+    for (const Case& c : cases) {
+        appState.showHiddenFiles = c.hidden;
+        appState.includeSubdirectories = c.subdirectories;
+        Listed listed = scan(dir.platform());
+        EXPECT_EQ(listed.names, c.names) << "hidden " << c.hidden << ", subdirectories " << c.subdirectories;
+        EXPECT_EQ(listed.count, c.names.size());
+    }
+}
+
+TEST_F(TreeListing, DirectoriesWhoseNamesDifferInLetterCaseListInPathOrder)
+{
+    dir.makeDir("Sub");
+    dir.makeDir("sub");
+    dir.writeFile("Sub/b", "");
+    dir.writeFile("Sub/a", "");
+    dir.writeFile("sub/a", "");
+    dir.writeFile("sub/C", "");
+    Listed listed = scan(dir.platform());
+    // Equal paths keep the walk's order (Sub before sub, as the search gives them).
+    EXPECT_EQ(listed.names, (std::vector<std::string>{"Sub\\a", "sub\\a", "Sub\\b", "sub\\C"}));
+}
+
+TEST_F(TreeListing, ASubdirectoryThatCannotBeSearchedIsCountedOnceAndTheRestIsListed)
+{
+    // Its search pattern would pass 260 characters: the platform cannot read it.
+    const std::string longName(260 - dir.platform().size(), 'L');
+    ASSERT_LE(longName.size(), 255u);
+    dir.makeDir(longName);
+    dir.writeFile(longName + "/lost.c", "");
+    dir.makeDir("ok");
+    dir.writeFile("ok/kept.c", "");
+    dir.writeFile("top.c", "");
+
+    Listed listed = scan(dir.platform());
+    EXPECT_EQ(listed.ok, 1u);
+    EXPECT_EQ(listed.names, (std::vector<std::string>{"top.c", "ok\\kept.c"}));
+    EXPECT_EQ(listed.gaps.count, 1u);
+    EXPECT_EQ(listed.gaps.named, (std::vector<std::string>{dir.platform(longName)}));
+    // The listing itself shows no box: the compare run names them all in one.
+    EXPECT_TRUE(desktop::messageBoxes().empty());
+}
+
+// Runs `body` as user 'nobody' in a child; what it returns comes back as text.
+std::string asNobody(const std::function<std::string()>& body)
+{
+    int ends[2];
+    if (pipe(ends) != 0) return "FAIL no pipe";
+    pid_t child = fork();
+    if (child < 0) return "FAIL no fork";
+    if (child == 0) {
+        close(ends[0]);
+        std::string text = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0
+                               ? body()
+                               : "SKIP cannot become user 65534";
+        for (size_t done = 0; done < text.size();) {
+            ssize_t n = write(ends[1], text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return text;
+}
+
+TEST_F(TreeListing, ASubdirectoryTheUserMayNotReadIsLeftOutAndNamed)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    for (std::string up = dir.path(); up.size() > 1; up.resize(up.rfind('/'))) {
+        struct stat st;
+        if (stat(up.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+            GTEST_SKIP() << up << " is not traversable for other users";
+    }
+    dir.writeFile("top.c", "");
+    dir.makeDir("locked", 0700);
+    dir.writeFile("locked/secret.c", "");
+    dir.makeDir("open");
+    dir.writeFile("open/seen.c", "");
+    dir.makeDir("open/locked too", 0700);
+
+    std::string report = asNobody([&] {
+        Listed listed = scan(dir.platform());
+        std::string text = "OK " + std::to_string(listed.ok) + " " + std::to_string(listed.gaps.count) + "\n";
+        for (const std::string& name : listed.names) text += name + "\n";
+        for (const std::string& gap : listed.gaps.named) text += "gap " + gap + "\n";
+        return text;
+    });
+    if (report.rfind("SKIP", 0) == 0) GTEST_SKIP() << report;
+    EXPECT_EQ(report, "OK 1 2\ntop.c\nopen\\seen.c\ngap " + dir.platform("locked") + "\ngap " +
+                          dir.platform("open/locked too") + "\n");
+}
+
+TEST_F(TreeListing, APathTooLongForTheFindRecordIsLeftOutNotCut)
+{
+    // From a drive's root a path below it may reach the record's 255 characters.
+    TempDir root;
+    ASSERT_EQ(platformMapDrive('D', root.path().c_str()), NO_ERROR);
+    const std::string fits(253, 'f');   // "fff...\a": 255 characters, the most a record holds
+    const std::string over(253, 'o');   // "ooo...\ab": 256
+    root.makeDir(fits);
+    root.writeFile(fits + "/a", "1");
+    root.makeDir(over);
+    root.writeFile(over + "/ab", "22");
+    root.writeFile(over + "/z", "333");  // beside it, 255: still listed
+    root.writeFile("top", "4444");
+
+    Listed listed = scan("D:\\");
+    platformUnmapDrive('D');
+    EXPECT_EQ(listed.ok, 1u);
+    EXPECT_EQ(listed.names, (std::vector<std::string>{"top", fits + "\\a", over + "\\z"}));
+    for (const FileEntry* e = appState.sourceList.next; e; e = e->next)
+        EXPECT_EQ(e->find.cchName, std::strlen(e->find.achName));
+    EXPECT_EQ(listed.count, 3u);
+    EXPECT_EQ(listed.bytes, 4u + 1 + 3);  // the 2 bytes left out are not counted
+    EXPECT_EQ(listed.gaps.count, 1u);
+    EXPECT_EQ(listed.gaps.named, (std::vector<std::string>{"D:\\" + over}));
+}
+
+TEST(ListingGaps, OneMessageNamesTheFirstFiveOfBothSidesAndCountsTheRest)
+{
+    ListingGaps source, target;
+    EXPECT_EQ(gapsMessage(source, target), "");
+    for (const char* path : {"C:\\s\\1", "C:\\s\\1", "C:\\s\\2", "C:\\s\\3", "C:\\s\\4"}) source.add(path);
+    target.add("C:\\t\\1");
+    EXPECT_EQ(source.count, 4u);  // the same directory twice in a row is one
+    EXPECT_EQ(gapsMessage(source, target),
+              "Couldn't read all of these directories; what could not be read is left out of the comparison:"
+              "\nC:\\s\\1\nC:\\s\\2\nC:\\s\\3\nC:\\s\\4\nC:\\t\\1");
+    for (const char* path : {"C:\\t\\2", "C:\\t\\3", "C:\\t\\4"}) target.add(path);
+    EXPECT_EQ(gapsMessage(source, target),
+              "Couldn't read all of these directories; what could not be read is left out of the comparison:"
+              "\nC:\\s\\1\nC:\\s\\2\nC:\\s\\3\nC:\\s\\4\nC:\\t\\1\nand 3 more.");
+}
+
+struct ShownRow {
+    std::string source, mark, target;
+    bool operator==(const ShownRow&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownRow& row)
+{
+    return out << row.source << " " << row.mark << " " << row.target;
+}
+
+class TreePairs : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        appState.hwndFrame = createFrame(&client);
+        appState.hwndClient = client;
+        createPairView(client);
+        std::strcpy(mask, "*");
+        appState.fileMask = mask;
+        appState.screenMode = SCREEN_ALL;
+        appState.includeSubdirectories = 1;
+    }
+    void TearDown() override
+    {
+        ClearPairView(appState.hwndContainer);
+        WindowTest::TearDown();
+    }
+
+    // Every file of both trees at one stamp, but those a test sets after.
+    void sameStamps()
+    {
+        for (const TempDir* side : {&source, &target})
+            for (const auto& e : std::filesystem::recursive_directory_iterator(side->path()))
+                if (e.is_regular_file()) setLocalMtime(e.path().string(), 2025, 6, 1, 12, 0, 0);
+    }
+
+    std::vector<ShownRow> build()
+    {
+        ULONG count;
+        ULONGLONG bytes;
+        ListingGaps gaps;
+        ScanDirectory(&appState.sourceList, source.platform().c_str(), &count, &bytes, &gaps);
+        ScanDirectory(&appState.targetList, target.platform().c_str(), &count, &bytes, &gaps);
+        differences = BuildPairList();
+        std::vector<ShownRow> shown;
+        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r; r = cnrNextRecord(appState.hwndContainer, r)) {
+            auto* row = reinterpret_cast<PairRecord*>(r);
+            shown.push_back({row->sourceName ? row->sourceName : "-", row->mark, row->targetName ? row->targetName : "-"});
+        }
+        return shown;
+    }
+
+    HWND client = 0;
+    char mask[261];
+    TempDir source, target;
+    ULONG differences = 0;
+};
+
+TEST_F(TreePairs, RowsPairByTheWholePathInTreeOrder)
+{
+    for (const TempDir* side : {&source, &target}) {
+        side->writeFile("a.b", "");
+        side->makeDir("a");
+        side->writeFile("a/x", "");
+        side->makeDir("a/deep");
+        side->writeFile("a/deep/y", "");
+    }
+    source.makeDir("a b");
+    source.writeFile("a b/only-here", "");   // a directory on one side only
+    target.writeFile("a/z", "");
+    target.writeFile("x", "");                // the same name as a\x, a level up: no pair
+    setLocalMtime(source.host("a/deep/y"), 2026, 3, 15, 13, 45, 58);
+    setLocalMtime(target.host("a/deep/y"), 2026, 3, 15, 13, 45, 56);
+
+    EXPECT_EQ(build(), (std::vector<ShownRow>{{"a.b", "  ", "a.b"},
+                                              {"-", "  ", "x"},
+                                              {"a\\x", "  ", "a\\x"},
+                                              {"-", "  ", "a\\z"},
+                                              {"a\\deep\\y", ">>", "a\\deep\\y"},
+                                              {"a b\\only-here", "  ", "-"}}));
+    EXPECT_EQ(differences, 4u);
+}
+
+TEST_F(TreePairs, LetterCaseInDirectoryNamesPairsOnlyOneWithOne)
+{
+    source.makeDir("Sub");
+    source.writeFile("Sub/a", "");
+    target.makeDir("sub");
+    target.writeFile("sub/a", "");
+    target.makeDir("Two");
+    target.writeFile("Two/f", "");
+    target.makeDir("two");
+    target.writeFile("two/f", "");
+    source.makeDir("two");
+    source.writeFile("two/f", "");
+    sameStamps();
+
+    EXPECT_EQ(build(), (std::vector<ShownRow>{{"Sub\\a", "  ", "sub\\a"},   // one with one: a pair
+                                              {"-", "  ", "Two\\f"},        // two of a kind: the exact path only
+                                              {"two\\f", "  ", "two\\f"}}));
+    EXPECT_EQ(differences, 1u);
+}
+
+}  // namespace
