@@ -2,6 +2,7 @@
 
 #include "SettingsStore.h"
 #include "state/AppState.h"
+#include "state/MessageHelpers.h"
 #include "state/TandrelRes.h"
 
 #include <cstdlib>
@@ -40,7 +41,9 @@ void storeConfiguration(HWND hwnd)
     appState.keepInTrash = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, ID_KEEP_IN_TRASH, BM_QUERYCHECK, nullptr, nullptr)) ? 1 : 0;
     appState.listFont = appState.pendingFont;
     appState.listFontSize = appState.pendingFontSize;
-    saveSettings();
+    // The choice holds either way; the user learns it will not outlast the run.
+    if (!saveSettings())
+        showWarning(hwnd, "Tandrel", "Couldn't save the settings in the profile. They hold until Tandrel ends.");
 }
 
 }  // namespace

@@ -85,10 +85,13 @@ ULONG loadSettings(HWND window)
 
 ULONG saveSettings()
 {
-    PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Editor", appState.editorProgram);
-    PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Compare", appState.compareProgram);
-    PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, "FAttrs", &appState.listFont, sizeof(FATTRS));
-    PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, "PSize", &appState.listFontSize, sizeof appState.listFontSize);
-    PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, KEEP_IN_TRASH, appState.keepInTrash != 0 ? "1" : "0");
-    return 1;
+    bool saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Editor", appState.editorProgram);
+    saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Compare", appState.compareProgram) && saved;
+    saved = PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, "FAttrs", &appState.listFont, sizeof(FATTRS)) && saved;
+    saved = PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, "PSize", &appState.listFontSize,
+                                sizeof appState.listFontSize) &&
+            saved;
+    saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, KEEP_IN_TRASH, appState.keepInTrash != 0 ? "1" : "0") &&
+            saved;
+    return saved ? 1 : 0;
 }

@@ -1,12 +1,13 @@
-// The four settings in the user profile: editor, compare program, the list
-// font and its point size.
+// The settings in the user profile: editor, compare program, the list font
+// and its point size, and whether taken files are kept in the Trash.
 #pragma once
 
 #include "platform/Platform.h"
 
 // Reads the settings, seeding and writing back any that are missing or
 // unreadable, and a point size the font chooser does not offer; 1 when all
-// four were read, 0 on a first run.
+// of the first four were read, 0 on a first run.
 ULONG loadSettings(HWND window);
-// Writes all four; 1.
+// Writes them all; 1, or 0 when one could not be written (the program
+// goes on with them until it ends).
 ULONG saveSettings();

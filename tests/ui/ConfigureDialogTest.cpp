@@ -5,7 +5,11 @@
 #include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -363,6 +367,27 @@ TEST_F(Configuration, TheDialogEndsWithOneOnlyAfterOk)
         // Only OK writes the profile.
         EXPECT_EQ(profileKeys().size(), c.result == 1 ? 5u : 0u);
     }
+}
+
+// A profile that cannot be written (here a directory stands in its place):
+// OK still takes the settings for this run, and says they were not saved.
+TEST_F(Configuration, OkTellsWhenTheSettingsCouldNotBeSaved)
+{
+    const std::string profile = std::getenv("USER_INI");
+    const std::string aside = profile + ".aside";
+    ASSERT_EQ(std::rename(profile.c_str(), aside.c_str()), 0);
+    ASSERT_EQ(mkdir(profile.c_str(), 0700), 0);
+    const size_t boxesBefore = desktop::messageBoxes().size();
+    configure([&](HWND dialog) {
+        WinSetDlgItemText(dialog, ID_EDITOR_PROGRAM, "gedit");
+        desktop::click(item(dialog, DID_OK));
+    });
+    rmdir(profile.c_str());
+    std::rename(aside.c_str(), profile.c_str());
+    EXPECT_STREQ(appState.editorProgram, "gedit");
+    const auto boxes = desktop::messageBoxes();
+    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.back().text, "Couldn't save the settings in the profile. They hold until Tandrel ends.");
 }
 
 // The check box starts from the setting; OK stores it, in the program and
