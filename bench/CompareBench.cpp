@@ -3,8 +3,9 @@
 // `rsync -n -d -i` on the same directories, beside the run alone on the
 // bench's own main window (offscreen). Every round is kept; the rows and the
 // differences the view shows are checked against the fixture.
-// Whole trees (--tree, --include) are compared on the bench's own main window
-// with subdirectories on, paired round by round with `rsync -n -r -i`: a
+// Whole trees (--tree, --include) likewise: `tandrel -r` paired round by
+// round with `rsync -n -r -i`, beside the run with subdirectories on, on the
+// bench's own main window, whose peak memory is taken per listed file: a
 // synthetic pair of trees of 1,000 directories, and two copies of
 // /usr/include with some files in subdirectories changed, added or removed.
 //   compare_bench [--counts 1000,10000,100000 | --no-flat] [--rounds 5] [--pin]
@@ -629,9 +630,14 @@ TreeRound runTreeInProcess(const Fixture& f)
     return {in.seconds, in.rows, in.differences, reset && before >= 0 && peak >= 0 ? peak - before : -1};
 }
 
-void measureTree(const Options& options, const std::string& label, const Fixture& f, const Command& rsyncBase,
-                 const std::string& rsyncPath)
+void measureTree(const Options& options, const std::string& label, const Fixture& f, const Command& programBase,
+                 const Command& rsyncBase, const std::string& rsyncPath)
 {
+    // The whole program, as a user starts it: tandrel -r SOURCE TARGET.
+    Command program = programBase;
+    program.words.push_back("-r");
+    program.words.push_back(f.source.string());
+    program.words.push_back(f.target.string());
     Command rsync = rsyncBase;
     rsync.words.push_back(f.source.string() + "/");
     rsync.words.push_back(f.target.string() + "/");
@@ -648,46 +654,53 @@ void measureTree(const Options& options, const std::string& label, const Fixture
     if (items != f.differences())
         fail(label + ": rsync names " + std::to_string(items) + " files to change, the expected differences are " +
              std::to_string(f.differences()));
-    std::printf("program:    the compare run with subdirectories on, on the bench's own main window, empty view to "
+    std::printf("program:    %s (spawned, from its start until it has filled its view and ended)\n",
+                program.text().c_str());
+    std::printf("in-process: the compare run with subdirectories on, on the bench's own main window, empty view to "
                 "the run's end\n");
     std::printf("rsync:      %s (spawned, stdout and stderr to /dev/null)\n", rsync.text().c_str());
     std::printf("memory:     peak resident size during the run (VmHWM, reset by clear_refs) less the size before it "
                 "(VmRSS, after malloc_trim), per listed file of both sides\n");
-    std::printf("%7s %8s %11s %10s %14s %10s %14s\n", "round", "first", "program s", "rsync s", "program/rsync",
-                "peak KiB", "bytes/file");
-    std::vector<double> programs, rsyncs, ratios, perFile;
+    std::printf("%7s %8s %11s %10s %14s %13s %10s %10s %14s\n", "round", "first", "program s", "rsync s",
+                "program/rsync", "in-process s", "in/rsync", "peak KiB", "bytes/file");
+    std::vector<double> programs, rsyncs, ratios, inProcess, inRatios, perFile;
     for (int round = 1; round <= options.rounds; ++round) {
         bool programFirst = round % 2 == 1;
-        TreeRound p;
-        Outcome r;
+        Outcome whole, r;
         if (programFirst) {
-            p = runTreeInProcess(f);
+            whole = runTimed(program);
             r = runTimed(rsync);
         } else {
             r = runTimed(rsync);
-            p = runTreeInProcess(f);
+            whole = runTimed(program);
         }
+        if (!whole.ok) fail(label + ", round " + std::to_string(round) + ": the program did not end by itself with 0");
+        if (!r.ok) fail(label + ", round " + std::to_string(round) + ": rsync failed");
+        TreeRound p = runTreeInProcess(f);
         if (p.rows != static_cast<ULONG>(f.rows()) || p.differences != static_cast<ULONG>(f.differences()))
             fail(label + ", round " + std::to_string(round) + ": the view shows " + std::to_string(p.rows) +
                  " rows and " + std::to_string(p.differences) + " differences, expected " + std::to_string(f.rows()) +
                  " and " + std::to_string(f.differences()));
-        programs.push_back(p.seconds);
+        programs.push_back(whole.seconds);
         rsyncs.push_back(r.seconds);
-        ratios.push_back(p.seconds / r.seconds);
+        ratios.push_back(whole.seconds / r.seconds);
+        inProcess.push_back(p.seconds);
+        inRatios.push_back(p.seconds / r.seconds);
         double bytes = p.peakKiB >= 0 ? p.peakKiB * 1024.0 / static_cast<double>(sourceFiles + targetFiles) : -1;
         perFile.push_back(bytes);
-        std::printf("%7d %8s %11.3f %10.3f %14.2f %10ld %14.0f\n", round, programFirst ? "program" : "rsync",
-                    p.seconds, r.seconds, ratios.back(), p.peakKiB, bytes);
+        std::printf("%7d %8s %11.3f %10.3f %14.2f %13.3f %10.2f %10ld %14.0f\n", round,
+                    programFirst ? "program" : "rsync", whole.seconds, r.seconds, ratios.back(), p.seconds,
+                    inRatios.back(), p.peakKiB, bytes);
         std::fflush(stdout);
     }
-    Spread ps = spread(programs), rs = spread(rsyncs), qs = spread(ratios), ms = spread(perFile);
-    std::printf("%7s %8s %11.3f %10.3f %14.2f %10s %14.0f\n", "min", "", ps.min, rs.min, qs.min, "", ms.min);
-    std::printf("%7s %8s %11.3f %10.3f %14.2f %10s %14.0f\n", "median", "", ps.median, rs.median, qs.median, "",
-                ms.median);
-    std::printf("%7s %8s %11.3f %10.3f %14.2f %10s %14.0f\n", "max", "", ps.max, rs.max, qs.max, "", ms.max);
-    std::printf("ratio median %.2f (min %.2f, max %.2f) over %zu pairs; memory median %.0f bytes per listed file "
-                "(max %.0f)\n",
-                qs.median, qs.min, qs.max, ratios.size(), ms.median, ms.max);
+    Spread ps = spread(programs), rs = spread(rsyncs), qs = spread(ratios), is = spread(inProcess),
+           iq = spread(inRatios), ms = spread(perFile);
+    for (const auto& [name, pick] : {std::pair{"min", &Spread::min}, {"median", &Spread::median}, {"max", &Spread::max}})
+        std::printf("%7s %8s %11.3f %10.3f %14.2f %13.3f %10.2f %10s %14.0f\n", name, "", ps.*pick, rs.*pick, qs.*pick,
+                    is.*pick, iq.*pick, "", ms.*pick);
+    std::printf("whole program / rsync: median %.2f (min %.2f, max %.2f) over %zu pairs; in-process / rsync median "
+                "%.2f; memory median %.0f bytes per listed file (max %.0f)\n",
+                qs.median, qs.min, qs.max, ratios.size(), iq.median, ms.median, ms.max);
     std::fflush(stdout);
 }
 
@@ -785,7 +798,7 @@ int main(int argc, char** argv)
         if (trees) {
             sync();
             std::printf("\n(the synthetic trees made in %.1f s)", since(made));
-            measureTree(options, "two trees of 1,000 directories", *trees, rsyncTree, rsyncPath);
+            measureTree(options, "two trees of 1,000 directories", *trees, program, rsyncTree, rsyncPath);
             fs::remove_all(trees->source);
             fs::remove_all(trees->target);
         }
@@ -794,7 +807,7 @@ int main(int argc, char** argv)
         std::optional<Fixture> copies = makeIncludeFixture(work);
         if (copies) {
             sync();
-            measureTree(options, "two copies of /usr/include", *copies, rsyncTree, rsyncPath);
+            measureTree(options, "two copies of /usr/include", *copies, program, rsyncTree, rsyncPath);
         }
     }
 
