@@ -1,6 +1,7 @@
 #include "engine/DirectoryListing.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
+#include "tests/engine/ListedNames.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowFixture.h"
 
@@ -14,23 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> namesOf(const FileList& list)
-{
-    std::vector<std::string> names;
-    for (const FileEntry* e = list.next; e; e = e->next) names.push_back(e->find.achName);
-    return names;
-}
-
-void freeList(FileList& list)
-{
-    for (FileEntry* e = list.next; e;) {
-        FileEntry* next = e->next;
-        std::free(e);
-        e = next;
-    }
-    list.next = nullptr;
-}
 
 TEST(NameComparison, FoldsOnlyAsciiLettersAndComparesUnsignedBytes)
 {

@@ -6,6 +6,7 @@
 #include "platform/PlatformDrives.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
+#include "tests/engine/ListedNames.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowFixture.h"
 #include "ui/PairView.h"
@@ -82,23 +83,6 @@ TEST(PathOrder, FilesOfADirectoryComeFirstAndEachSubtreeStandsTogether)
     size_t files = 0;
     for (const auto& [directory, run] : runs) files += run.second - run.first + 1;
     EXPECT_EQ(files, paths.size());
-}
-
-std::vector<std::string> namesOf(const FileList& list)
-{
-    std::vector<std::string> names;
-    for (const FileEntry* e = list.next; e; e = e->next) names.push_back(e->find.achName);
-    return names;
-}
-
-void freeList(FileList& list)
-{
-    for (FileEntry* e = list.next; e;) {
-        FileEntry* next = e->next;
-        std::free(e);
-        e = next;
-    }
-    list.next = nullptr;
 }
 
 // A listing as a test reads it.
