@@ -92,6 +92,8 @@ ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE /*hmo
         if (!found || !pfnDlgProc) return DID_ERROR;
         const DialogTemplate dialogTemplate = *found;
         bool child = hwndParent != HWND_DESKTOP;
+        // Where the keys went before: they go there again once the dialog is gone.
+        const HWND focusBefore = WinQueryFocus(HWND_DESKTOP);
 
         LONG cx = present::dialogUnitX(dialogTemplate.cx), cy = present::dialogUnitY(dialogTemplate.cy);
         HWND dialog = WinCreateWindow(hwndParent, "#32", dialogTemplate.title, dialogTemplate.style & ~WS_VISIBLE,
@@ -139,7 +141,10 @@ ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE /*hmo
         record = findWindow(dialog);
         ULONG result = record ? record->result : DID_ERROR;
         if (record) destroyTree(dialog);
-        if (WindowRecord* owner = findWindow(hwndOwner); owner && owner->visible) present::setFocus(*owner);
+        if (WindowRecord* before = findWindow(focusBefore); before && before->visible)
+            WinSetFocus(HWND_DESKTOP, focusBefore);
+        else if (WindowRecord* owner = findWindow(hwndOwner); owner && owner->visible)
+            present::setFocus(*owner);
         return result;
     });
 }

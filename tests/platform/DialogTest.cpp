@@ -92,6 +92,20 @@ TEST_F(Dialogs, EnterPressesTheDefaultButtonAndEscapeCancels)
     EXPECT_EQ(dialogEvents.back(), (std::pair<ULONG, ULONG>{WM_COMMAND, DID_CANCEL}));
 }
 
+// The keys go back where they went before the dialog, not to its owner: the
+// list the user was in still takes Ctrl+End.
+TEST_F(Dialogs, FocusReturnsToTheWindowThatHadItBefore)
+{
+    HWND client = 0;
+    createFrame(&client);
+    HWND list = WinCreateWindow(client, WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 80, client, HWND_TOP, 77,
+                                nullptr, nullptr);
+    ASSERT_NE(list, 0u);
+    WinSetFocus(HWND_DESKTOP, list);
+    run([](HWND dialog) { desktop::pressEnter(WinWindowFromID(dialog, ID_ENTRY)); }, client);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), list);
+}
+
 TEST_F(Dialogs, AListBoxReportsEnterOnDoubleClickAndOnTheEnterKey)
 {
     ULONG result = run([](HWND dialog) {

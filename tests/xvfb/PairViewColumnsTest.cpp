@@ -16,9 +16,11 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QScreen>
 #include <QTest>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -184,7 +186,18 @@ TEST_F(PairViewColumns, ALongNameIsCutInItsMiddleAndBothHalvesStayOnScreen)
     QApplication::sendEvent(view->viewport(), &help);
     desktop::pumpPending();
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text().toStdString(), name230);
+    // The whole name, in lines that each fit the screen: its end is read too.
+    std::string shown = QToolTip::text().toStdString();
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    EXPECT_EQ(shown, name230);
+    int tips = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->inherits("QTipLabel") || !window->isVisible()) continue;
+        tips += 1;
+        EXPECT_TRUE(window->screen()->geometry().contains(window->frameGeometry()))
+            << "the tool tip stands inside the screen";
+    }
+    EXPECT_EQ(tips, 1);
     desktop::grabScreen(screenshotPath("tandrel-pair-view-long-name.png"));
     QToolTip::hideText();
 }
