@@ -3,7 +3,8 @@
 // first; prints every round, the spread of each peer and of the round-by-
 // round ratios, and checks each result.
 //  1. Delete: 10,000 files put in the Trash through DosTrash (the platform
-//     call the worker's Delete makes), against `rm` and `gio trash` of as
+//     call the worker's Delete makes, and the write-through it ends its run
+//     with), against `rm` and `gio trash` of as
 //     many files. Checked: the files are gone, and for both trashes every
 //     file and info file is there.
 //  2. Copy over: 1,000 files copied over existing ones with DosCopy, with
@@ -157,6 +158,8 @@ double timeDelete(DeletePeer peer, const fs::path& roundDir)
         for (const std::string& path : paths)
             if (APIRET rc = DosTrash(path.c_str()); rc != NO_ERROR)
                 fail("DosTrash failed on " + path + ": " + std::to_string(rc));
+        // As the Delete command ends its run: the Trash's records on the disk.
+        DosResetBuffer(RESET_ALL_BUFFERS);
     } else if (run(peer == RM ? "rm" : "gio", peer == RM ? std::vector<std::string>{"-f", "--"}
                                                          : std::vector<std::string>{"trash", "--"},
                    names, dir) != 0) {

@@ -433,8 +433,9 @@ std::string failureReason(APIRET rc, PCSZ changed)
     return words;
 }
 
-// The run's copies under new names, written through to the disk at once; a
-// failure is told, since the copies are there but not yet safe.
+// The run's copies under new names and the Trash's records of what it took,
+// written through to the disk at once; a failure is told, since they are
+// there but not yet safe.
 void writeCopiesThrough(char* message)
 {
     DosResetErrorText();
@@ -537,7 +538,8 @@ void OperationThread(ULONG)
     finishTargetDirectories(std::move(madeDirectories), message);
     // Copies under new names are written through together, before the run
     // is reported done.
-    if (plan.action == Action::Copy || plan.action == Action::Move) writeCopiesThrough(message);
+    if (plan.action == Action::Copy || plan.action == Action::Move || plan.action == Action::Delete)
+        writeCopiesThrough(message);
     appState.ptrCurrent = appState.ptrArrow;
     DosEnterCritSec();
     std::free(firstPath);

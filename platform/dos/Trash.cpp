@@ -1,8 +1,10 @@
 // Puts one file into its trash, as Trash.h states: reserve the info file's
-// name with O_EXCL, write and flush it, then commit by rename or hard link.
+// name with O_EXCL, write it, commit by rename or hard link, and note its
+// file system for the run's write-through (PendingWrites.h).
 // A name taken in info/ or files/ moves on to name.2, name.3 and so on.
 #include "Trash.h"
 
+#include "PendingWrites.h"
 #include "TrashDirectories.h"
 #include "TrashInfo.h"
 
@@ -69,8 +71,9 @@ std::string trashName(const std::string& name, int number)
     return name.substr(0, cut) + suffix;
 }
 
-// Creates `infoName` in info/ with O_EXCL, writes `text` and flushes it to
-// disk. EEXIST when the name is taken; any other failure removes the file.
+// Creates `infoName` in info/ with O_EXCL and writes `text`; its flush to
+// disk waits for the run's write-through of all buffers. EEXIST when the name
+// is taken; any other failure removes the file.
 int reserveInfo(int infoDir, const std::string& infoName, const std::string& text)
 {
     int fd = openat(infoDir, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -81,10 +84,6 @@ int reserveInfo(int infoDir, const std::string& infoName, const std::string& tex
         if (n > 0) done += static_cast<size_t>(n);
         else if (n < 0 && errno != EINTR) rc = errno;
     }
-    // The flush of a new file also makes its name durable on the journaling
-    // file systems (and on FAT, whose names live in the file's entry), so the
-    // directory needs no flush of its own before the commit.
-    if (rc == 0 && fsync(fd) != 0) rc = errno;
     if (close(fd) != 0 && rc == 0 && errno != EINTR) rc = errno;
     if (rc != 0) unlinkat(infoDir, infoName.c_str(), 0);
     return rc;
@@ -119,6 +118,7 @@ int putIntoTrash(Commit commit, int fromDir, const std::string& name, const Tras
         if (rc != 0) return rc;
         rc = commitInto(commit, fromDir, name, trash.filesFd, filesName);
         if (rc == 0) {
+            notePendingWrite(trash.path + "/info");
             if (entry) *entry = {trash.path + "/info/" + infoName, trash.path + "/files/" + filesName};
             return 0;
         }

@@ -4,11 +4,15 @@
 // Protocol of one trashing: the trash of the file's own mount is chosen (the
 // home trash, else the one at the top of the mount; never a copy to another
 // file system). The info file is created first with O_EXCL, which reserves
-// its name against every other process that trashes; it is written and
-// flushed to disk; then the file is renamed (or, to keep it, hard-linked)
-// into files/ under the same name. That rename is the commit: a crash before
-// it leaves the file where it was, so files/ never holds a file without its
-// info. Any failure leaves the file untouched and removes the info file made.
+// its name against every other process that trashes, and written; then the
+// file is renamed (or, to keep it, hard-linked) into files/ under the same
+// name. That rename is the commit: a crash before it leaves the file where it
+// was, so files/ never holds a file without its info's name. The info's
+// bytes reach the disk with the caller's next write-through of all buffers
+// (DosResetBuffer(RESET_ALL_BUFFERS), made at the end of each run, as for
+// copies under new names): one flush a run instead of one a file. A crash
+// before it can leave an info file empty, its file whole in files/. Any
+// failure leaves the file untouched and removes the info file made.
 //
 // Host paths; results are 0 or an errno. Files and symbolic links only (a
 // link is trashed as the link, never followed); a directory gives EISDIR.
