@@ -155,12 +155,10 @@ APIRET listFound(Listing& listing, PCSZ pattern, ULONG attributes, const std::st
     return first;
 }
 
-}  // namespace
-
-int compareNames(PCSZ a, PCSZ b)
+// Moves x and y on to the first bytes that differ once folded; their folded
+// difference, or 0 when the two names end together.
+int foldedDifference(const unsigned char*& x, const unsigned char*& y)
 {
-    const auto* x = reinterpret_cast<const unsigned char*>(a);
-    const auto* y = reinterpret_cast<const unsigned char*>(b);
     for (;; ++x, ++y) {
         // Equal bytes fold alike: only where they differ is folding needed.
         if (*x == *y) {
@@ -172,27 +170,30 @@ int compareNames(PCSZ a, PCSZ b)
     }
 }
 
+}  // namespace
+
+int compareNames(PCSZ a, PCSZ b)
+{
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    return foldedDifference(x, y);
+}
+
 int comparePaths(PCSZ a, PCSZ b)
 {
     const auto* x = reinterpret_cast<const unsigned char*>(a);
     const auto* y = reinterpret_cast<const unsigned char*>(b);
-    for (;; ++x, ++y) {
-        if (*x == *y) {
-            if (*x == 0) return 0;
-            continue;
-        }
-        int difference = fold(*x) - fold(*y);
-        if (difference == 0) continue;
-        // The paths part in the same directory. A name that goes on into a
-        // subdirectory comes after a file of this directory; between two
-        // subdirectories, the one whose name ends here (the separator) is a
-        // prefix of the other's and comes first, below every byte.
-        bool xDeeper = std::strchr(reinterpret_cast<const char*>(x), '\\') != nullptr;
-        bool yDeeper = std::strchr(reinterpret_cast<const char*>(y), '\\') != nullptr;
-        if (xDeeper != yDeeper) return xDeeper ? 1 : -1;
-        if (xDeeper) return (*x == '\\' ? 0 : fold(*x)) - (*y == '\\' ? 0 : fold(*y));
-        return difference;
-    }
+    int difference = foldedDifference(x, y);
+    if (difference == 0) return 0;
+    // The paths part in the same directory. A name that goes on into a
+    // subdirectory comes after a file of this directory; between two
+    // subdirectories, the one whose name ends here (the separator) is a
+    // prefix of the other's and comes first, below every byte.
+    bool xDeeper = std::strchr(reinterpret_cast<const char*>(x), '\\') != nullptr;
+    bool yDeeper = std::strchr(reinterpret_cast<const char*>(y), '\\') != nullptr;
+    if (xDeeper != yDeeper) return xDeeper ? 1 : -1;
+    if (xDeeper) return (*x == '\\' ? 0 : fold(*x)) - (*y == '\\' ? 0 : fold(*y));
+    return difference;
 }
 
 void ListingGaps::add(const std::string& path)
