@@ -422,15 +422,21 @@ void formatFailure(Action action, PCSZ first, PCSZ second, char* message)
     }
 }
 
+// The system's words for the failure `rc` this thread met last.
+std::string systemWords(APIRET rc)
+{
+    char words[200];
+    DosQueryErrorText(rc, words, sizeof words);
+    return words;
+}
+
 // Why the file in hand failed with `rc`: what the worker found itself, else
 // the system's words.
 std::string failureReason(APIRET rc, PCSZ changed)
 {
     if (changed) return std::string(changed) + " changed since the comparison.";
     if (!ownReason.empty()) return ownReason;
-    char words[200];
-    DosQueryErrorText(rc, words, sizeof words);
-    return words;
+    return systemWords(rc);
 }
 
 // The run's copies under new names and the Trash's records of what it took,
@@ -441,9 +447,7 @@ void writeCopiesThrough(char* message)
     DosResetErrorText();
     APIRET rc = DosResetBuffer(RESET_ALL_BUFFERS);
     if (rc == NO_ERROR || !message) return;
-    char words[200];
-    DosQueryErrorText(rc, words, sizeof words);
-    std::snprintf(message, MESSAGE_SIZE, "Couldn't write the copies through to the disk.\n%s", words);
+    std::snprintf(message, MESSAGE_SIZE, "Couldn't write the copies through to the disk.\n%s", systemWords(rc).c_str());
     showWarning(HWND_DESKTOP, CAPTION, message);
 }
 
