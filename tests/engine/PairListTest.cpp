@@ -2,6 +2,7 @@
 #include "engine/PairList.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
+#include "tests/engine/ShownRows.h"
 #include "tests/support/WindowFixture.h"
 #include "ui/PairView.h"
 #include "view/ContainerOperations.h"
@@ -52,10 +53,6 @@ void fill(FileList& list, std::initializer_list<FileEntry*> entries)
     for (FileEntry* e : entries) InsertSorted(&list, e);
 }
 
-struct ShownRow {
-    std::string source, mark, target;
-};
-
 class PairList : public WindowTest {
 protected:
     void SetUp() override
@@ -68,15 +65,7 @@ protected:
         appState.compareBySize = 0;
     }
 
-    std::vector<ShownRow> rows()
-    {
-        std::vector<ShownRow> shown;
-        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r; r = cnrNextRecord(appState.hwndContainer, r)) {
-            auto* row = reinterpret_cast<PairRecord*>(r);
-            shown.push_back({row->sourceName ? row->sourceName : "-", row->mark, row->targetName ? row->targetName : "-"});
-        }
-        return shown;
-    }
+    std::vector<ShownRow> rows() { return shownRows(); }
 
     PairRecord* firstRow() { return reinterpret_cast<PairRecord*>(cnrNextRecord(appState.hwndContainer, nullptr)); }
 
@@ -91,8 +80,6 @@ protected:
     HWND client = 0;
 };
 
-bool operator==(const ShownRow& a, const ShownRow& b) { return a.source == b.source && a.mark == b.mark && a.target == b.target; }
-std::ostream& operator<<(std::ostream& out, const ShownRow& r) { return out << r.source << "|" << r.mark << "|" << r.target; }
 
 TEST_F(PairList, EachScreeningModeShowsItsRowsAndCountsItsDifferences)
 {

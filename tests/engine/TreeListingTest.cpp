@@ -7,6 +7,7 @@
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "tests/engine/ListedNames.h"
+#include "tests/engine/ShownRows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowFixture.h"
 #include "ui/PairView.h"
@@ -377,16 +378,6 @@ TEST(ListingGaps, OneMessageNamesTheFirstFiveOfBothSidesAndCountsTheRest)
               "\nC:\\s\\1\nC:\\s\\2\nC:\\s\\3\nC:\\s\\4\nC:\\t\\1\nand 3 more.");
 }
 
-struct ShownRow {
-    std::string source, mark, target;
-    bool operator==(const ShownRow&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const ShownRow& row)
-{
-    return out << row.source << " " << row.mark << " " << row.target;
-}
-
 class TreePairs : public WindowTest {
 protected:
     void SetUp() override
@@ -422,12 +413,7 @@ protected:
         ScanDirectory(&appState.sourceList, source.platform().c_str(), &count, &bytes, &gaps);
         ScanDirectory(&appState.targetList, target.platform().c_str(), &count, &bytes, &gaps);
         differences = BuildPairList();
-        std::vector<ShownRow> shown;
-        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r; r = cnrNextRecord(appState.hwndContainer, r)) {
-            auto* row = reinterpret_cast<PairRecord*>(r);
-            shown.push_back({row->sourceName ? row->sourceName : "-", row->mark, row->targetName ? row->targetName : "-"});
-        }
-        return shown;
+        return shownRows();
     }
 
     HWND client = 0;
