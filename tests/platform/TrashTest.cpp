@@ -110,6 +110,20 @@ std::optional<int> asNobody(const std::function<int()>& body)
 
 class HomeTrash : public testing::Test {
 protected:
+    static bool hardLinksProtected() { return readFile("/proc/sys/fs/protected_hardlinks") == "1\n"; }
+
+    // The home's data directory and work/shared belong to user 65534, who
+    // can reach them: what he may write there, and what root's is not his.
+    void shareWithNobody()
+    {
+        chmod(home.dir.path().c_str(), 0755);
+        chmod(work.path().c_str(), 0755);
+        home.dir.makeDir("data", 0755);
+        chown((home.dir.path() + "/data").c_str(), NOBODY, NOBODY);
+        work.makeDir("shared", 0755);
+        chown(work.host("shared").c_str(), NOBODY, NOBODY);
+    }
+
     PrivateHome home;
     TempDir work;
 };
@@ -412,13 +426,8 @@ TEST_F(HomeTrash, WhereNoHardLinkMayBeMadeNothingIsKeptAndNothingLeft)
 {
     // With protected hard links a user may not link another's file that he
     // cannot write: the caller learns it and must not replace the file.
-    if (readFile("/proc/sys/fs/protected_hardlinks") != "1\n") GTEST_SKIP() << "hard links are not protected here";
-    chmod(home.dir.path().c_str(), 0755);
-    chmod(work.path().c_str(), 0755);
-    home.dir.makeDir("data", 0755);
-    chown((home.dir.path() + "/data").c_str(), NOBODY, NOBODY);
-    work.makeDir("shared", 0755);
-    chown(work.host("shared").c_str(), NOBODY, NOBODY);
+    if (!hardLinksProtected()) GTEST_SKIP() << "hard links are not protected here";
+    shareWithNobody();
     work.writeFile("shared/roots", "root's", 0644);
     std::optional<int> rc = asNobody([&] {
         dos::TrashEntry entry;
@@ -530,13 +539,8 @@ TEST_F(HomeTrash, ACopyKeepsTheFileItReplacesWhenAsked)
 // the file stays.
 TEST_F(HomeTrash, ACopyOverAFileThatCannotBeLinkedLeavesItWhole)
 {
-    if (readFile("/proc/sys/fs/protected_hardlinks") != "1\n") GTEST_SKIP() << "hard links are not protected here";
-    chmod(home.dir.path().c_str(), 0755);
-    chmod(work.path().c_str(), 0755);
-    home.dir.makeDir("data", 0755);
-    chown((home.dir.path() + "/data").c_str(), NOBODY, NOBODY);
-    work.makeDir("shared", 0755);
-    chown(work.host("shared").c_str(), NOBODY, NOBODY);
+    if (!hardLinksProtected()) GTEST_SKIP() << "hard links are not protected here";
+    shareWithNobody();
     work.writeFile("shared/new", "new");
     chown(work.host("shared/new").c_str(), NOBODY, NOBODY);
     work.writeFile("shared/roots", "root's", 0644);  // not read-only, yet not the user's to link
