@@ -435,6 +435,7 @@ TEST_F(TreePairs, RowsPairByTheWholePathInTreeOrder)
     source.writeFile("a b/only-here", "");   // a directory on one side only
     target.writeFile("a/z", "");
     target.writeFile("x", "");                // the same name as a\x, a level up: no pair
+    sameStamps();  // written a moment apart, the two sides' files could fall in two seconds
     setLocalMtime(source.host("a/deep/y"), 2026, 3, 15, 13, 45, 58);
     setLocalMtime(target.host("a/deep/y"), 2026, 3, 15, 13, 45, 56);
 
