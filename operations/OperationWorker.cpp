@@ -492,6 +492,9 @@ void OperationThread(ULONG)
         startPath(second, plan.fromSource ? appState.targetDir : appState.sourceDir);
     }
 
+    // Every file of the run is reached from the compared directories as they
+    // are now, never through a link that took a subdirectory's place.
+    if (allocated) DosSetBaseDirs(appState.sourceDir, appState.targetDir);
     ULONGLONG sizeInHand = 0;
     // Copy and Move make the directories a file's path needs on the other side.
     const bool treeTarget = plan.action == Action::Copy || plan.action == Action::Move;
@@ -540,6 +543,7 @@ void OperationThread(ULONG)
 
     DosSetCopyMonitor(nullptr, nullptr);
     finishTargetDirectories(std::move(madeDirectories), message);
+    DosSetBaseDirs(nullptr, nullptr);
     // Copies under new names are written through together, before the run
     // is reported done.
     if (plan.action == Action::Copy || plan.action == Action::Move || plan.action == Action::Delete)

@@ -186,6 +186,22 @@ APIRET DosFindClose(HDIR hDir);
 // has entered before. ERROR_INVALID_HANDLE when no search is open.
 APIRET DosQueryFindIdentity(HDIR hDir, ULONGLONG* pVolumeId, ULONGLONG* pFileId);
 
+// Our own extension. Names the base directories of the calling thread's
+// file calls (the two compared directories of a run; either may be
+// nullptr): each is opened now, by its path as named, and held until the
+// next call (DosSetBaseDirs(nullptr, nullptr) ends them). Every file call
+// of this thread (DosCopy, DosMove, DosDelete, DosTrash, DosOpen,
+// DosQueryPathInfo, DosSetPathInfo, DosCreateDir, DosFinishDir) whose path
+// lies below a base reaches the file's directory from the held descriptor
+// without following a symbolic link on the way and without leaving the
+// base; a link there fails the call with ERROR_LINK_ON_PATH, and nothing is
+// read or written. A base that cannot be opened is told (the first failure
+// is returned) and the other is held all the same; nothing below a missing
+// base can be reached. Whether a link in the file's own place is followed is
+// each call's rule. Every file call, base or not, resolves its path once and
+// acts on the directory it reached (platform/dos/ReachedPath.h).
+APIRET DosSetBaseDirs(PCSZ pszFirst, PCSZ pszSecond);
+
 // Copy, move and delete.
 APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option);
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew);

@@ -39,6 +39,13 @@ constexpr APIRET ERROR_TIMEOUT = 640;
 // deleted for good nor copied to another disk's Trash. Never
 // ERROR_NOT_SAME_DEVICE, which callers take as "copy, then delete".
 constexpr APIRET ERROR_NO_TRASH = 0x10001;
+// Our own: a directory on the file's path below a base directory
+// (DosSetBaseDirs) is a symbolic link, which is never followed there: the
+// file is not touched, nor anything the link leads to.
+constexpr APIRET ERROR_LINK_ON_PATH = 0x10002;
+// Our own: the name is a pipe, socket or device, which no file call opens
+// for reading or writing.
+constexpr APIRET ERROR_NOT_REGULAR_FILE = 0x10003;
 
 // Our own extension: why a call failed, in words for the user. The text is
 // the host system's own for the last failure a platform call on this thread

@@ -1,8 +1,12 @@
 #include "CopyLeftovers.h"
 
+#include "../ErrorCodes.h"
+#include "RegularOpen.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -32,29 +36,34 @@ bool isTemporaryCopyName(const char* name)
 // name still is that file once the lock is held.
 void removeIfAbandoned(int directory, const char* name)
 {
-    int fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
+    OwnedFd file;
     struct stat held, named;
-    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
-        named.st_ino == held.st_ino)
+    if (openRegular(directory, name, O_RDONLY, AtLink::Refuse, file, held) == NO_ERROR &&
+        flock(file.get(), LOCK_EX | LOCK_NB) == 0 && fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
         unlinkat(directory, name, 0);
-    close(fd);  // the lock goes with it
-}
+}  // the lock goes with the descriptor
 
 }  // namespace
 
-void cleanLeftoversOnce(const std::string& directory, const struct stat& status)
+void cleanLeftoversOnce(int directory)
 {
+    struct stat status;
+    if (fstat(directory, &status) != 0) return;
     {
         std::lock_guard<std::mutex> lock(cleanedMutex);
         if (!cleaned.emplace(status.st_dev, status.st_ino).second) return;
     }
-    DIR* dir = opendir(directory.c_str());
-    if (!dir) return;
+    // Read through a descriptor of its own: closedir closes it.
+    const int readable = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = readable >= 0 ? fdopendir(readable) : nullptr;
+    if (!dir) {
+        if (readable >= 0) close(readable);
+        return;
+    }
     while (const dirent* entry = readdir(dir)) {
         if ((entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) && isTemporaryCopyName(entry->d_name))
-            removeIfAbandoned(dirfd(dir), entry->d_name);
+            removeIfAbandoned(directory, entry->d_name);
     }
     closedir(dir);
 }

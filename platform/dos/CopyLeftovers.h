@@ -13,17 +13,15 @@
 // are all found then; one killed later is found by the next process.
 #pragma once
 
-#include <sys/stat.h>
-
-#include <string>
-
 namespace dos {
 
 // The name a temporary copy is made from, for mkostemp.
 inline constexpr char TEMPORARY_COPY_TEMPLATE[] = ".tandrel-copy-XXXXXX";
 
-// Removes the leftovers in `directory` (whose status is `status`) unless
-// this process has cleaned it already. Safe from any thread.
-void cleanLeftoversOnce(const std::string& directory, const struct stat& status);
+// Removes the leftovers in the open directory `directory` (any descriptor,
+// O_PATH too; the caller keeps it) unless this process has cleaned it
+// already. Only names in that directory are ever removed. Safe from any
+// thread.
+void cleanLeftoversOnce(int directory);
 
 }  // namespace dos

@@ -18,9 +18,10 @@
 //     the model, which changes its times meanwhile).
 #include "../DosFiles.h"
 #include "CopyMetadata.h"
-#include "DriveTable.h"
 #include "ErrorMapping.h"
+#include "OwnedFd.h"
 #include "PendingWrites.h"
+#include "ReachedPath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,14 +34,6 @@ using namespace dos;
 
 namespace {
 
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0) close(fd);
-    }
-};
-
 constexpr mode_t OWNER_RIGHTS = S_IRWXU;
 
 // Makes `name` in the open directory `parent` like the open directory
@@ -49,12 +42,12 @@ APIRET makeLike(int parent, const std::string& name, int model, const struct sta
 {
     if (mkdirat(parent, name.c_str(), 0700) != 0) return errorFromErrno(errno);
     APIRET rc = NO_ERROR;
-    Descriptor made{openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (made.fd < 0) rc = errorFromErrno(errno);
+    OwnedFd made(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!made.valid()) rc = errorFromErrno(errno);
     if (rc == NO_ERROR) {
         struct stat widened = modelStatus;
         widened.st_mode |= OWNER_RIGHTS;
-        rc = copyMetadata(model, widened, made.fd);
+        rc = copyMetadata(model, widened, made.get());
     }
     if (rc != NO_ERROR) unlinkat(parent, name.c_str(), AT_REMOVEDIR);
     return rc;
@@ -66,30 +59,27 @@ APIRET DosCreateDir(PCSZ pszDirName, PCSZ pszModel, DIRSTAMP* pStamp, BOOL* pfCr
 {
     if (!pStamp || !pfCreated) return ERROR_INVALID_PARAMETER;
     *pfCreated = FALSE;
-    ResolvedPath dir, from;
-    APIRET rc = resolvePath(pszDirName, dir);
-    if (rc != NO_ERROR) return rc;
-    rc = resolvePath(pszModel, from);
+    ReachedPath dir, from;
+    APIRET rc = reachPath(pszDirName, dir);
+    if (rc == NO_ERROR) rc = reachPath(pszModel, from);
     if (rc != NO_ERROR) return rc;
 
     struct stat there;
     // A file or link in the way stays: told as the host tells a name taken.
-    if (lstat(dir.host.c_str(), &there) == 0) return S_ISDIR(there.st_mode) ? NO_ERROR : errorFromErrno(EEXIST);
+    if (fstatat(dir.directory.get(), dir.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        return S_ISDIR(there.st_mode) ? NO_ERROR : errorFromErrno(EEXIST);
     if (errno != ENOENT) return errorFromErrno(errno);
 
-    // Reading the model follows links, as the listing shows directories.
-    Descriptor model{open(from.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (model.fd < 0) return errorFromErrno(errno);
+    // The model is the directory the files come from, never a link that
+    // took its place since the listing.
+    OwnedFd model(openat(from.directory.get(), from.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!model.valid()) return errno == ELOOP ? ERROR_LINK_ON_PATH : errorFromErrno(errno);
     struct stat modelStatus;
-    if (fstat(model.fd, &modelStatus) != 0) return errorFromErrno(errno);
+    if (fstat(model.get(), &modelStatus) != 0) return errorFromErrno(errno);
 
-    const size_t slash = dir.host.find_last_of('/');
-    const std::string parentPath = slash == 0 ? "/" : dir.host.substr(0, slash);
-    Descriptor parent{open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (parent.fd < 0) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
-    rc = makeLike(parent.fd, dir.host.substr(slash + 1), model.fd, modelStatus);
+    rc = makeLike(dir.directory.get(), dir.name, model.get(), modelStatus);
     if (rc != NO_ERROR) return rc;
-    notePendingWrite(parentPath);
+    notePendingWrite(dir.directory.get());
 
     pStamp->lastAccessSeconds = modelStatus.st_atim.tv_sec;
     pStamp->lastAccessNanoseconds = static_cast<LONG>(modelStatus.st_atim.tv_nsec);
@@ -103,17 +93,17 @@ APIRET DosCreateDir(PCSZ pszDirName, PCSZ pszModel, DIRSTAMP* pStamp, BOOL* pfCr
 APIRET DosFinishDir(PCSZ pszDirName, const DIRSTAMP* pStamp)
 {
     if (!pStamp) return ERROR_INVALID_PARAMETER;
-    ResolvedPath dir;
-    APIRET rc = resolvePath(pszDirName, dir);
+    ReachedPath dir;
+    APIRET rc = reachPath(pszDirName, dir);
     if (rc != NO_ERROR) return rc;
-    Descriptor made{open(dir.host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (made.fd < 0) return errorFromErrno(errno);
+    OwnedFd made(openat(dir.directory.get(), dir.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!made.valid()) return errorFromErrno(errno);
     struct stat now;
-    if (fstat(made.fd, &now) != 0) return errorFromErrno(errno);
+    if (fstat(made.get(), &now) != 0) return errorFromErrno(errno);
     const mode_t rights = (now.st_mode & 07777 & ~OWNER_RIGHTS) | (pStamp->ownerRights & OWNER_RIGHTS);
-    if (fchmod(made.fd, rights) != 0) return errorFromErrno(errno);
+    if (fchmod(made.get(), rights) != 0) return errorFromErrno(errno);
     const timespec times[2] = {{pStamp->lastAccessSeconds, pStamp->lastAccessNanoseconds},
                                {pStamp->lastWriteSeconds, pStamp->lastWriteNanoseconds}};
-    if (futimens(made.fd, times) != 0) return errorFromErrno(errno);
+    if (futimens(made.get(), times) != 0) return errorFromErrno(errno);
     return NO_ERROR;
 }

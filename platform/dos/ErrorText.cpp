@@ -31,6 +31,8 @@ const char* wordsFor(APIRET rc)
     case ERROR_NO_TRASH:
         return "No Trash on its disk can keep the file. To delete or replace it for good, clear \"Keep deleted "
                "and replaced files in the Trash\" under Configure";
+    case ERROR_LINK_ON_PATH: return "A directory on its path is now a link";
+    case ERROR_NOT_REGULAR_FILE: return "Not a regular file: a pipe, socket or device is never opened";
     case ERROR_GEN_FAILURE:
     case ERROR_READ_FAULT:
     case ERROR_WRITE_FAULT: return "Input/output error";

@@ -5,11 +5,15 @@
 // the desktop's Trash, and is not replaced where it cannot be kept. Any
 // failure removes the temporary file and leaves the target as it was. Only
 // a regular file, or a symbolic link, is ever replaced: the link itself,
-// never the file it names (and the link is what the Trash keeps).
+// never the file it names (and the link is what the Trash keeps). Both paths
+// are reached once (ReachedPath.h); every step acts in the two directories
+// reached, and the source is opened only when it is a regular file
+// (RegularOpen.h).
 #include "../DosFiles.h"
-#include "DriveTable.h"
 #include "ErrorMapping.h"
 #include "FileStatus.h"
+#include "ReachedPath.h"
+#include "RegularOpen.h"
 #include "TemporaryCopy.h"
 
 #include <fcntl.h>
@@ -25,20 +29,22 @@ namespace {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether the copy may go on to `target`: NO_ERROR, or the refusal.
-// `itself` is set when the target is the source (a copy changes nothing).
-APIRET checkTarget(const std::string& target, const struct stat& source, ULONG option, bool& itself)
+// Whether the copy may go on to `name` in `directory`: NO_ERROR, or the
+// refusal. `itself` is set when the target is the source (a copy changes
+// nothing).
+APIRET checkTarget(int directory, const std::string& name, const struct stat& source, ULONG option, bool& itself)
 {
     itself = false;
     struct stat entry;
-    if (lstat(target.c_str(), &entry) != 0) return errno == ENOENT ? NO_ERROR : errorFromErrno(errno);
+    if (fstatat(directory, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? NO_ERROR : errorFromErrno(errno);
     // A pipe, socket, device or directory in the target's place stays.
     if (S_ISDIR(entry.st_mode)) return errorFromErrno(EISDIR);
     if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return errorFromErrno(EEXIST);
     // A link is replaced by the copy, but the file it names decides as a
     // file would (a dangling one names nothing).
     struct stat named = entry;
-    if (S_ISLNK(entry.st_mode) && stat(target.c_str(), &named) != 0)
+    if (S_ISLNK(entry.st_mode) && fstatat(directory, name.c_str(), &named, 0) != 0)
         return option & DCPY_EXISTING ? NO_ERROR : ERROR_ACCESS_DENIED;
     if (sameFile(named, source)) {
         itself = true;
@@ -54,33 +60,25 @@ APIRET checkTarget(const std::string& target, const struct stat& source, ULONG o
 
 APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option)
 {
-    ResolvedPath from, to;
-    APIRET rc = resolvePath(pszOld, from);
+    ReachedPath from, to;
+    APIRET rc = reachPath(pszOld, from);
     if (rc != NO_ERROR) return rc;
-    rc = resolvePath(pszNew, to);
+    rc = reachPath(pszNew, to);
     if (rc != NO_ERROR) return rc;
 
-    // Non-blocking, so that a pipe put in the source's place cannot hold the
-    // copy; a regular file reads the same either way.
-    int in = open(from.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0) return errorFromErrno(errno);
-    struct CloseOnExit {
-        int fd;
-        ~CloseOnExit() { close(fd); }
-    } closeIn{in};
-
+    OwnedFd in;
     struct stat source;
-    if (fstat(in, &source) != 0) return errorFromErrno(errno);
-    if (!S_ISREG(source.st_mode)) return ERROR_ACCESS_DENIED;
+    rc = openRegular(from.directory.get(), from.name, O_RDONLY, AtLink::Follow, in, source);
+    if (rc != NO_ERROR) return rc;
 
     bool itself = false;
-    rc = checkTarget(to.host, source, option, itself);
+    rc = checkTarget(to.directory.get(), to.name, source, option, itself);
     if (rc != NO_ERROR || itself) return rc;
 
-    TemporaryCopy temporary(directoryOf(to.host));
+    TemporaryCopy temporary(to.directory.get());
     rc = temporary.create();
-    if (rc == NO_ERROR) rc = temporary.fill(in, source);
+    if (rc == NO_ERROR) rc = temporary.fill(in.get(), source);
     const auto placing = option & DCPY_KEEPREPLACED ? TemporaryCopy::Placing::KeepReplaced : TemporaryCopy::Placing::Replace;
-    if (rc == NO_ERROR) rc = temporary.place(to.host, placing);
+    if (rc == NO_ERROR) rc = temporary.place(to.name, placing);
     return rc;
 }

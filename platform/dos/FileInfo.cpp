@@ -2,12 +2,14 @@
 // Reading follows symbolic links, as the searches show them; writing never
 // does: a link cannot be opened for writing nor have its attributes set, so
 // that protecting or unprotecting a name in a directory never changes a file
-// outside it.
+// outside it. A path is reached once (ReachedPath.h); a file is opened only
+// when it is a regular one (RegularOpen.h).
 #include "../DosFiles.h"
-#include "DriveTable.h"
 #include "ErrorMapping.h"
 #include "FileStatus.h"
 #include "PendingWrites.h"
+#include "ReachedPath.h"
+#include "RegularOpen.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,8 +27,6 @@ namespace {
 
 constexpr ULONG ACCESS_MASK = 0x0007;
 constexpr ULONG SHARE_MASK = 0x0070;
-
-std::string nameOf(const ResolvedPath& path) { return path.parts.empty() ? std::string() : path.parts.back(); }
 
 bool sameDateTime(FDATE a, FTIME at, FDATE b, FTIME bt)
 {
@@ -82,8 +82,9 @@ mode_t modeWithReadOnly(mode_t mode, bool readOnly)
 }
 
 // Writes dates and the read-only attribute; through `fd` when it is not -1,
-// else by `host` path.
-APIRET applyFileStatus(int fd, const std::string& host, const struct stat& st, const FILESTATUS3& wanted)
+// else by the name `name` in the open directory `directory`.
+APIRET applyFileStatus(int fd, int directory, const std::string& name, const struct stat& st,
+                       const FILESTATUS3& wanted)
 {
     timespec times[2];
     APIRET rc = timeToSet(wanted.fdateLastAccess, wanted.ftimeLastAccess, st.st_atim, times[0]);
@@ -91,12 +92,12 @@ APIRET applyFileStatus(int fd, const std::string& host, const struct stat& st, c
     if (rc != NO_ERROR) return rc;
     // By path, a link that took the file's place meanwhile is not followed.
     if (times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT) {
-        int done = fd >= 0 ? futimens(fd, times) : utimensat(AT_FDCWD, host.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        int done = fd >= 0 ? futimens(fd, times) : utimensat(directory, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
         if (done != 0) return errorFromErrno(errno);
     }
     mode_t mode = modeWithReadOnly(st.st_mode, wanted.attrFile & FILE_READONLY);
     if (mode != (st.st_mode & 07777)) {
-        int done = fd >= 0 ? fchmod(fd, mode) : fchmodat(AT_FDCWD, host.c_str(), mode, AT_SYMLINK_NOFOLLOW);
+        int done = fd >= 0 ? fchmod(fd, mode) : fchmodat(directory, name.c_str(), mode, AT_SYMLINK_NOFOLLOW);
         if (done != 0) return errorFromErrno(errno == EOPNOTSUPP ? ELOOP : errno);  // a link refuses so
     }
     return NO_ERROR;
@@ -111,61 +112,70 @@ APIRET checkInfoArguments(ULONG level, PVOID buffer, ULONG size)
 
 }  // namespace
 
+namespace {
+
+// Opens the regular file that exists at `file` as DosOpen asks; NO_ERROR or
+// the refusal. Read-only is checked before anything is truncated.
+APIRET openExisting(const ReachedPath& file, int flags, bool writing, bool replacing, OwnedFd& fd)
+{
+    struct stat st;
+    APIRET rc = openRegular(file.directory.get(), file.name, flags & O_ACCMODE,
+                            writing || replacing ? AtLink::Refuse : AtLink::Follow, fd, st);
+    if (rc == ERROR_NOT_REGULAR_FILE) return ERROR_ACCESS_DENIED;
+    if (rc != NO_ERROR) return rc;
+    if ((writing || replacing) && isReadOnly(st)) return ERROR_ACCESS_DENIED;
+    if (replacing && ftruncate(fd.get(), 0) != 0) return errorFromErrno(errno);
+    return NO_ERROR;
+}
+
+}  // namespace
+
 APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG /*cbFile*/, ULONG ulAttribute,
                ULONG fsOpenFlags, ULONG fsOpenMode, PVOID /*peaop2*/)
 {
     if (!pHf || !pulAction) return ERROR_INVALID_PARAMETER;
-    ResolvedPath file;
-    APIRET rc = resolvePath(pszFileName, file);
+    ReachedPath file;
+    APIRET rc = reachPath(pszFileName, file);
     if (rc != NO_ERROR) return rc;
 
     ULONG access = fsOpenMode & ACCESS_MASK;
     if (access > OPEN_ACCESS_READWRITE) return ERROR_INVALID_PARAMETER;
     bool writing = access != OPEN_ACCESS_READONLY;
-    // Non-blocking, so that a pipe put in a file's place cannot hold the caller.
-    int flags = O_CLOEXEC | O_NONBLOCK | (access == OPEN_ACCESS_READONLY ? O_RDONLY
-                             : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY : O_RDWR);
+    int flags = access == OPEN_ACCESS_READONLY ? O_RDONLY : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY : O_RDWR;
 
     ULONG ifExists = fsOpenFlags & 0x000F;
     bool replacing = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;
-    if (writing || replacing) {
-        // A link is never written through (nor is one put there meanwhile).
-        struct stat entry;
-        if (lstat(file.host.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) return ERROR_ACCESS_DENIED;
-        flags |= O_NOFOLLOW;
-    }
+    // A link is never written through (nor is one put there meanwhile).
+    const int follow = writing || replacing ? AT_SYMLINK_NOFOLLOW : 0;
     struct stat st;
-    bool exists = stat(file.host.c_str(), &st) == 0;
+    bool exists = fstatat(file.directory.get(), file.name.c_str(), &st, follow) == 0;
     if (!exists && errno != ENOENT) return errorFromErrno(errno);
     ULONG action;
+    OwnedFd fd;
     if (exists) {
         if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_ACCESS_DENIED;
-        if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
-        if ((writing || replacing) && isReadOnly(st)) return ERROR_ACCESS_DENIED;
-        if (replacing) {
-            if (!writing) return ERROR_INVALID_PARAMETER;
-            flags |= O_TRUNC;
-        }
+        if (replacing && !writing) return ERROR_INVALID_PARAMETER;
+        rc = openExisting(file, flags, writing, replacing, fd);
+        if (rc != NO_ERROR) return rc;
         action = replacing ? FILE_TRUNCATED : FILE_EXISTED;
     } else {
         if ((fsOpenFlags & 0x00F0) != OPEN_ACTION_CREATE_IF_NEW) return ERROR_FILE_NOT_FOUND;
-        flags |= O_CREAT | O_EXCL;
+        mode_t createMode = (ulAttribute & FILE_READONLY) ? 0444 : 0666;
+        fd.reset(openat(file.directory.get(), file.name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        createMode));
+        if (!fd.valid()) return errorFromErrno(errno);
         action = FILE_CREATED;
     }
 
-    mode_t createMode = (ulAttribute & FILE_READONLY) ? 0444 : 0666;
-    int fd = open(file.host.c_str(), flags, createMode);
-    if (fd < 0) return errorFromErrno(errno);
     // Sharing: a denying open takes the file for itself; others only share it.
     ULONG share = fsOpenMode & SHARE_MASK;
     int lockKind = (share == OPEN_SHARE_DENYNONE || share == 0) ? LOCK_SH : LOCK_EX;
-    if (flock(fd, lockKind | LOCK_NB) != 0) {
+    if (flock(fd.get(), lockKind | LOCK_NB) != 0) {
         int error = errno;
-        close(fd);
-        if (action == FILE_CREATED) unlink(file.host.c_str());
+        if (action == FILE_CREATED) unlinkat(file.directory.get(), file.name.c_str(), 0);
         return error == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : errorFromErrno(error);
     }
-    *pHf = static_cast<HFILE>(fd);
+    *pHf = static_cast<HFILE>(fd.release());
     *pulAction = action;
     return NO_ERROR;
 }
@@ -205,7 +215,7 @@ APIRET DosSetFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoB
     if (fstat(static_cast<int>(hf), &st) != 0) return errorFromErrno(errno);
     FILESTATUS3 wanted;
     std::memcpy(&wanted, pInfoBuf, sizeof wanted);
-    return applyFileStatus(static_cast<int>(hf), std::string(), st, wanted);
+    return applyFileStatus(static_cast<int>(hf), -1, std::string(), st, wanted);
 }
 
 APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf)
@@ -214,13 +224,13 @@ APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULO
     if (large && (!pInfoBuf || cbInfoBuf < sizeof(FILESTATUS3L))) return ERROR_BUFFER_OVERFLOW;
     APIRET rc = large ? NO_ERROR : checkInfoArguments(ulInfoLevel, pInfoBuf, cbInfoBuf);
     if (rc != NO_ERROR) return rc;
-    ResolvedPath file;
-    rc = resolvePath(pszPathName, file);
+    ReachedPath file;
+    rc = reachPath(pszPathName, file);
     if (rc != NO_ERROR) return rc;
     struct stat st;
-    if (stat(file.host.c_str(), &st) != 0) return errorFromErrno(errno);
+    if (fstatat(file.directory.get(), file.name.c_str(), &st, 0) != 0) return errorFromErrno(errno);
     FILESTATUS3 status;
-    fillFileStatus(st, nameOf(file).c_str(), status);
+    fillFileStatus(st, file.name == "." ? "" : file.name.c_str(), status);
     if (!large) {
         std::memcpy(pInfoBuf, &status, sizeof status);
         return NO_ERROR;
@@ -237,13 +247,13 @@ APIRET DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG
 {
     APIRET rc = checkInfoArguments(ulInfoLevel, pInfoBuf, cbInfoBuf);
     if (rc != NO_ERROR) return rc;
-    ResolvedPath file;
-    rc = resolvePath(pszPathName, file);
+    ReachedPath file;
+    rc = reachPath(pszPathName, file);
     if (rc != NO_ERROR) return rc;
     struct stat st;
-    if (lstat(file.host.c_str(), &st) != 0) return errorFromErrno(errno);
+    if (fstatat(file.directory.get(), file.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errorFromErrno(errno);
     if (S_ISLNK(st.st_mode)) return ERROR_ACCESS_DENIED;
     FILESTATUS3 wanted;
     std::memcpy(&wanted, pInfoBuf, sizeof wanted);
-    return applyFileStatus(-1, file.host, st, wanted);
+    return applyFileStatus(-1, file.directory.get(), file.name, st, wanted);
 }

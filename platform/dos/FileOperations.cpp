@@ -11,10 +11,13 @@
 // ERROR_NOT_SAME_DEVICE, for the caller to copy and delete. A symbolic link
 // moves as the file it names, copied the same way, and then the link goes:
 // the file it names stays as it is, and no link is left pointing nowhere.
+// Each path is reached once (ReachedPath.h) and every step acts in the
+// directory reached, by the file's own name.
 #include "../DosFiles.h"
-#include "DriveTable.h"
 #include "ErrorMapping.h"
 #include "FileStatus.h"
+#include "ReachedPath.h"
+#include "RegularOpen.h"
 #include "TemporaryCopy.h"
 #include "Trash.h"
 
@@ -33,56 +36,56 @@ namespace {
 bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // 0 or an errno (EEXIST when the target is there).
-int renameWithoutReplacing(const std::string& from, const std::string& to)
+int renameWithoutReplacing(const ReachedPath& from, const ReachedPath& to)
 {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const int fromDir = from.directory.get(), toDir = to.directory.get();
+    if (renameat2(fromDir, from.name.c_str(), toDir, to.name.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL) return errno;
     // A file system without the no-replace rename: check, then rename.
     struct stat target;
-    if (lstat(to.c_str(), &target) == 0) return EEXIST;
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (fstatat(toDir, to.name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return renameat(fromDir, from.name.c_str(), toDir, to.name.c_str()) == 0 ? 0 : errno;
 }
 
 // Moves the regular file that `from` is, or that the link `from` names, by
-// copying it; `entry` is what lstat found at `from`. The source goes only
-// when it is still the entry that was copied.
-APIRET moveByCopying(const std::string& from, const std::string& to, const struct stat& entry)
+// copying it; `entry` is what was found at `from` without following a link.
+// The source goes only when it is still the entry that was copied.
+APIRET moveByCopying(const ReachedPath& from, const ReachedPath& to, const struct stat& entry)
 {
     const bool link = S_ISLNK(entry.st_mode);
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (link ? 0 : O_NOFOLLOW));
-    if (in < 0) return errorFromErrno(errno);  // a dangling link: the file is not found
-    struct CloseOnExit {
-        int fd;
-        ~CloseOnExit() { close(fd); }
-    } closeIn{in};
+    OwnedFd in;
     struct stat source;
-    if (fstat(in, &source) != 0) return errorFromErrno(errno);
-    if (!S_ISREG(source.st_mode) || (!link && !sameEntry(source, entry))) return ERROR_ACCESS_DENIED;
+    APIRET rc = openRegular(from.directory.get(), from.name, O_RDONLY, link ? AtLink::Follow : AtLink::Refuse, in,
+                            source);
+    if (rc != NO_ERROR) return rc;  // a dangling link: the file is not found
+    if (!link && !sameEntry(source, entry)) return ERROR_ACCESS_DENIED;
 
     struct stat target;
-    if (lstat(to.c_str(), &target) == 0) return errorFromErrno(S_ISDIR(target.st_mode) ? EISDIR : EEXIST);
+    if (fstatat(to.directory.get(), to.name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0)
+        return errorFromErrno(S_ISDIR(target.st_mode) ? EISDIR : EEXIST);
     if (errno != ENOENT) return errorFromErrno(errno);
 
-    TemporaryCopy temporary(directoryOf(to));
-    APIRET rc = temporary.create();
-    if (rc == NO_ERROR) rc = temporary.fill(in, source);
-    if (rc == NO_ERROR) rc = temporary.place(to, TemporaryCopy::Placing::NeverReplace);
+    TemporaryCopy temporary(to.directory.get());
+    rc = temporary.create();
+    if (rc == NO_ERROR) rc = temporary.fill(in.get(), source);
+    if (rc == NO_ERROR) rc = temporary.place(to.name, TemporaryCopy::Placing::NeverReplace);
     if (rc != NO_ERROR) return rc;
 
     struct stat now;
-    if (lstat(from.c_str(), &now) != 0 || !sameEntry(now, entry)) return ERROR_ACCESS_DENIED;
-    return unlink(from.c_str()) == 0 ? NO_ERROR : errorFromErrno(errno);
+    if (fstatat(from.directory.get(), from.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(now, entry))
+        return ERROR_ACCESS_DENIED;
+    return unlinkat(from.directory.get(), from.name.c_str(), 0) == 0 ? NO_ERROR : errorFromErrno(errno);
 }
 
 // Whether the file may be deleted: NO_ERROR, or the refusal. Files only;
 // a link counts as what it points at, as the searches show it.
-APIRET checkDeletable(const std::string& host)
+APIRET checkDeletable(const ReachedPath& file)
 {
     struct stat st;
-    if (lstat(host.c_str(), &st) != 0) return errorFromErrno(errno);
+    if (fstatat(file.directory.get(), file.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errorFromErrno(errno);
     if (S_ISDIR(st.st_mode)) return errorFromErrno(EISDIR);
-    struct stat shown;  // a link counts as what it points at, as the searches show it
-    if (stat(host.c_str(), &shown) == 0 && (S_ISDIR(shown.st_mode) || isReadOnly(shown)))
+    struct stat shown;
+    if (fstatat(file.directory.get(), file.name.c_str(), &shown, 0) == 0 && (S_ISDIR(shown.st_mode) || isReadOnly(shown)))
         return errorFromErrno(S_ISDIR(shown.st_mode) ? EISDIR : EACCES);
     return NO_ERROR;
 }
@@ -91,48 +94,54 @@ APIRET checkDeletable(const std::string& host)
 
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew)
 {
-    ResolvedPath from, to;
-    APIRET rc = resolvePath(pszOld, from);
-    if (rc != NO_ERROR) return rc;
-    rc = resolvePath(pszNew, to);
+    ResolvedPath fromPath, toPath;
+    APIRET rc = resolvePath(pszOld, fromPath);
+    if (rc == NO_ERROR) rc = resolvePath(pszNew, toPath);
+    ReachedPath from, to;
+    if (rc == NO_ERROR) rc = reachPath(fromPath, from);
+    if (rc == NO_ERROR) rc = reachPath(toPath, to);
     if (rc != NO_ERROR) return rc;
 
     struct stat source;
-    if (lstat(from.host.c_str(), &source) != 0) return errorFromErrno(errno);
+    if (fstatat(from.directory.get(), from.name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) return errorFromErrno(errno);
     // Files only: a directory put in a file's place is never moved whole.
     if (S_ISDIR(source.st_mode)) return ERROR_ACCESS_DENIED;
-    if (S_ISLNK(source.st_mode)) return moveByCopying(from.host, to.host, source);
-    int error = renameWithoutReplacing(from.host, to.host);
-    if (error == EXDEV && from.drive == to.drive && S_ISREG(source.st_mode))
-        return moveByCopying(from.host, to.host, source);
+    if (S_ISLNK(source.st_mode)) return moveByCopying(from, to, source);
+    int error = renameWithoutReplacing(from, to);
+    if (error == EXDEV && fromPath.drive == toPath.drive && S_ISREG(source.st_mode))
+        return moveByCopying(from, to, source);
     return errorFromErrno(error);
 }
 
 APIRET DosDelete(PCSZ pszFile)
 {
-    ResolvedPath file;
-    APIRET rc = resolvePath(pszFile, file);
-    if (rc == NO_ERROR) rc = checkDeletable(file.host);
+    ReachedPath file;
+    APIRET rc = reachPath(pszFile, file);
+    if (rc == NO_ERROR) rc = checkDeletable(file);
     if (rc != NO_ERROR) return rc;
-    if (unlink(file.host.c_str()) != 0) return errorFromErrno(errno);
+    if (unlinkat(file.directory.get(), file.name.c_str(), 0) != 0) return errorFromErrno(errno);
     return NO_ERROR;
 }
 
 APIRET DosTrash(PCSZ pszFile)
 {
-    ResolvedPath file;
-    APIRET rc = resolvePath(pszFile, file);
-    if (rc == NO_ERROR) rc = checkDeletable(file.host);
+    ReachedPath file;
+    APIRET rc = reachPath(pszFile, file);
+    if (rc == NO_ERROR) rc = checkDeletable(file);
     if (rc != NO_ERROR) return rc;
-    return errorFromTrashErrno(trashFile(file.host));
+    return errorFromTrashErrno(trashFile(file.directory.get(), file.name));
 }
 
 APIRET DosDeleteDir(PCSZ pszDir)
 {
-    ResolvedPath dir;
-    APIRET rc = resolvePath(pszDir, dir);
+    ResolvedPath path;
+    APIRET rc = resolvePath(pszDir, path);
     if (rc != NO_ERROR) return rc;
-    if (dir.parts.empty()) return ERROR_ACCESS_DENIED;  // never a drive's root
-    if (rmdir(dir.host.c_str()) != 0) return errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
+    if (path.parts.empty()) return ERROR_ACCESS_DENIED;  // never a drive's root
+    ReachedPath dir;
+    rc = reachPath(path, dir);
+    if (rc != NO_ERROR) return rc;
+    if (unlinkat(dir.directory.get(), dir.name.c_str(), AT_REMOVEDIR) != 0)
+        return errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
     return NO_ERROR;
 }

@@ -4,17 +4,17 @@
 // RESET_ALL_BUFFERS writes them all through at once (syncfs, one flush a file
 // system). A copy that replaces a file, or whose source is deleted after it,
 // never waits here: it is written through before its rename. Any thread may
-// note or flush; the note is kept under a lock until flushed.
+// note or flush; the note, a descriptor of one directory on each noted file
+// system, is kept under a lock until flushed, when it is closed.
 #pragma once
 
 #include "../PlatformTypes.h"
 
-#include <string>
-
 namespace dos {
 
-// Notes the file system of `directory`, where a copy was just placed.
-void notePendingWrite(const std::string& directory);
+// Notes the file system of the open directory `directory` (any descriptor,
+// O_PATH too; the caller keeps it), where a copy was just placed.
+void notePendingWrite(int directory);
 // Writes every noted file system through; NO_ERROR or the first failure.
 APIRET flushPendingWrites();
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 
 namespace dos {
 namespace {
@@ -22,73 +23,99 @@ namespace {
 // copies go unlocked, and its cleaners, unable to lock either, remove nothing.
 bool locksUnsupported(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL; }
 
+// A file system that gives no file a second name (FAT, exFAT), or not this
+// file (another's, under protected links; too many links already).
+bool noHardLink(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == EMLINK; }
+
+// Whether a file that got no second name may go into the Trash itself:
+// where the file system has none to give, not where protected links refuse
+// another user's file a link (EPERM then too; the user's own files, and
+// every file for root, are never refused so).
+bool mayKeepByMoving(int directory, const std::string& name, int error)
+{
+    if (error != EPERM) return true;
+    struct stat file;
+    return geteuid() == 0 ||
+           (fstatat(directory, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 && file.st_uid == geteuid());
+}
+
+// The template with its six X replaced by letters and digits.
+std::string temporaryName()
+{
+    static constexpr char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof LETTERS - 2);
+    std::string name = TEMPORARY_COPY_TEMPLATE;
+    for (size_t at = name.size() - 6; at < name.size(); ++at) name[at] = LETTERS[pick(random)];
+    return name;
+}
+
+// A new file of a free name in `directory`, as mkostemp makes one (0600,
+// never through a link).
+int makeNew(int directory, std::string& name, OwnedFd& fd)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = temporaryName();
+        fd.reset(openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.valid()) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
 // Tries to make a locked temporary file; 0, or an errno (EAGAIN when a
 // cleaner took the name meanwhile).
-int makeLocked(const std::string& directory, std::string& path, int& fd)
+int makeLocked(int directory, std::string& name, OwnedFd& fd)
 {
-    path = directory + (directory.back() == '/' ? "" : "/") + TEMPORARY_COPY_TEMPLATE;
-    fd = mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-    while (flock(fd, LOCK_EX) != 0) {
+    if (int error = makeNew(directory, name, fd)) return error;
+    while (flock(fd.get(), LOCK_EX) != 0) {
         if (errno == EINTR) continue;
         if (locksUnsupported(errno)) return 0;
         int error = errno;
-        unlink(path.c_str());
-        close(fd);
-        fd = -1;
+        unlinkat(directory, name.c_str(), 0);
+        fd.reset();
         return error;
     }
     struct stat held, named;
-    if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino)
+    if (fstat(fd.get(), &held) == 0 && fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
         return 0;
-    close(fd);  // the name is no longer this file's
-    fd = -1;
+    fd.reset();  // the name is no longer this file's
     return EAGAIN;
 }
 
 // 0 or an errno; a file system that does not write directories through
 // (EINVAL) has nothing to write.
-int syncDirectory(const std::string& directory)
+int syncDirectory(int directory)
 {
-    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    close(fd);
-    return error;
+    OwnedFd readable(openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!readable.valid()) return errno;
+    return fsync(readable.get()) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 }  // namespace
 
-std::string directoryOf(const std::string& host)
-{
-    size_t slash = host.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : host.substr(0, slash);
-}
-
-TemporaryCopy::TemporaryCopy(std::string directory) : directory_(std::move(directory)) {}
+TemporaryCopy::TemporaryCopy(int directory) : directory_(directory) {}
 
 TemporaryCopy::~TemporaryCopy() { discard(); }
 
 void TemporaryCopy::discard()
 {
-    if (fd_ < 0) return;
-    unlink(path_.c_str());  // while the lock is held, so no cleaner is misled
-    close(fd_);
-    fd_ = -1;
+    if (!fd_.valid()) return;
+    unlinkat(directory_, name_.c_str(), 0);  // while the lock is held, so no cleaner is misled
+    fd_.reset();
 }
 
 APIRET TemporaryCopy::create()
 {
     struct stat status;
-    if (stat(directory_.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return ERROR_PATH_NOT_FOUND;
-    cleanLeftoversOnce(directory_, status);
+    if (fstat(directory_, &status) != 0 || !S_ISDIR(status.st_mode)) return ERROR_PATH_NOT_FOUND;
+    cleanLeftoversOnce(directory_);
     int error = 0;
     // A cleaner can take only a file made an instant before, between its
     // making and its lock; three such losses in a row are not a race.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        error = makeLocked(directory_, path_, fd_);
+        error = makeLocked(directory_, name_, fd_);
         if (error != EAGAIN) break;
     }
     return errorFromErrno(error);
@@ -96,39 +123,50 @@ APIRET TemporaryCopy::create()
 
 APIRET TemporaryCopy::fill(int source, const struct stat& sourceStatus)
 {
-    APIRET rc = copyData(source, sourceStatus, fd_);
-    if (rc == NO_ERROR) rc = copyMetadata(source, sourceStatus, fd_);
+    APIRET rc = copyData(source, sourceStatus, fd_.get());
+    if (rc == NO_ERROR) rc = copyMetadata(source, sourceStatus, fd_.get());
     if (rc != NO_ERROR) discard();
     return rc;
 }
 
 int TemporaryCopy::renameWithoutReplacing(const std::string& target)
 {
-    if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const char* from = name_.c_str();
+    if (renameat2(directory_, from, directory_, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // No such rename here: a second name never replaces either.
-    if (link(path_.c_str(), target.c_str()) == 0) {
-        unlink(path_.c_str());
+    if (linkat(directory_, from, directory_, target.c_str(), 0) == 0) {
+        unlinkat(directory_, from, 0);
         return 0;
     }
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+    if (!noHardLink(errno)) return errno;
     // Nor hard links (FAT): look, then rename; the one way left.
     struct stat existing;
-    if (lstat(target.c_str(), &existing) == 0) return EEXIST;
-    return rename(path_.c_str(), target.c_str()) == 0 ? 0 : errno;
+    if (fstatat(directory_, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return renameat(directory_, from, directory_, target.c_str()) == 0 ? 0 : errno;
 }
 
 APIRET TemporaryCopy::renameKeeping(const std::string& target)
 {
     TrashEntry kept;
-    int error = keepInTrash(target, kept);
+    int error = keepInTrash(directory_, target, kept);
     // Gone meanwhile: nothing to keep, and nothing that comes now is replaced.
     if (error == ENOENT) return errorFromErrno(renameWithoutReplacing(target));
-    // Refused a hard link (a file system without them, or another's file
-    // under protected links): no Trash can keep this file.
+    if (noHardLink(error) && mayKeepByMoving(directory_, target, error)) {
+        // No second name to keep it by: the old file itself goes into the
+        // Trash, and the copy takes the free name; should that fail, the old
+        // file comes back. Its name stands empty for that instant only.
+        error = trashFile(directory_, target, &kept);
+        if (error == ENOENT) return errorFromErrno(renameWithoutReplacing(target));
+        if (error != 0) return errorFromTrashErrno(error);
+        error = renameWithoutReplacing(target);
+        if (error != 0) putBackFromTrash(kept, directory_, target);
+        return errorFromErrno(error);
+    }
+    // Refused a hard link to another user's file: no Trash may keep it.
     if (error == EPERM) return ERROR_NO_TRASH;
     if (error != 0) return errorFromTrashErrno(error);
-    if (rename(path_.c_str(), target.c_str()) == 0) return NO_ERROR;
+    if (renameat(directory_, name_.c_str(), directory_, target.c_str()) == 0) return NO_ERROR;
     error = errno;
     forgetTrashEntry(kept);
     return errorFromErrno(error);
@@ -142,16 +180,17 @@ APIRET TemporaryCopy::place(const std::string& target, Placing how)
     // for the run's end, when all are written through at once: until then
     // its source is there.
     struct stat existing;
-    const bool replacing = how != Placing::NeverReplace && lstat(target.c_str(), &existing) == 0;
+    const bool replacing =
+        how != Placing::NeverReplace && fstatat(directory_, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     const bool throughNow = replacing || how == Placing::NeverReplace;
-    if (throughNow && fsync(fd_) != 0) {
+    if (throughNow && fsync(fd_.get()) != 0) {
         int error = errno;
         discard();
         return errorFromErrno(error);
     }
     APIRET rc;
     if (how == Placing::Replace)
-        rc = errorFromErrno(rename(path_.c_str(), target.c_str()) == 0 ? 0 : errno);
+        rc = errorFromErrno(renameat(directory_, name_.c_str(), directory_, target.c_str()) == 0 ? 0 : errno);
     else if (how == Placing::KeepReplaced && replacing)
         rc = renameKeeping(target);
     else  // never replacing; nor, while keeping, a file that came since the look
@@ -160,8 +199,7 @@ APIRET TemporaryCopy::place(const std::string& target, Placing how)
         discard();
         return rc;
     }
-    close(fd_);  // the lock goes with the temporary name
-    fd_ = -1;
+    fd_.reset();  // the lock goes with the temporary name
     // A move deletes its source next: its new name must be on the disk first.
     if (how == Placing::NeverReplace) return errorFromErrno(syncDirectory(directory_));
     notePendingWrite(directory_);

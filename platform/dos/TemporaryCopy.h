@@ -1,7 +1,7 @@
 // A copy made under a temporary name beside its target, for DosCopy and for
 // DosMove where it copies. Its steps:
-//  1. create: made in the target's directory by mkostemp from
-//     TEMPORARY_COPY_TEMPLATE and locked at once (flock LOCK_EX on its own
+//  1. create: made in the target's directory, held as a descriptor, under a
+//     new name from TEMPORARY_COPY_TEMPLATE (O_EXCL), and locked at once (flock LOCK_EX on its own
 //     descriptor, CopyLeftovers.h), after that directory's leftovers were
 //     cleaned; should a cleaner have removed the name between the two, the
 //     file is made anew;
@@ -10,8 +10,10 @@
 //  3. place: renamed to the target's name, replacing what is there, never
 //     replacing, or replacing only once the file there is kept in the
 //     desktop's Trash (Trash.h: a hard link, so the name never stands
-//     empty; should the rename then fail, the Trash's entry goes again; a
-//     file that cannot be kept is not replaced). A copy that replaces a
+//     empty; should the rename then fail, the Trash's entry goes again; on
+//     a file system without hard links (FAT, exFAT) the old file itself is
+//     renamed into the Trash and comes back should the copy's rename fail;
+//     a file that cannot be kept is not replaced). A copy that replaces a
 //     file, or that never replaces (a move, whose source goes next), is
 //     written through to the disk before the rename, and a move's directory
 //     after it; a copy under a new name is noted (PendingWrites.h) and
@@ -19,9 +21,11 @@
 // The lock is held until the name is gone (step 3). Until step 3 has renamed
 // it, any failure, and the destructor, remove the file. One thread makes,
 // fills and places one; it owns the descriptor and the file until placed.
+// Every step acts in the held directory by name, never by a path.
 #pragma once
 
 #include "../PlatformTypes.h"
+#include "OwnedFd.h"
 
 #include <sys/stat.h>
 
@@ -29,14 +33,13 @@
 
 namespace dos {
 
-// The directory part of a host path: "/" for "/x", "." for "x".
-std::string directoryOf(const std::string& host);
-
 class TemporaryCopy {
 public:
     enum class Placing { Replace, KeepReplaced, NeverReplace };
 
-    explicit TemporaryCopy(std::string directory);
+    // `directory` is the target's directory, held by the caller for as long
+    // as this copy lives.
+    explicit TemporaryCopy(int directory);
     ~TemporaryCopy();
     TemporaryCopy(const TemporaryCopy&) = delete;
     TemporaryCopy& operator=(const TemporaryCopy&) = delete;
@@ -49,6 +52,7 @@ public:
     // directory through is still reported, with the file in place.
     APIRET create();
     APIRET fill(int source, const struct stat& sourceStatus);
+    // `target` is a name in the directory.
     APIRET place(const std::string& target, Placing how);
 
 private:
@@ -56,9 +60,9 @@ private:
     APIRET renameKeeping(const std::string& target);
     void discard();
 
-    std::string directory_;
-    std::string path_;
-    int fd_ = -1;
+    int directory_;
+    std::string name_;
+    OwnedFd fd_;
 };
 
 }  // namespace dos

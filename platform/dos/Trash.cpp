@@ -27,26 +27,18 @@ const char INFO_SUFFIX[] = ".trashinfo";
 
 enum class Commit { Move, Link };
 
-// The file's canonical directory (links resolved, so the path is where the
-// file really is and lies under its mount's top) and its own name; a path
-// ending in '/' names a directory.
-int locate(const std::string& hostPath, std::string& directory, std::string& name, bool& directoryNamed)
+// Where the open directory really is (links resolved, so the path lies
+// under its mount's top directory), as the kernel names the descriptor.
+int realDirectory(int directory, std::string& path)
 {
-    std::string path = hostPath;
-    directoryNamed = false;
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-        directoryNamed = true;
-    }
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") return EINVAL;
-    char* real = realpath(dir.c_str(), nullptr);
-    if (!real) return errno;
-    directory = real;
-    std::free(real);
-    return 0;
+    char buffer[PATH_MAX];
+    const std::string self = "/proc/self/fd/" + std::to_string(directory);
+    ssize_t length = readlink(self.c_str(), buffer, sizeof buffer);
+    if (length < 0) return errno;
+    if (static_cast<size_t>(length) >= sizeof buffer) return ENAMETOOLONG;
+    path.assign(buffer, static_cast<size_t>(length));
+    // A directory removed meanwhile has no path to bring its files back to.
+    return path.empty() || path[0] != '/' ? ENOENT : 0;
 }
 
 // The path stored in the info file: absolute for the home trash, relative
@@ -118,7 +110,7 @@ int putIntoTrash(Commit commit, int fromDir, const std::string& name, const Tras
         if (rc != 0) return rc;
         rc = commitInto(commit, fromDir, name, trash.filesFd, filesName);
         if (rc == 0) {
-            notePendingWrite(trash.path + "/info");
+            notePendingWrite(trash.infoFd);
             if (entry) *entry = {trash.path + "/info/" + infoName, trash.path + "/files/" + filesName};
             return 0;
         }
@@ -127,39 +119,78 @@ int putIntoTrash(Commit commit, int fromDir, const std::string& name, const Tras
     }
 }
 
-int trash(const std::string& hostPath, Commit commit, TrashEntry* entry)
+int trash(int fromDir, const std::string& name, Commit commit, TrashEntry* entry)
 {
-    std::string directory, name;
-    bool directoryNamed;
-    if (int rc = locate(hostPath, directory, name, directoryNamed)) return rc;
-    int fromDir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fromDir < 0) return errno;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return EINVAL;
     struct stat st;
-    int rc = fstatat(fromDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno
-             : S_ISDIR(st.st_mode)                                        ? EISDIR
-             : directoryNamed                                             ? ENOTDIR
-                                                                          : 0;
-    if (rc == 0) {
-        TrashDirectory trash;
-        rc = openTrashFor(directory, trash);
-        if (rc == 0)
-            rc = putIntoTrash(commit, fromDir, name, trash,
-                              trashInfoText(originalPath(trash, directory, name), std::time(nullptr)), entry);
+    if (fstatat(fromDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    std::string directory;
+    if (int rc = realDirectory(fromDir, directory)) return rc;
+    TrashDirectory trash;
+    if (int rc = openTrashFor(directory, trash)) return rc;
+    return putIntoTrash(commit, fromDir, name, trash,
+                        trashInfoText(originalPath(trash, directory, name), std::time(nullptr)), entry);
+}
+
+// A host path's directory, opened as the host resolves it, and its own name;
+// a path ending in '/' names a directory.
+int openByPath(const std::string& hostPath, int& directory, std::string& name, bool& directoryNamed)
+{
+    std::string path = hostPath;
+    directoryNamed = false;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+        directoryNamed = true;
     }
-    close(fromDir);
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    directory = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return directory < 0 ? errno : 0;
+}
+
+int trashByPath(const std::string& hostPath, Commit commit, TrashEntry* entry)
+{
+    int directory;
+    std::string name;
+    bool directoryNamed;
+    if (int rc = openByPath(hostPath, directory, name, directoryNamed)) return rc;
+    struct stat st;
+    int rc = directoryNamed && fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)
+                 ? ENOTDIR
+                 : trash(directory, name, commit, entry);
+    close(directory);
     return rc;
 }
 
 }  // namespace
 
-int trashFile(const std::string& hostPath, TrashEntry* entry)
+int trashFile(int directory, const std::string& name, TrashEntry* entry)
 {
-    return trash(hostPath, Commit::Move, entry);
+    return trash(directory, name, Commit::Move, entry);
 }
 
-int keepInTrash(const std::string& hostPath, TrashEntry& entry)
+int trashFile(const std::string& hostPath, TrashEntry* entry) { return trashByPath(hostPath, Commit::Move, entry); }
+
+int keepInTrash(int directory, const std::string& name, TrashEntry& entry)
 {
-    return trash(hostPath, Commit::Link, &entry);
+    return trash(directory, name, Commit::Link, &entry);
+}
+
+int keepInTrash(const std::string& hostPath, TrashEntry& entry) { return trashByPath(hostPath, Commit::Link, &entry); }
+
+int putBackFromTrash(const TrashEntry& entry, int directory, const std::string& name)
+{
+    if (renameat2(AT_FDCWD, entry.filesPath.c_str(), directory, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL) return errno;
+        // No no-replace rename here (FAT): look, then rename.
+        struct stat st;
+        if (fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+        if (renameat(AT_FDCWD, entry.filesPath.c_str(), directory, name.c_str()) != 0) return errno;
+    }
+    unlink(entry.infoPath.c_str());
+    return 0;
 }
 
 void forgetTrashEntry(const TrashEntry& entry)

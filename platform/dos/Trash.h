@@ -14,7 +14,7 @@
 // before it can leave an info file empty, its file whole in files/. Any
 // failure leaves the file untouched and removes the info file made.
 //
-// Host paths; results are 0 or an errno. Files and symbolic links only (a
+// Results are 0 or an errno. Files and symbolic links only (a
 // link is trashed as the link, never followed); a directory gives EISDIR.
 // The caller applies the platform's read-only rule before it calls. Any
 // thread may call; nothing is kept between calls.
@@ -30,22 +30,30 @@ struct TrashEntry {
     std::string filesPath;
 };
 
-// Moves the file at `hostPath` into the trash of its file system and, when
-// `entry` is given, says where it went. 0, or an errno: ENOENT, EISDIR,
+// Moves the file `name` of the open directory `directory` (any descriptor,
+// O_PATH too; the caller keeps it) into the trash of its file system and,
+// when `entry` is given, says where it went. 0, or an errno: ENOENT, EISDIR,
 // EXDEV when its file system has no trash that may be used, EACCES, EROFS,
 // ENOSPC... from the step that failed; the file is then where it was.
+int trashFile(int directory, const std::string& name, TrashEntry* entry = nullptr);
+// The same for a host path, its directory reached as the host resolves it.
 int trashFile(const std::string& hostPath, TrashEntry* entry = nullptr);
 
 // For a replacement that must stay atomic (at no moment neither the old nor
-// the new file under the name): keeps the file now at `hostPath` in the trash
-// by a hard link, so the caller can then rename its new file over it. 0 with
-// `entry` filled, or an errno (EPERM, EMLINK, ENOTSUP... where the file system
-// has no hard links for it): then nothing was made and the caller must not
-// replace the file.
+// the new file under the name): keeps the file `name` in `directory` in the
+// trash by a hard link, so the caller can then rename its new file over it.
+// 0 with `entry` filled, or an errno (EPERM, EMLINK, ENOTSUP... where the
+// file system has no hard links for it): then nothing was made.
+int keepInTrash(int directory, const std::string& name, TrashEntry& entry);
 int keepInTrash(const std::string& hostPath, TrashEntry& entry);
 
 // Undoes keepInTrash when the caller's rename failed: removes the entry's
 // file from files/, then its info file.
 void forgetTrashEntry(const TrashEntry& entry);
+
+// Undoes trashFile: the entry's file goes back to `name` in `directory`,
+// never over a file that came there since (EEXIST then, and it stays in the
+// trash), and its info file goes. 0 or an errno.
+int putBackFromTrash(const TrashEntry& entry, int directory, const std::string& name);
 
 }  // namespace dos

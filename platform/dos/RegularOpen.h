@@ -1,0 +1,30 @@
+// Opening a name that must be a regular file without ever opening anything
+// else: a pipe put in a file's place would hold the caller or lose the data
+// of whoever writes into it, and opening a device can act on the device.
+// The name is first opened as a bare reference (O_PATH, which opens nothing),
+// looked at, and only a regular file is then opened for reading or writing,
+// through that reference, so that nothing swapped in between is opened in
+// its stead.
+#pragma once
+
+#include "../PlatformTypes.h"
+#include "OwnedFd.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace dos {
+
+enum class AtLink { Follow, Refuse };
+
+// Opens `name` in the directory `directory` with `access` (O_RDONLY,
+// O_WRONLY or O_RDWR, and O_TRUNC); a link there is followed, or refused as
+// ERROR_ACCESS_DENIED ("Too many levels of symbolic links"). NO_ERROR with
+// `out` and its `status`, ERROR_NOT_REGULAR_FILE for a pipe, socket or
+// device, ERROR_ACCESS_DENIED ("Is a directory") for a directory, else the
+// host's refusal.
+APIRET openRegular(int directory, const std::string& name, int access, AtLink link, OwnedFd& out,
+                   struct stat& status);
+
+}  // namespace dos
