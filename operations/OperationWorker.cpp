@@ -288,6 +288,8 @@ bool stillAsShown(PCSZ path, bool shown, ULONGLONG size, LONGLONG lastWriteSecon
 {
     FILESTATUS3L status;
     APIRET rc = DosQueryPathInfo(path, FIL_STANDARDL, &status, sizeof status);
+    // Not to be reached at all: the command itself fails with that reason.
+    if (rc == ERROR_LINK_ON_PATH) return true;
     // The view never shows directories and special files: one in the way is
     // not a change, and the command itself refuses to replace it.
     if (!shown)

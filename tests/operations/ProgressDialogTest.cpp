@@ -9,7 +9,12 @@
 #include "tests/support/TempDir.h"
 #include "view/ContainerOperations.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -627,6 +632,149 @@ TEST_F(ProgressDialog, AFileChangedSinceTheComparisonIsLeftAlone)
         ASSERT_EQ(boxes.size(), boxesBefore + 1);
         EXPECT_EQ(boxes.back().text, question + "\n" + changedPath + " changed since the comparison.");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A subdirectory of a compared tree replaced by a link since the
+// comparison: no command reads, writes, moves, deletes or protects through
+// it. The file fails with the command's question and the reason.
+TEST_F(ProgressDialog, ADirectoryReplacedByALinkSinceTheComparisonIsNotGoneThrough)
+{
+    struct Case {
+        const char* what;
+        USHORT command;
+        ULONG keepInTrash;
+        bool targetSwapped;  // else the source's subdirectory is
+        const char* question;
+        const char* reason;
+    };
+    const std::string link = "A directory on its path is now a link";
+    const Case cases[] = {
+        {"copy from", CMD_COPY_TO_TARGET, 1, false, "Couldn't copy $S to $T.", link.c_str()},
+        {"copy into", CMD_COPY_TO_TARGET, 1, true, "Couldn't copy $S to $T.", "File exists"},
+        {"move from", CMD_SOURCE_MOVE, 1, false, "Couldn't move $S to $T.", link.c_str()},
+        {"delete to the Trash", CMD_SOURCE_DELETE, 1, false, "Couldn't delete $S.", link.c_str()},
+        {"delete for good", CMD_SOURCE_DELETE, 0, false, "Couldn't delete $S.", link.c_str()},
+        {"protect", CMD_SOURCE_PROTECT, 1, false, "Couldn't protect $S.", link.c_str()},
+        {"protect in the target", CMD_TARGET_PROTECT, 1, true, "Couldn't protect $T.", link.c_str()},
+    };
+    appState.includeSubdirectories = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        appState.keepInTrash = c.keepInTrash;
+        TempDir source, target, outside;
+        source.makeDir("sub");
+        target.makeDir("sub");
+        source.writeFile("sub/f", "source");
+        setLocalMtime(source.host("sub/f"), 2024, 1, 1, 10, 0, 0);
+        target.writeFile("sub/f", "target");
+        setLocalMtime(target.host("sub/f"), 2023, 1, 1, 10, 0, 0);
+        outside.writeFile("f", "not for this run", 0600);
+        compareAndSelectAll(source, target);
+        const TempDir& swapped = c.targetSwapped ? target : source;
+        std::filesystem::rename(swapped.host("sub"), swapped.host("sub.real"));
+        ASSERT_EQ(symlink(outside.path().c_str(), swapped.host("sub").c_str()), 0);
+        const auto outsideBefore = snapshot(outside);
+
+        desktop::answerNextMessageBox(MBID_NO);
+        const size_t boxesBefore = desktop::messageBoxes().size();
+        giveCommand(c.command, [&](HWND dialog) {
+            pressButton1(dialog, "Pause");
+            EXPECT_TRUE(desktop::pumpUntil([dialog] { return !open(dialog); }));
+        });
+        ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+
+        EXPECT_EQ(appState.processedCount, 0u);
+        EXPECT_EQ(snapshot(outside), outsideBefore) << "nothing was done through the link";
+        const std::string sourceFile = source.host(c.targetSwapped ? "sub/f" : "sub.real/f");
+        const std::string targetFile = target.host(c.targetSwapped ? "sub.real/f" : "sub/f");
+        EXPECT_EQ(readFile(sourceFile), "source");
+        EXPECT_EQ(readFile(targetFile), "target");
+        EXPECT_EQ(modeOf(sourceFile) & 0777, 0644u);
+        EXPECT_EQ(modeOf(targetFile) & 0777, 0644u);
+        std::string question = std::string(c.question) + " Continue with remaining files ?";
+        if (question.find("$S") != std::string::npos) question.replace(question.find("$S"), 2, source.platform("sub\\f"));
+        if (question.find("$T") != std::string::npos) question.replace(question.find("$T"), 2, target.platform("sub\\f"));
+        const auto boxes = desktop::messageBoxes();
+        ASSERT_EQ(boxes.size(), boxesBefore + 1);
+        EXPECT_EQ(boxes.back().text, question + "\n" + c.reason);
+    }
+}
+
+// The owner of a target subdirectory swaps it for a link to a directory of
+// its choice, again and again, while a copy as root fills it: no file lands
+// outside the target, whichever name the directory has when each file goes.
+TEST_F(ProgressDialog, ACopyIntoADirectorySwappedForALinkDuringTheRunStaysInTheTarget)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as another user";
+    constexpr uid_t NOBODY = 65534;
+    constexpr int FILES = 120;
+    appState.includeSubdirectories = 1;
+    appState.keepInTrash = 0;
+    TempDir source, target, outside;
+    chmod(outside.path().c_str(), 0700);  // root's alone
+    source.makeDir("sub");
+    source.makeDir("sub/inner");
+    for (int i = 0; i < FILES; ++i) source.writeFile("sub/inner/f" + std::to_string(i), "file " + std::to_string(i));
+    chmod(target.path().c_str(), 0755);  // the swapper may enter it
+    target.makeDir("sub");
+    target.makeDir("sub/inner");
+    ASSERT_EQ(symlink(outside.path().c_str(), target.host("sub/decoy").c_str()), 0);
+    for (const char* name : {"sub", "sub/inner", "sub/decoy"})
+        ASSERT_EQ(lchown(target.host(name).c_str(), NOBODY, NOBODY), 0);
+    compareAndSelectAll(source, target);
+
+    // Made before the fork: the child allocates nothing.
+    const std::string inner = target.host("sub/inner"), decoy = target.host("sub/decoy");
+    int stop[2], started[2];
+    ASSERT_EQ(pipe(stop), 0);
+    ASSERT_EQ(pipe(started), 0);
+    const pid_t swapper = fork();
+    if (swapper == 0) {
+        close(stop[1]);
+        close(started[0]);
+        if (setgroups(0, nullptr) != 0 || setresgid(NOBODY, NOBODY, NOBODY) != 0 ||
+            setresuid(NOBODY, NOBODY, NOBODY) != 0)
+            _exit(1);
+        // Bounded: stops when the test closes its end of the pipe, or after
+        // this many swaps.
+        for (long swaps = 0; swaps < 50'000'000; ++swaps) {
+            if (renameat2(AT_FDCWD, inner.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE) != 0) _exit(2);
+            if (swaps == 0 && write(started[1], "s", 1) != 1) _exit(3);
+            pollfd ended{stop[0], POLLIN, 0};
+            if (swaps % 64 == 0 && poll(&ended, 1, 0) > 0) break;
+        }
+        _exit(0);
+    }
+    close(stop[0]);
+    close(started[1]);
+    char swapping;
+    ASSERT_EQ(read(started[0], &swapping, 1), 1) << "the swapper could not swap";
+    close(started[0]);
+    for (int i = 0; i < FILES; ++i) desktop::answerNextMessageBox(MBID_YES);
+    giveCommand(CMD_COPY_TO_TARGET, [&](HWND dialog) {
+        pressButton1(dialog, "Pause");
+        EXPECT_TRUE(desktop::pumpUntil([dialog] { return !open(dialog); }, 120000));
+    });
+    ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+    close(stop[1]);
+    int status = 0;
+    waitpid(swapper, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the swapper stopped early";
+
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << "a file landed outside the target";
+    // Whatever name the real directory has now, the copies are in it.
+    const std::string real = std::filesystem::is_symlink(target.host("sub/inner")) ? "sub/decoy" : "sub/inner";
+    size_t copied = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(target.host(real))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(readFile(entry.path()), readFile(source.host("sub/inner/" + name)));
+        ++copied;
+    }
+    EXPECT_EQ(copied, appState.processedCount);
 }
 
 }  // namespace
