@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake qt6-base-dev qt6-qpa-plugins libgtest-dev fonts-dejavu-core
           xvfb xauth xdotool x11-utils openbox libxcb1-dev rsync time tzdata
           desktop-file-utils appstream man-db groff-base bsdextrautils
-          libglib2.0-bin gvfs dbus-daemon e2fsprogs)
+          libglib2.0-bin gvfs dbus-daemon e2fsprogs exfatprogs exfat-fuse)
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

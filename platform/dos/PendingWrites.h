@@ -4,8 +4,9 @@
 // RESET_ALL_BUFFERS writes them all through at once (syncfs, one flush a file
 // system). A copy that replaces a file, or whose source is deleted after it,
 // never waits here: it is written through before its rename. Any thread may
-// note or flush; the note, a descriptor of one directory on each noted file
-// system, is kept under a lock until flushed, when it is closed.
+// note or flush; the note, the path of one directory on each noted file
+// system, is kept under a lock until flushed (no descriptor is held, so a
+// disk can be unmounted meanwhile).
 #pragma once
 
 #include "../PlatformTypes.h"
