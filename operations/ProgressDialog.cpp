@@ -1,8 +1,10 @@
 #include "ProgressDialog.h"
 
 #include "OperationWorker.h"
+#include "engine/PairList.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
+#include "view/ContainerOperations.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,8 +48,49 @@ constexpr CommandTexts COMMANDS[] = {
     {CMD_TARGET_UNPROTECT, "Unprotect", false, "In:", Dir::Target, 0, false, false},
 };
 
+const CommandTexts* textsOf(USHORT command)
+{
+    for (const CommandTexts& c : COMMANDS)
+        if (c.command == command) return &c;
+    return nullptr;
+}
+
 PCSZ directory(Dir dir) { return dir == Dir::Source ? appState.sourceDir : appState.targetDir; }
+PCSZ sideName(Dir dir) { return dir == Dir::Source ? "source" : "target"; }
+Dir otherSide(Dir dir) { return dir == Dir::Source ? Dir::Target : Dir::Source; }
 PCSZ otherDirectory(Dir dir) { return dir == Dir::Source ? appState.targetDir : appState.sourceDir; }
+
+// Whether `path` is a directory that can be reached now.
+bool directoryExists(PCSZ path)
+{
+    FILESTATUS3 status;
+    return DosQueryPathInfo(path, FIL_STANDARD, &status, sizeof status) == NO_ERROR &&
+           (status.attrFile & FILE_DIRECTORY) != 0;
+}
+
+// The files each side showed in the view.
+struct SideCounts {
+    ULONG source = 0;
+    ULONG target = 0;
+};
+
+SideCounts countSides()
+{
+    SideCounts counts;
+    for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r; r = cnrNextRecord(appState.hwndContainer, r)) {
+        const auto* row = reinterpret_cast<const PairRecord*>(r);
+        counts.source += row->sourceName ? 1 : 0;
+        counts.target += row->targetName ? 1 : 0;
+    }
+    return counts;
+}
+
+ULONG batchCount()
+{
+    ULONG count = 0;
+    for (const FileEntry* entry = appState.batch.next; entry; entry = entry->next) ++count;
+    return count;
+}
 
 void setCommandTexts(HWND hwnd)
 {
@@ -151,6 +194,23 @@ void fileReported(HWND hwnd, MPARAM mp1, MPARAM mp2)
 }
 
 }  // namespace
+
+std::string runWarning(USHORT command)
+{
+    const CommandTexts* c = textsOf(command);
+    if (!c) return {};
+    for (Dir dir : {c->first, otherSide(c->first)}) {
+        if (dir != c->first && !c->twoDirectories) continue;
+        if (!directoryExists(directory(dir))) return std::string(directory(dir)) + " no longer exists.";
+    }
+    if (!c->deletes) return {};
+    const SideCounts counts = countSides();
+    const ULONG here = c->first == Dir::Source ? counts.source : counts.target;
+    const ULONG there = c->first == Dir::Source ? counts.target : counts.source;
+    if (there != 0 || here == 0 || batchCount() < here) return {};
+    return std::string("The ") + sideName(otherSide(c->first)) + " directory holds no files: every " +
+           sideName(c->first) + " file would be deleted.";
+}
 
 MRESULT progressDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {

@@ -13,11 +13,13 @@
 #include "operations/ProgressDialog.h"
 #include "operations/SelectionRules.h"
 #include "state/AppState.h"
+#include "state/MessageHelpers.h"
 #include "state/TandrelRes.h"
 #include "view/ContainerOperations.h"
 #include "view/TitleStatus.h"
 
 #include <cstddef>
+#include <string>
 
 namespace {
 
@@ -122,6 +124,10 @@ void progressRun(HWND hwnd)
         WinAlarm(HWND_DESKTOP, WA_WARNING);
         return;
     }
+    // A directory gone, or a whole side about to go, is said in words first.
+    if (const std::string warning = runWarning(appState.currentCommand);
+        !warning.empty() && !askYesNo(hwnd, "Tandrel", (warning + "\nGo on all the same ?").c_str()))
+        return;
     appState.rescanAfterCommand = 0;
     // A dialog cancelled before its start never rescans on an earlier run's results.
     forgetOperationResults();

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -612,6 +613,9 @@ TEST_F(ProgressDialog, AFileChangedSinceTheComparisonIsLeftAlone)
             target.writeFile("a", "target");
             setLocalMtime(target.host("a"), 2023, 1, 1, 10, 0, 0);
         }
+        // A delete of every source file while the target lists none is
+        // questioned before the dialog: the target holds a file of its own.
+        if (c.command == CMD_SOURCE_DELETE) target.writeFile("target only", "target");
         compareAndSelectAll(source, target);
         const TempDir& changedDir = c.inTarget ? target : source;
         changedDir.writeFile("a", "edited since");
@@ -775,6 +779,71 @@ TEST_F(ProgressDialog, ACopyIntoADirectorySwappedForALinkDuringTheRunStaysInTheT
         ++copied;
     }
     EXPECT_EQ(copied, appState.processedCount);
+}
+
+// A Delete of every file of one side while the other side was listed empty,
+// or a command whose directory is gone, is said in words before the dialog
+// opens; No leaves every file as it was.
+TEST_F(ProgressDialog, AGoneOrEmptySideIsToldBeforeTheCommand)
+{
+    struct Case {
+        const char* what;
+        USHORT command;
+        bool sourceEmpty;
+        bool sourceGone;
+        bool selectAll;  // else the first row only
+        const char* warning;  // "$S" the source directory; none: no box
+    };
+    const Case cases[] = {
+        {"delete every target file, the source empty", CMD_TARGET_DELETE, true, false, true,
+         "The source directory holds no files: every target file would be deleted."},
+        {"delete one target file, the source empty", CMD_TARGET_DELETE, true, false, false, nullptr},
+        {"copy into the empty source", CMD_COPY_TO_SOURCE, true, false, true, nullptr},
+        {"copy from a source gone", CMD_COPY_TO_TARGET, false, true, true, "$S no longer exists."},
+        {"delete in a source gone", CMD_SOURCE_DELETE, false, true, true, "$S no longer exists."},
+    };
+    for (const Case& c : cases) {
+        for (ULONG answer : {MBID_NO, MBID_YES}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == MBID_YES ? ", Yes" : ", No"));
+            TempDir target;
+            auto source = std::make_unique<TempDir>();
+            const std::string sourceDir = source->platform();
+            for (const char* name : {"a", "b", "c"}) {
+                target.writeFile(name, "target");
+                if (!c.sourceEmpty) source->writeFile(name, "source");
+            }
+            compare(source->platform(), target.platform());
+            PRECORDCORE first = cnrNextRecord(appState.hwndContainer, nullptr);
+            for (PRECORDCORE r = first; r; r = cnrNextRecord(appState.hwndContainer, r))
+                if (c.selectAll || r == first)
+                    WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, r, MPFROM2SHORT(TRUE, CRA_SELECTED));
+            if (c.sourceGone) source.reset();
+            const size_t boxesBefore = desktop::messageBoxes().size();
+            bool dialogOpened = false;
+            if (c.warning) desktop::answerNextMessageBox(answer);
+            const bool runs = !c.warning || answer == MBID_YES;
+            if (runs)
+                desktop::onDialog(DLG_PROGRESS, [&](HWND dialog) {
+                    dialogOpened = true;
+                    desktop::click(WinWindowFromID(dialog, DID_CANCEL));
+                });
+            WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(c.command), nullptr);
+            desktop::pumpPending();
+
+            const auto boxes = desktop::messageBoxes();
+            if (c.warning) {
+                std::string warning = c.warning;
+                if (warning.find("$S") != std::string::npos) warning.replace(warning.find("$S"), 2, sourceDir);
+                ASSERT_EQ(boxes.size(), boxesBefore + 1);
+                EXPECT_EQ(boxes.back().text, warning + "\nGo on all the same ?");
+                EXPECT_EQ(boxes.back().style, MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE);
+            } else {
+                EXPECT_EQ(boxes.size(), boxesBefore);
+            }
+            EXPECT_EQ(dialogOpened, runs);
+            EXPECT_EQ(snapshot(target).size(), 3u);
+        }
+    }
 }
 
 }  // namespace
