@@ -99,6 +99,28 @@ protected:
         return result;
     }
 
+    // Gives `command`, starts it in its dialog and answers the first
+    // failure question No; the number of boxes shown before.
+    static size_t runAnsweringNo(USHORT command)
+    {
+        desktop::answerNextMessageBox(MBID_NO);
+        const size_t boxesBefore = desktop::messageBoxes().size();
+        giveCommand(command, [&](HWND dialog) {
+            pressButton1(dialog, "Pause");
+            EXPECT_TRUE(desktop::pumpUntil([dialog] { return !open(dialog); }));
+        });
+        EXPECT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+        return boxesBefore;
+    }
+
+    // A question with $S and $T standing for `name` in the source and the target.
+    static std::string withPaths(std::string text, const TempDir& source, const TempDir& target, const std::string& name)
+    {
+        if (text.find("$S") != std::string::npos) text.replace(text.find("$S"), 2, source.platform(name));
+        if (text.find("$T") != std::string::npos) text.replace(text.find("$T"), 2, target.platform(name));
+        return text;
+    }
+
     // The command as the user gives it to the main window.
     static void giveCommand(USHORT command, std::function<void(HWND)> respond)
     {
@@ -620,18 +642,10 @@ TEST_F(ProgressDialog, AFileChangedSinceTheComparisonIsLeftAlone)
         const TempDir& changedDir = c.inTarget ? target : source;
         changedDir.writeFile("a", "edited since");
         const std::string changedPath = changedDir.platform("a");
-        desktop::answerNextMessageBox(MBID_NO);
-        const size_t boxesBefore = desktop::messageBoxes().size();
-        giveCommand(c.command, [&](HWND dialog) {
-            pressButton1(dialog, "Pause");
-            EXPECT_TRUE(desktop::pumpUntil([dialog] { return !open(dialog); }));
-        });
-        ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+        const size_t boxesBefore = runAnsweringNo(c.command);
         EXPECT_EQ(appState.processedCount, 0u);
         EXPECT_EQ(readFile(changedDir.host("a")), "edited since");
-        std::string question = c.question;
-        if (question.find("$S") != std::string::npos) question.replace(question.find("$S"), 2, source.platform("a"));
-        if (question.find("$T") != std::string::npos) question.replace(question.find("$T"), 2, target.platform("a"));
+        const std::string question = withPaths(c.question, source, target, "a");
         const auto boxes = desktop::messageBoxes();
         ASSERT_EQ(boxes.size(), boxesBefore + 1);
         EXPECT_EQ(boxes.back().text, question + "\n" + changedPath + " changed since the comparison.");
@@ -683,13 +697,7 @@ TEST_F(ProgressDialog, ADirectoryReplacedByALinkSinceTheComparisonIsNotGoneThrou
         ASSERT_EQ(symlink(outside.path().c_str(), swapped.host("sub").c_str()), 0);
         const auto outsideBefore = snapshot(outside);
 
-        desktop::answerNextMessageBox(MBID_NO);
-        const size_t boxesBefore = desktop::messageBoxes().size();
-        giveCommand(c.command, [&](HWND dialog) {
-            pressButton1(dialog, "Pause");
-            EXPECT_TRUE(desktop::pumpUntil([dialog] { return !open(dialog); }));
-        });
-        ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+        const size_t boxesBefore = runAnsweringNo(c.command);
 
         EXPECT_EQ(appState.processedCount, 0u);
         EXPECT_EQ(snapshot(outside), outsideBefore) << "nothing was done through the link";
@@ -699,9 +707,8 @@ TEST_F(ProgressDialog, ADirectoryReplacedByALinkSinceTheComparisonIsNotGoneThrou
         EXPECT_EQ(readFile(targetFile), "target");
         EXPECT_EQ(modeOf(sourceFile) & 0777, 0644u);
         EXPECT_EQ(modeOf(targetFile) & 0777, 0644u);
-        std::string question = std::string(c.question) + " Continue with remaining files ?";
-        if (question.find("$S") != std::string::npos) question.replace(question.find("$S"), 2, source.platform("sub\\f"));
-        if (question.find("$T") != std::string::npos) question.replace(question.find("$T"), 2, target.platform("sub\\f"));
+        const std::string question =
+            withPaths(std::string(c.question) + " Continue with remaining files ?", source, target, "sub\\f");
         const auto boxes = desktop::messageBoxes();
         ASSERT_EQ(boxes.size(), boxesBefore + 1);
         EXPECT_EQ(boxes.back().text, question + "\n" + c.reason);
