@@ -310,6 +310,7 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
     std::memset(list, 0, sizeof *list);
     *count = 0;
     *bytes = 0;
+    DosSetLinkMode(linksAreRows() ? LINKS_AS_ENTRIES : LINKS_FOLLOWED);
 
     char letter = directory[0];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);

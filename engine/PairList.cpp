@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -75,6 +76,38 @@ private:
 RowStrings rowStrings;
 
 char* copyOf(const char* text, size_t length) { return rowStrings.copy(text, length); }
+
+// The path a row's half holds when it is a link, as the platform reads it
+// from its directory; empty when it cannot be read.
+std::string linkText(PCSZ directory, const FileEntry& entry)
+{
+    std::string path = directory;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    path += entry.find.achName;
+    char text[CCHMAXPATH * 4];
+    return DosQueryLinkText(path.c_str(), text, sizeof text) == NO_ERROR ? std::string(text) : std::string();
+}
+
+bool isLink(const FileEntry& entry) { return (entry.find.attrFile & FILE_LINK) != 0; }
+
+// The mark of a row with both halves: ">>" or "<<" for the newer (or, by
+// size, larger) side, blanks for equal. Where a half is a link, two links
+// are equal when they hold the same path, and a link against a file always
+// differs; such a difference between two of one stamp shows "<>".
+const char* markOf(const FileEntry& s, const FileEntry& t)
+{
+    int cmp;
+    if (appState.compareBySize)
+        cmp = s.fileSize < t.fileSize ? -1 : s.fileSize > t.fileSize ? 1 : 0;  // whole sizes
+    else
+        cmp = compareStamps(s, t);
+    if (isLink(s) || isLink(t)) {
+        const bool same = isLink(s) && isLink(t) && linkText(appState.sourceDir, s) == linkText(appState.targetDir, t);
+        if (same) return "  ";
+        if (cmp == 0) return "<>";
+    }
+    return cmp > 0 ? ">>" : cmp < 0 ? "<<" : "  ";
+}
 
 void fillHalf(const FileEntry& entry, PSZ& name, ULONGLONG& size, CDATE& date, CTIME& time, LONGLONG& seconds)
 {
@@ -147,6 +180,8 @@ void showRows(std::vector<PendingRow>& pending)
         row->mark = copyOf(p.mark, 2);
         if (p.target)
             fillHalf(*p.target, row->targetName, row->targetSize, row->targetDate, row->targetTime, row->targetSeconds);
+        row->sourceLink = p.source && isLink(*p.source);
+        row->targetLink = p.target && isLink(*p.target);
     }
     ULONG refused = static_cast<ULONG>(pending.size()) - filled;  // no record for them
     if (filled > 0) {
@@ -289,13 +324,8 @@ ULONG BuildPairList()
             advanceTarget = true;
         } else {
             both = true;
-            int cmp;
-            if (appState.compareBySize)
-                cmp = s->fileSize < t->fileSize ? -1 : s->fileSize > t->fileSize ? 1 : 0;  // whole sizes
-            else
-                cmp = compareStamps(*s, *t);
-            mark = cmp > 0 ? ">>" : cmp < 0 ? "<<" : "  ";
-            if (cmp != 0) appState.differences += 1;
+            mark = markOf(*s, *t);
+            if (mark[0] != ' ') appState.differences += 1;
             advanceSource = true;
             advanceTarget = true;
         }

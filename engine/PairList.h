@@ -22,6 +22,9 @@ struct PairRecord {
     // before it touches it.
     LONGLONG sourceSeconds;
     LONGLONG targetSeconds;
+    // Whether each half is a symbolic link listed as itself (linksAreRows).
+    bool sourceLink;
+    bool targetLink;
 };
 
 // Bytes of a row after the container's record head.

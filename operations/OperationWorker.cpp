@@ -133,21 +133,17 @@ void postProgress(ULONG msg, PCSZ name, ULONGLONG size)
         WinPostMsg(progress, msg, MPFROMP(name), reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(size)));
 }
 
-// Whether both paths name one and the same file: a copy onto itself changes
-// nothing and succeeds, so the delete after it would leave no file at all.
-// Two opens that each deny all others cannot both hold one file.
+// Whether both paths name one and the same file (or link, where links are
+// rows): a copy onto itself changes nothing and succeeds, so the delete
+// after it would leave no file at all. Whatever keeps either from being
+// known, the original stays.
 bool sameFile(PCSZ first, PCSZ second)
 {
-    const ULONG flags = OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS;
-    const ULONG mode = OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_READONLY;
-    HFILE one, other;
-    ULONG action;
-    if (DosOpen(first, &one, &action, 0, FILE_NORMAL, flags, mode, nullptr) != NO_ERROR) return true;
-    APIRET rc = DosOpen(second, &other, &action, 0, FILE_NORMAL, flags, mode, nullptr);
-    DosClose(one);
-    if (rc != NO_ERROR) return true;  // whatever keeps it from being opened, the original stays
-    DosClose(other);
-    return false;
+    ULONGLONG firstVolume, firstFile, secondVolume, secondFile;
+    if (DosQueryPathIdentity(first, &firstVolume, &firstFile) != NO_ERROR ||
+        DosQueryPathIdentity(second, &secondVolume, &secondFile) != NO_ERROR)
+        return true;
+    return firstVolume == secondVolume && firstFile == secondFile;
 }
 
 // Within the file in hand: the slider follows its bytes, a pause holds them,
@@ -497,6 +493,8 @@ void OperationThread(ULONG)
     // Every file of the run is reached from the compared directories as they
     // are now, never through a link that took a subdirectory's place.
     if (allocated) DosSetBaseDirs(appState.sourceDir, appState.targetDir);
+    // A link is acted on as the row showed it: as itself, or as the file it names.
+    DosSetLinkMode(linksAreRows() ? LINKS_AS_ENTRIES : LINKS_FOLLOWED);
     ULONGLONG sizeInHand = 0;
     // Copy and Move make the directories a file's path needs on the other side.
     const bool treeTarget = plan.action == Action::Copy || plan.action == Action::Move;
@@ -546,6 +544,7 @@ void OperationThread(ULONG)
     DosSetCopyMonitor(nullptr, nullptr);
     finishTargetDirectories(std::move(madeDirectories), message);
     DosSetBaseDirs(nullptr, nullptr);
+    DosSetLinkMode(LINKS_FOLLOWED);
     // Copies under new names are written through together, before the run
     // is reported done.
     if (plan.action == Action::Copy || plan.action == Action::Move || plan.action == Action::Delete)

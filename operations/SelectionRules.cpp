@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -18,15 +19,16 @@ bool ruleMatches(USHORT rule, const PairRecord& row)
 {
     const bool source = row.sourceName != nullptr;
     const bool target = row.targetName != nullptr;
-    const char mark = row.mark ? row.mark[0] : ' ';
+    // The whole mark: "<>" (a difference with neither side newer) is no rule's.
+    auto markIs = [&row](const char* mark) { return std::strncmp(row.mark ? row.mark : "  ", mark, 2) == 0; };
     switch (rule) {
     case SELECT_EQUAL:
         // A one-sided row is marked with blanks too; it is not "equal".
-        return source && target && mark == ' ';
+        return source && target && markIs("  ");
     case SELECT_SOURCE_NEWER:
-        return mark == '>';
+        return markIs(">>");
     case SELECT_TARGET_NEWER:
-        return mark == '<';
+        return markIs("<<");
     case SELECT_SOURCE_ONLY:
         return source && !target;
     case SELECT_TARGET_ONLY:

@@ -15,6 +15,8 @@ constexpr ULONG FILE_HIDDEN = 0x0002;
 constexpr ULONG FILE_SYSTEM = 0x0004;
 constexpr ULONG FILE_DIRECTORY = 0x0010;
 constexpr ULONG FILE_ARCHIVED = 0x0020;
+// Our own: a symbolic link listed as an entry of its own (LINKS_AS_ENTRIES).
+constexpr ULONG FILE_LINK = 0x0080;
 
 // Search attributes that an entry must have (in the second byte).
 constexpr ULONG MUST_HAVE_READONLY = FILE_READONLY << 8;
@@ -42,7 +44,9 @@ constexpr ULONG FIL_STANDARDL = 11;  // sizes in 64 bits: FILEFINDBUF3L, FILESTA
 constexpr ULONG DCPY_EXISTING = 0x0001;
 // Our own, with DCPY_EXISTING: a file the copy replaces is first kept in the
 // desktop's Trash of its file system (as DosTrash puts a file there), then
-// the copy is renamed over it, so the name never stands empty. Where the old
+// the copy is renamed over it, so the name never stands empty (on a file
+// system without hard links, FAT and exFAT, the old file itself moves into
+// the Trash first, and the name stands empty for that instant). Where the old
 // file cannot be kept (ERROR_NO_TRASH, ERROR_DISK_FULL, ...) it is not
 // replaced: the call fails and the target stays as it was.
 constexpr ULONG DCPY_KEEPREPLACED = 0x10000;
@@ -190,17 +194,47 @@ APIRET DosQueryFindIdentity(HDIR hDir, ULONGLONG* pVolumeId, ULONGLONG* pFileId)
 // file calls (the two compared directories of a run; either may be
 // nullptr): each is opened now, by its path as named, and held until the
 // next call (DosSetBaseDirs(nullptr, nullptr) ends them). Every file call
-// of this thread (DosCopy, DosMove, DosDelete, DosTrash, DosOpen,
-// DosQueryPathInfo, DosSetPathInfo, DosCreateDir, DosFinishDir) whose path
+// of this thread (DosCopy, DosMove, DosDelete, DosDeleteDir, DosTrash,
+// DosOpen, DosQueryPathInfo, DosSetPathInfo, DosQueryLinkText,
+// DosQueryPathIdentity, DosCreateDir, DosFinishDir) whose path
 // lies below a base reaches the file's directory from the held descriptor
 // without following a symbolic link on the way and without leaving the
 // base; a link there fails the call with ERROR_LINK_ON_PATH, and nothing is
 // read or written. A base that cannot be opened is told (the first failure
-// is returned) and the other is held all the same; nothing below a missing
-// base can be reached. Whether a link in the file's own place is followed is
+// is returned) and the other is held all the same; every path below a base
+// that could not be opened fails with that base's failure, even should the
+// directory appear later. Whether a link in the file's own place is followed is
 // each call's rule. Every file call, base or not, resolves its path once and
 // acts on the directory it reached (platform/dos/ReachedPath.h).
 APIRET DosSetBaseDirs(PCSZ pszFirst, PCSZ pszSecond);
+
+// Our own extension. How the calling thread's file calls meet a symbolic
+// link that stands in a file's own place. LINKS_FOLLOWED, the platform's
+// rule and the start of every thread: the link is the file it names (a
+// dangling one is not found). LINKS_AS_ENTRIES: the link is an entry of its
+// own. Searches list it with FILE_LINK (never FILE_DIRECTORY, so a walk
+// never enters it), its size the length of the path it holds and its own
+// times, a dangling one too; DosQueryPathInfo and DosQueryPathIdentity
+// describe the link itself; DosCopy makes a link holding the same path on
+// the other side, never copying the file it names, and replaces a file or
+// link there as it replaces any (kept in the Trash with DCPY_KEEPREPLACED);
+// DosMove moves the link itself (between file systems of one drive a new
+// link is made and the old one removed); DosDelete and DosTrash take the
+// link, whatever it names. DosOpen and DosSetPathInfo never act on a link
+// in either mode.
+constexpr ULONG LINKS_FOLLOWED = 0;
+constexpr ULONG LINKS_AS_ENTRIES = 1;
+APIRET DosSetLinkMode(ULONG mode);
+
+// Our own extension. The path the symbolic link pszLink holds, at most
+// cbBuf bytes with its terminator; ERROR_INVALID_PARAMETER when the name is
+// no link, ERROR_BUFFER_OVERFLOW when the path does not fit.
+APIRET DosQueryLinkText(PCSZ pszLink, PCHAR pBuf, ULONG cbBuf);
+
+// Our own extension. Which file pszPathName names, as its volume and file
+// number: two names of one file give the same pair. In LINKS_AS_ENTRIES a
+// link gives its own.
+APIRET DosQueryPathIdentity(PCSZ pszPathName, ULONGLONG* pVolumeId, ULONGLONG* pFileId);
 
 // Copy, move and delete.
 APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option);

@@ -33,9 +33,10 @@ constexpr APIRET ERROR_CRITSEC_UNDERFLOW = 310;
 constexpr APIRET ERROR_TIMEOUT = 640;
 
 // Our own, above every code of the platform (they fit in 16 bits): the file's
-// file system has no Trash that may take it (the one there is a link, no
-// directory or another user's), or, for a file about to be replaced, no hard
-// links to keep it by. The file stays where it is, whole: it is neither
+// file system has no Trash that may take it (the one at the top of its mount
+// is a link, no directory or another user's), or, for another user's file
+// about to be replaced, protected links refuse it the hard link it would be
+// kept by. The file stays where it is, whole: it is neither
 // deleted for good nor copied to another disk's Trash. Never
 // ERROR_NOT_SAME_DEVICE, which callers take as "copy, then delete".
 constexpr APIRET ERROR_NO_TRASH = 0x10001;

@@ -86,6 +86,11 @@ constexpr ULONG CM_SCROLLWINDOW = 0x034a;
 // Notifications (high half of the WM_CONTROL mp1).
 constexpr USHORT CN_EMPHASIS = 8;
 constexpr USHORT CN_ENTER = 6;
+// Our own notification: the pointer rests on a cell, whose tool tip is
+// about to show. mp2 is a CNRTIPINFO; the owner may write a line about the
+// cell into szTip, which the tool tip shows above the cell's whole text
+// (itself shown only where the cell cuts it). Sent on the UI thread.
+constexpr USHORT CN_QUERYTIP = 0x7001;
 
 struct MINIRECORDCORE {
     ULONG cb;
@@ -157,6 +162,14 @@ struct NOTIFYRECORDEMPHASIS {
     HWND hwndCnr;
     PRECORDCORE pRecord;
     ULONG fEmphasisMask;
+};
+
+// mp2 of a CN_QUERYTIP notification: the cell, and the owner's text for it
+// (empty when it has none).
+struct CNRTIPINFO {
+    PRECORDCORE pRecord;
+    PFIELDINFO pFieldInfo;
+    CHAR szTip[512];
 };
 
 // What a WM_DRAWITEM from the container names in OWNERITEM.hItem.

@@ -76,5 +76,10 @@ struct AppState {
 
 static_assert(std::atomic<ULONG>::is_always_lock_free);
 
+// Whether a symbolic link is a row of its own, listed, compared and copied
+// as the link (in trees and with hidden files shown), rather than the file
+// it names.
+bool linksAreRows();
+
 // The one instance.
 extern AppState appState;

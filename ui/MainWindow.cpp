@@ -279,7 +279,10 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         showHelp();
         return nullptr;
     case WM_CONTROL:
-        if (SHORT1FROMMP(mp1) == ID_PAIR_VIEW) trackSelection(hwnd, mp1, mp2);
+        if (SHORT1FROMMP(mp1) == ID_PAIR_VIEW && SHORT2FROMMP(mp1) == CN_QUERYTIP)
+            describeCell(*static_cast<CNRTIPINFO*>(mp2));
+        else if (SHORT1FROMMP(mp1) == ID_PAIR_VIEW)
+            trackSelection(hwnd, mp1, mp2);
         return nullptr;
     case WM_DRAWITEM:
         return MRFROMLONG(blankCell(static_cast<const OWNERITEM*>(mp2)));

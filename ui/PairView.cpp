@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -112,4 +113,33 @@ void layoutMainWindow(HWND client, LONG width, LONG height)
     place(client, CMD_COPY_TO_SOURCE, 2 * c, h - b, c, b);
     place(client, CMD_TARGET_FUNCTIONS, 2 * c, h - 2 * b, c, b);
     place(client, ID_TARGET_SUMMARY, 2 * c, h - 2 * b - 3 * l, c, 3 * l);
+}
+
+namespace {
+
+void describeLink(CNRTIPINFO& tip, PCSZ directory, PCSZ name)
+{
+    std::string path = directory;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    path += name;
+    char text[sizeof tip.szTip - 32];
+    if (DosQueryLinkText(path.c_str(), text, sizeof text) == NO_ERROR)
+        std::snprintf(tip.szTip, sizeof tip.szTip, "Symbolic link to %s", text);
+    else
+        std::snprintf(tip.szTip, sizeof tip.szTip, "Symbolic link");
+}
+
+}  // namespace
+
+void describeCell(CNRTIPINFO& tip)
+{
+    const auto* row = reinterpret_cast<const PairRecord*>(tip.pRecord);
+    const ULONG field = tip.pFieldInfo ? tip.pFieldInfo->offStruct : 0;
+    if (field == offsetof(PairRecord, sourceName) && row->sourceName && row->sourceLink)
+        describeLink(tip, appState.sourceDir, row->sourceName);
+    else if (field == offsetof(PairRecord, targetName) && row->targetName && row->targetLink)
+        describeLink(tip, appState.targetDir, row->targetName);
+    else if (field == offsetof(PairRecord, mark) && row->mark && std::strncmp(row->mark, "<>", 2) == 0)
+        std::snprintf(tip.szTip, sizeof tip.szTip,
+                      "They differ, and neither is newer: a link against a file, or two links holding other paths");
 }

@@ -8,3 +8,7 @@ void createPairView(HWND client);
 void layoutMainWindow(HWND client, LONG width, LONG height);
 // Sets a window's font to "points.face", the points the integer part of `pointSize`.
 BOOL applyListFont(HWND window, FIXED pointSize, const FATTRS& font);
+
+// A cell's tool tip (CN_QUERYTIP): a link's name cell says what path it
+// holds, and a "<>" mark why the row differs though neither side is newer.
+void describeCell(CNRTIPINFO& tip);

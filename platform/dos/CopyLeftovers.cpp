@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -45,6 +46,16 @@ void removeIfAbandoned(int directory, const char* name)
 }  // the lock goes with the descriptor
 
 }  // namespace
+
+std::string temporaryName()
+{
+    static constexpr char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof LETTERS - 2);
+    std::string name = TEMPORARY_COPY_TEMPLATE;
+    for (size_t at = name.size() - 6; at < name.size(); ++at) name[at] = LETTERS[pick(random)];
+    return name;
+}
 
 void cleanLeftoversOnce(int directory)
 {

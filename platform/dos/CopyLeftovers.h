@@ -3,7 +3,9 @@
 // exclusive flock on it from just after it is made until it is renamed or
 // removed. A file of that name whose lock can be taken therefore has no
 // maker any more, and is removed; one that another copy holds is never
-// touched.
+// touched. A link copied as a link is made under such a name too; it cannot
+// be locked, so a link of that name is never removed: one left by a killed
+// process stays, as a user's own would.
 //
 // A directory is cleaned before the first copy into it that this process
 // makes, and not again: one read of the directory per directory and
@@ -13,10 +15,16 @@
 // are all found then; one killed later is found by the next process.
 #pragma once
 
+#include <string>
+
 namespace dos {
 
-// The name a temporary copy is made from, for mkostemp.
+// The name a temporary copy is made from: its six X become letters and
+// digits (temporaryName).
 inline constexpr char TEMPORARY_COPY_TEMPLATE[] = ".tandrel-copy-XXXXXX";
+
+// A name from the template, its six letters and digits drawn at random.
+std::string temporaryName();
 
 // Removes the leftovers in the open directory `directory` (any descriptor,
 // O_PATH too; the caller keeps it) unless this process has cleaned it

@@ -8,10 +8,12 @@
 // never the file it names (and the link is what the Trash keeps). Both paths
 // are reached once (ReachedPath.h); every step acts in the two directories
 // reached, and the source is opened only when it is a regular file
-// (RegularOpen.h).
+// (RegularOpen.h). Where links are entries of their own (DosSetLinkMode), a
+// link is copied as a new link holding the same path.
 #include "../DosFiles.h"
 #include "ErrorMapping.h"
 #include "FileStatus.h"
+#include "LinkMode.h"
 #include "ReachedPath.h"
 #include "RegularOpen.h"
 #include "TemporaryCopy.h"
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <string>
 
 using namespace dos;
@@ -42,9 +45,10 @@ APIRET checkTarget(int directory, const std::string& name, const struct stat& so
     if (S_ISDIR(entry.st_mode)) return errorFromErrno(EISDIR);
     if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return errorFromErrno(EEXIST);
     // A link is replaced by the copy, but the file it names decides as a
-    // file would (a dangling one names nothing).
+    // file would (a dangling one names nothing); where links are entries of
+    // their own, the link itself decides.
     struct stat named = entry;
-    if (S_ISLNK(entry.st_mode) && fstatat(directory, name.c_str(), &named, 0) != 0)
+    if (S_ISLNK(entry.st_mode) && !linksAsEntries() && fstatat(directory, name.c_str(), &named, 0) != 0)
         return option & DCPY_EXISTING ? NO_ERROR : ERROR_ACCESS_DENIED;
     if (sameFile(named, source)) {
         itself = true;
@@ -56,6 +60,28 @@ APIRET checkTarget(int directory, const std::string& name, const struct stat& so
     return NO_ERROR;
 }
 
+TemporaryCopy::Placing placingFor(ULONG option)
+{
+    return option & DCPY_KEEPREPLACED ? TemporaryCopy::Placing::KeepReplaced : TemporaryCopy::Placing::Replace;
+}
+
+// A link copied as a link: a new one holding the same path, put in as a
+// copied file is.
+APIRET copyLink(const ReachedPath& from, const ReachedPath& to, const struct stat& link, ULONG option)
+{
+    char text[PATH_MAX];
+    const ssize_t length = readlinkat(from.directory.get(), from.name.c_str(), text, sizeof text);
+    if (length < 0) return errorFromErrno(errno);
+    if (static_cast<size_t>(length) >= sizeof text) return errorFromErrno(ENAMETOOLONG);
+    bool itself = false;
+    APIRET rc = checkTarget(to.directory.get(), to.name, link, option, itself);
+    if (rc != NO_ERROR || itself) return rc;
+    TemporaryCopy temporary(to.directory.get());
+    rc = temporary.createLink(std::string(text, static_cast<size_t>(length)), link);
+    if (rc == NO_ERROR) rc = temporary.place(to.name, placingFor(option));
+    return rc;
+}
+
 }  // namespace
 
 APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option)
@@ -65,6 +91,11 @@ APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option)
     if (rc != NO_ERROR) return rc;
     rc = reachPath(pszNew, to);
     if (rc != NO_ERROR) return rc;
+
+    struct stat entry;
+    if (linksAsEntries() && fstatat(from.directory.get(), from.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(entry.st_mode))
+        return copyLink(from, to, entry, option);
 
     OwnedFd in;
     struct stat source;
@@ -78,7 +109,6 @@ APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option)
     TemporaryCopy temporary(to.directory.get());
     rc = temporary.create();
     if (rc == NO_ERROR) rc = temporary.fill(in.get(), source);
-    const auto placing = option & DCPY_KEEPREPLACED ? TemporaryCopy::Placing::KeepReplaced : TemporaryCopy::Placing::Replace;
-    if (rc == NO_ERROR) rc = temporary.place(to.name, placing);
+    if (rc == NO_ERROR) rc = temporary.place(to.name, placingFor(option));
     return rc;
 }

@@ -7,6 +7,7 @@
 #include "../DosFiles.h"
 #include "ErrorMapping.h"
 #include "FileStatus.h"
+#include "LinkMode.h"
 #include "PendingWrites.h"
 #include "ReachedPath.h"
 #include "RegularOpen.h"
@@ -228,7 +229,8 @@ APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULO
     rc = reachPath(pszPathName, file);
     if (rc != NO_ERROR) return rc;
     struct stat st;
-    if (fstatat(file.directory.get(), file.name.c_str(), &st, 0) != 0) return errorFromErrno(errno);
+    if (fstatat(file.directory.get(), file.name.c_str(), &st, linksAsEntries() ? AT_SYMLINK_NOFOLLOW : 0) != 0)
+        return errorFromErrno(errno);
     FILESTATUS3 status;
     fillFileStatus(st, file.name == "." ? "" : file.name.c_str(), status);
     if (!large) {
@@ -256,4 +258,31 @@ APIRET DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG
     FILESTATUS3 wanted;
     std::memcpy(&wanted, pInfoBuf, sizeof wanted);
     return applyFileStatus(-1, file.directory.get(), file.name, st, wanted);
+}
+
+APIRET DosQueryLinkText(PCSZ pszLink, PCHAR pBuf, ULONG cbBuf)
+{
+    if (!pBuf || cbBuf == 0) return ERROR_INVALID_PARAMETER;
+    ReachedPath link;
+    APIRET rc = reachPath(pszLink, link);
+    if (rc != NO_ERROR) return rc;
+    const ssize_t length = readlinkat(link.directory.get(), link.name.c_str(), pBuf, cbBuf);
+    if (length < 0) return errno == EINVAL ? ERROR_INVALID_PARAMETER : errorFromErrno(errno);
+    if (static_cast<ULONG>(length) >= cbBuf) return ERROR_BUFFER_OVERFLOW;
+    pBuf[length] = '\0';
+    return NO_ERROR;
+}
+
+APIRET DosQueryPathIdentity(PCSZ pszPathName, ULONGLONG* pVolumeId, ULONGLONG* pFileId)
+{
+    if (!pVolumeId || !pFileId) return ERROR_INVALID_PARAMETER;
+    ReachedPath file;
+    APIRET rc = reachPath(pszPathName, file);
+    if (rc != NO_ERROR) return rc;
+    struct stat st;
+    if (fstatat(file.directory.get(), file.name.c_str(), &st, linksAsEntries() ? AT_SYMLINK_NOFOLLOW : 0) != 0)
+        return errorFromErrno(errno);
+    *pVolumeId = static_cast<ULONGLONG>(st.st_dev);
+    *pFileId = static_cast<ULONGLONG>(st.st_ino);
+    return NO_ERROR;
 }

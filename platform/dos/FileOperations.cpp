@@ -10,12 +10,15 @@
 // replacing, and then the source is removed; between drives it fails with
 // ERROR_NOT_SAME_DEVICE, for the caller to copy and delete. A symbolic link
 // moves as the file it names, copied the same way, and then the link goes:
-// the file it names stays as it is, and no link is left pointing nowhere.
+// the file it names stays as it is, and no link is left pointing nowhere;
+// where links are entries of their own (DosSetLinkMode), the link itself
+// moves.
 // Each path is reached once (ReachedPath.h) and every step acts in the
 // directory reached, by the file's own name.
 #include "../DosFiles.h"
 #include "ErrorMapping.h"
 #include "FileStatus.h"
+#include "LinkMode.h"
 #include "ReachedPath.h"
 #include "RegularOpen.h"
 #include "TemporaryCopy.h"
@@ -27,6 +30,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <string>
 
 using namespace dos;
@@ -77,13 +81,34 @@ APIRET moveByCopying(const ReachedPath& from, const ReachedPath& to, const struc
     return unlinkat(from.directory.get(), from.name.c_str(), 0) == 0 ? NO_ERROR : errorFromErrno(errno);
 }
 
+// A link moved to another file system of the drive, where links are
+// entries of their own: a new link holding the same path, never replacing,
+// then the old link goes if it is still the one read.
+APIRET moveLinkByCopying(const ReachedPath& from, const ReachedPath& to, const struct stat& entry)
+{
+    char text[PATH_MAX];
+    const ssize_t length = readlinkat(from.directory.get(), from.name.c_str(), text, sizeof text);
+    if (length < 0) return errorFromErrno(errno);
+    if (static_cast<size_t>(length) >= sizeof text) return errorFromErrno(ENAMETOOLONG);
+    TemporaryCopy temporary(to.directory.get());
+    APIRET rc = temporary.createLink(std::string(text, static_cast<size_t>(length)), entry);
+    if (rc == NO_ERROR) rc = temporary.place(to.name, TemporaryCopy::Placing::NeverReplace);
+    if (rc != NO_ERROR) return rc;
+    struct stat now;
+    if (fstatat(from.directory.get(), from.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(now, entry))
+        return ERROR_ACCESS_DENIED;
+    return unlinkat(from.directory.get(), from.name.c_str(), 0) == 0 ? NO_ERROR : errorFromErrno(errno);
+}
+
 // Whether the file may be deleted: NO_ERROR, or the refusal. Files only;
-// a link counts as what it points at, as the searches show it.
+// a link counts as what it points at, as the searches show it (where links
+// are entries of their own, a link is always a file).
 APIRET checkDeletable(const ReachedPath& file)
 {
     struct stat st;
     if (fstatat(file.directory.get(), file.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errorFromErrno(errno);
     if (S_ISDIR(st.st_mode)) return errorFromErrno(EISDIR);
+    if (S_ISLNK(st.st_mode) && linksAsEntries()) return NO_ERROR;
     struct stat shown;
     if (fstatat(file.directory.get(), file.name.c_str(), &shown, 0) == 0 && (S_ISDIR(shown.st_mode) || isReadOnly(shown)))
         return errorFromErrno(S_ISDIR(shown.st_mode) ? EISDIR : EACCES);
@@ -106,8 +131,10 @@ APIRET DosMove(PCSZ pszOld, PCSZ pszNew)
     if (fstatat(from.directory.get(), from.name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) return errorFromErrno(errno);
     // Files only: a directory put in a file's place is never moved whole.
     if (S_ISDIR(source.st_mode)) return ERROR_ACCESS_DENIED;
-    if (S_ISLNK(source.st_mode)) return moveByCopying(from, to, source);
+    const bool linkItself = S_ISLNK(source.st_mode) && linksAsEntries();
+    if (S_ISLNK(source.st_mode) && !linkItself) return moveByCopying(from, to, source);
     int error = renameWithoutReplacing(from, to);
+    if (error == EXDEV && fromPath.drive == toPath.drive && linkItself) return moveLinkByCopying(from, to, source);
     if (error == EXDEV && fromPath.drive == toPath.drive && S_ISREG(source.st_mode))
         return moveByCopying(from, to, source);
     return errorFromErrno(error);

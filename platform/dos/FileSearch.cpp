@@ -6,12 +6,15 @@
 // and no symbolic link to a directory; DosQueryFindIdentity gives the
 // identity of the directory an open search read, taken from the directory
 // as it was opened, so that no rename or link between two calls can swap it.
+// Where the thread takes links as entries of their own (DosSetLinkMode), a
+// link is listed as itself, a dangling one too, and never walked into.
 #include "../DosFiles.h"
 #include "DriveTable.h"
 #include "ErrorMapping.h"
 #include "FileMask.h"
 #include "FileStatus.h"
 #include "FoundEntries.h"
+#include "LinkMode.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -182,6 +185,7 @@ APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULO
     bool atRoot = directory.parts.empty();
     const bool walk = (attributes & FIND_WALK) && (attributes & FILE_DIRECTORY);
     const DirectoryStamps stamps;
+    const int follow = linksAsEntries() ? AT_SYMLINK_NOFOLLOW : 0;
     while (dirent* item = readdir(dir)) {
         const char* name = item->d_name;
         bool dotEntry = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
@@ -193,7 +197,7 @@ APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULO
         bool matches = maskMatches(mask, name);
         if (!matches && !(walk && mayBeDirectory(*item))) continue;
         struct stat st;
-        if (fstatat(dirFd, name, &st, 0) != 0) continue;  // dangling link or gone meanwhile
+        if (fstatat(dirFd, name, &st, follow) != 0) continue;  // dangling link or gone meanwhile
         if (walk && S_ISDIR(st.st_mode) && linkedDirectory(dirFd, *item)) continue;
         if (!matches && !S_ISDIR(st.st_mode)) continue;
         if (!attributesWanted(attributesOf(st, name), attributes)) continue;

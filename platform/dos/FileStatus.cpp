@@ -200,6 +200,8 @@ ULONG attributesOf(const struct stat& st, const char* name)
         attributes |= FILE_HIDDEN;
     if (S_ISDIR(st.st_mode))
         attributes |= FILE_DIRECTORY;
+    else if (S_ISLNK(st.st_mode))
+        attributes |= FILE_LINK;  // only ever seen where links are entries of their own
     else if (!S_ISREG(st.st_mode))
         attributes |= FILE_SYSTEM;
     return attributes;

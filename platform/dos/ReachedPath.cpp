@@ -21,7 +21,8 @@ constexpr int DIRECTORY_FLAGS = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 struct BaseDirectory {
     std::string host;  // as resolved from the path the caller named
-    OwnedFd fd;
+    OwnedFd fd;        // none when it could not be opened
+    APIRET failure = NO_ERROR;  // why not: what every path below it then fails with
 };
 
 // The calling thread's bases; empty ones hold nothing.
@@ -50,7 +51,8 @@ const BaseDirectory* baseOf(const std::string& host, std::string& rest)
     const BaseDirectory* found = nullptr;
     std::string below;
     for (const BaseDirectory& base : bases)
-        if (base.fd.valid() && isBelow(host, base.host, below) && (!found || base.host.size() > found->host.size())) {
+        if (!base.host.empty() && isBelow(host, base.host, below) &&
+            (!found || base.host.size() > found->host.size())) {
             found = &base;
             rest = below;
         }
@@ -147,7 +149,8 @@ APIRET reachPath(const ResolvedPath& path, ReachedPath& out)
     out.directoryHost = root ? path.host : directoryOf(path.host);
     out.name = root ? "." : path.parts.back();
     std::string rest;
-    if (const BaseDirectory* base = baseOf(out.directoryHost, rest)) return openBeneath(base->fd.get(), rest, out.directory);
+    if (const BaseDirectory* base = baseOf(out.directoryHost, rest))
+        return base->fd.valid() ? openBeneath(base->fd.get(), rest, out.directory) : base->failure;
     out.directory.reset(open(out.directoryHost.c_str(), DIRECTORY_FLAGS));
     return out.directory.valid() ? NO_ERROR : directoryError(errno);
 }
@@ -177,7 +180,7 @@ APIRET DosSetBaseDirs(PCSZ pszFirst, PCSZ pszSecond)
         if (rc == NO_ERROR) {
             named[i].fd.reset(open(resolved.host.c_str(), DIRECTORY_FLAGS));
             named[i].host = resolved.host;
-            if (!named[i].fd.valid()) rc = directoryError(errno);
+            if (!named[i].fd.valid()) rc = named[i].failure = directoryError(errno);
         }
         if (first == NO_ERROR) first = rc;
     }

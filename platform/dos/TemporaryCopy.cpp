@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
 namespace dos {
 namespace {
@@ -37,17 +36,6 @@ bool mayKeepByMoving(int directory, const std::string& name, int error)
     struct stat file;
     return geteuid() == 0 ||
            (fstatat(directory, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 && file.st_uid == geteuid());
-}
-
-// The template with its six X replaced by letters and digits.
-std::string temporaryName()
-{
-    static constexpr char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, sizeof LETTERS - 2);
-    std::string name = TEMPORARY_COPY_TEMPLATE;
-    for (size_t at = name.size() - 6; at < name.size(); ++at) name[at] = LETTERS[pick(random)];
-    return name;
 }
 
 // A new file of a free name in `directory`, as mkostemp makes one (0600,
@@ -101,9 +89,10 @@ TemporaryCopy::~TemporaryCopy() { discard(); }
 
 void TemporaryCopy::discard()
 {
-    if (!fd_.valid()) return;
+    if (!fd_.valid() && !link_) return;
     unlinkat(directory_, name_.c_str(), 0);  // while the lock is held, so no cleaner is misled
     fd_.reset();
+    link_ = false;
 }
 
 APIRET TemporaryCopy::create()
@@ -119,6 +108,28 @@ APIRET TemporaryCopy::create()
         if (error != EAGAIN) break;
     }
     return errorFromErrno(error);
+}
+
+APIRET TemporaryCopy::createLink(const std::string& text, const struct stat& linkStatus)
+{
+    struct stat status;
+    if (fstat(directory_, &status) != 0 || !S_ISDIR(status.st_mode)) return ERROR_PATH_NOT_FOUND;
+    cleanLeftoversOnce(directory_);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        name_ = temporaryName();
+        error = symlinkat(text.c_str(), directory_, name_.c_str()) == 0 ? 0 : errno;
+    }
+    if (error != 0) return errorFromErrno(error);
+    link_ = true;
+    // The link's own times, as a copied file keeps its source's.
+    const timespec times[2] = {linkStatus.st_atim, linkStatus.st_mtim};
+    if (utimensat(directory_, name_.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 && errno != EOPNOTSUPP) {
+        error = errno;
+        discard();
+        return errorFromErrno(error);
+    }
+    return NO_ERROR;
 }
 
 APIRET TemporaryCopy::fill(int source, const struct stat& sourceStatus)
@@ -183,7 +194,7 @@ APIRET TemporaryCopy::place(const std::string& target, Placing how)
     const bool replacing =
         how != Placing::NeverReplace && fstatat(directory_, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     const bool throughNow = replacing || how == Placing::NeverReplace;
-    if (throughNow && fsync(fd_.get()) != 0) {
+    if (throughNow && fd_.valid() && fsync(fd_.get()) != 0) {
         int error = errno;
         discard();
         return errorFromErrno(error);
@@ -200,6 +211,7 @@ APIRET TemporaryCopy::place(const std::string& target, Placing how)
         return rc;
     }
     fd_.reset();  // the lock goes with the temporary name
+    link_ = false;
     // A move deletes its source next: its new name must be on the disk first.
     if (how == Placing::NeverReplace) return errorFromErrno(syncDirectory(directory_));
     notePendingWrite(directory_);

@@ -52,6 +52,11 @@ public:
     // directory through is still reported, with the file in place.
     APIRET create();
     APIRET fill(int source, const struct stat& sourceStatus);
+    // Instead of create and fill, for a symbolic link copied as a link: a
+    // new link holding `text`, with the times of `linkStatus`; place puts it
+    // in as it puts a file. A link takes no lock, and no cleaner removes it
+    // (CopyLeftovers.h).
+    APIRET createLink(const std::string& text, const struct stat& linkStatus);
     // `target` is a name in the directory.
     APIRET place(const std::string& target, Placing how);
 
@@ -63,6 +68,7 @@ private:
     int directory_;
     std::string name_;
     OwnedFd fd_;
+    bool link_ = false;  // a link made by createLink, not yet placed
 };
 
 }  // namespace dos

@@ -403,10 +403,15 @@ public:
         return fittedText(whole, QFontMetrics(font()), columnWidth(index.column()) - 2 * textMargin(this));
     }
 
+    // The owner's line about the cell (CN_QUERYTIP) first, then the whole
+    // text where the cell cuts it.
     QString toolTip(const QModelIndex& index) const
     {
         QString whole = model_.data(index, Qt::DisplayRole).toString();
-        return shownText(index) == whole ? QString() : whole;
+        QString cut = shownText(index) == whole ? QString() : whole;
+        QString own = QString::fromStdString(win::input::containerOwnerTip(hwnd_, index.row(), index.column()));
+        if (own.isEmpty()) return cut;
+        return cut.isEmpty() ? own : own + u'\n' + cut;
     }
 
 protected:

@@ -475,4 +475,16 @@ bool containerOwnerDrawsCell(HWND container, int shownRow, int column)
     return WinSendMsg(window->owner, WM_DRAWITEM, MPFROMSHORT(static_cast<USHORT>(window->id)), &item) != nullptr;
 }
 
+std::string containerOwnerTip(HWND container, int shownRow, int column)
+{
+    PRECORDCORE record = shownRecord(container, shownRow);
+    WindowRecord* window = findWindow(container);
+    ContainerData* data = window ? containerOf(*window) : nullptr;
+    if (!record || !data || column < 0 || static_cast<size_t>(column) >= data->columns.size()) return {};
+    CNRTIPINFO info{record, data->columns[static_cast<size_t>(column)], {}};
+    WinSendMsg(window->owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(window->id), CN_QUERYTIP), &info);
+    info.szTip[sizeof info.szTip - 1] = '\0';
+    return info.szTip;
+}
+
 }  // namespace win::input

@@ -3,6 +3,8 @@
 
 #include "../WinTypes.h"
 
+#include <string>
+
 namespace win::input {
 
 void buttonPressed(HWND button);
@@ -17,6 +19,8 @@ void containerCursorMoved(HWND container, int shownRow);
 void containerRowToggled(HWND container, int shownRow);
 // True when the container's owner drew the cell itself (it stays empty).
 bool containerOwnerDrawsCell(HWND container, int shownRow, int column);
+// What the container's owner says about a cell for its tool tip (CN_QUERYTIP); empty for nothing.
+std::string containerOwnerTip(HWND container, int shownRow, int column);
 // The user asked to close a frame or dialog.
 void closeRequested(HWND window);
 // A top-level window was resized by the user or the window manager.

@@ -174,7 +174,9 @@ TEST_F(TreeListing, ListsEveryLevelDepthFirstNamedByItsPathBelowTheDirectory)
     EXPECT_EQ(flat.count, 2u);
 }
 
-TEST_F(TreeListing, LinksToDirectoriesAreNotFollowedAndLinksToFilesAre)
+// In a tree a link is a row of its own, whatever it names, a dangling one
+// too; none is followed, so no loop is walked and nothing outside is listed.
+TEST_F(TreeListing, LinksAreListedAsThemselvesAndNeverFollowed)
 {
     dir.writeFile("top.c", "1");
     dir.makeDir("a");
@@ -188,8 +190,15 @@ TEST_F(TreeListing, LinksToDirectoriesAreNotFollowedAndLinksToFilesAre)
     ASSERT_EQ(symlink(elsewhere.path().c_str(), dir.host("out").c_str()), 0);
 
     Listed tree = scan(dir.platform());
-    EXPECT_EQ(tree.names, (std::vector<std::string>{"top.c", "a\\lf", "a\\x.c"}));
+    EXPECT_EQ(tree.names, (std::vector<std::string>{"dangling", "la", "out", "top.c", "a\\lf", "a\\up", "a\\x.c"}));
     EXPECT_EQ(tree.gaps.count, 0u);
+    for (const FileEntry* entry = appState.sourceList.next; entry; entry = entry->next) {
+        const bool link = std::strcmp(entry->find.achName, "top.c") != 0 && std::strcmp(entry->find.achName, "a\\x.c") != 0;
+        EXPECT_EQ((entry->find.attrFile & FILE_LINK) != 0, link) << entry->find.achName;
+        if (std::strcmp(entry->find.achName, "dangling") == 0) {
+            EXPECT_EQ(entry->fileSize, dir.host("nowhere").size()) << "a link's size is the length of the path it holds";
+        }
+    }
 }
 
 TEST_F(TreeListing, NoDirectoryIsEnteredTwiceThroughABindMount)

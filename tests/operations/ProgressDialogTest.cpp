@@ -5,6 +5,7 @@
 #include "operations/SelectionRules.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
+#include "tests/platform/FileTestHost.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TempDir.h"
 #include "view/ContainerOperations.h"
@@ -850,6 +851,94 @@ TEST_F(ProgressDialog, AGoneOrEmptySideIsToldBeforeTheCommand)
             EXPECT_EQ(dialogOpened, runs);
             EXPECT_EQ(snapshot(target).size(), 3u);
         }
+    }
+}
+
+// In a tree a link row is the link: Copy and Move make a link holding the
+// same path on the other side, never copying the file it names; one in the
+// target's place is replaced (kept in the Trash), never written through;
+// Delete takes the link whatever it names.
+TEST_F(ProgressDialog, CommandsActOnALinkRowAsTheLink)
+{
+    auto linkText = [](const std::string& host) {
+        char text[512];
+        const ssize_t length = readlink(host.c_str(), text, sizeof text);
+        return length < 0 ? std::string("(no link)") : std::string(text, static_cast<size_t>(length));
+    };
+    struct Case {
+        const char* what;
+        USHORT command;
+        ULONG keepInTrash;
+        std::function<void(const TempDir& source, const TempDir& target, const TempDir& outside)> prepare;
+        std::function<void(const TempDir& source, const TempDir& target, const TempDir& outside)> check;
+    };
+    const Case cases[] = {
+        {"copy a link to a file", CMD_COPY_TO_TARGET, 1,
+         [](auto& s, auto&, auto& o) { ASSERT_EQ(symlink(o.host("named").c_str(), s.host("f").c_str()), 0); },
+         [&](auto&, auto& t, auto& o) { EXPECT_EQ(linkText(t.host("f")), o.host("named")); }},
+        {"copy a dangling link", CMD_COPY_TO_TARGET, 1,
+         [](auto& s, auto&, auto&) { ASSERT_EQ(symlink("nowhere", s.host("f").c_str()), 0); },
+         [&](auto&, auto& t, auto&) { EXPECT_EQ(linkText(t.host("f")), "nowhere"); }},
+        {"copy a link over a link in the target's place", CMD_COPY_TO_TARGET, 1,
+         [](auto& s, auto& t, auto& o) {
+             ASSERT_EQ(symlink("elsewhere", s.host("f").c_str()), 0);
+             ASSERT_EQ(symlink(o.host("named").c_str(), t.host("f").c_str()), 0);
+         },
+         [&](auto&, auto& t, auto& o) {
+             EXPECT_EQ(linkText(t.host("f")), "elsewhere");
+             const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/f";
+             EXPECT_EQ(linkText(trash), o.host("named")) << "the replaced link is kept in the Trash";
+         }},
+        {"copy a file over a link in the target's place", CMD_COPY_TO_TARGET, 0,
+         [](auto& s, auto& t, auto& o) {
+             s.writeFile("f", "the source");
+             ASSERT_EQ(symlink(o.host("named").c_str(), t.host("f").c_str()), 0);
+         },
+         [&](auto&, auto& t, auto&) {
+             EXPECT_EQ(linkText(t.host("f")), "(no link)");
+             EXPECT_EQ(readFile(t.host("f")), "the source");
+         }},
+        {"move a link to a directory", CMD_SOURCE_MOVE, 1,
+         [](auto& s, auto&, auto& o) { ASSERT_EQ(symlink(o.path().c_str(), s.host("f").c_str()), 0); },
+         [&](auto& s, auto& t, auto& o) {
+             EXPECT_EQ(linkText(t.host("f")), o.path());
+             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(s.host("f"))));
+         }},
+        {"delete a link to a read-only file", CMD_SOURCE_DELETE, 1,
+         [](auto& s, auto&, auto& o) {
+             chmod(o.host("named").c_str(), 0444);
+             ASSERT_EQ(symlink(o.host("named").c_str(), s.host("f").c_str()), 0);
+         },
+         [&](auto& s, auto&, auto&) { EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(s.host("f")))); }},
+        {"delete a link to a directory for good", CMD_SOURCE_DELETE, 0,
+         [](auto& s, auto&, auto& o) { ASSERT_EQ(symlink(o.path().c_str(), s.host("f").c_str()), 0); },
+         [&](auto& s, auto&, auto&) { EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(s.host("f")))); }},
+    };
+    appState.includeSubdirectories = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        appState.keepInTrash = c.keepInTrash;
+        TempDir source, target, outside;
+        outside.writeFile("named", "the file a link names");
+        source.writeFile("other", "keeps the target from being empty");
+        target.writeFile("other", "keeps the target from being empty");
+        c.prepare(source, target, outside);
+        compare(source.platform(), target.platform());
+        PRECORDCORE first = cnrNextRecord(appState.hwndContainer, nullptr);
+        const std::string firstName = desktop::cellText(appState.hwndContainer, 0, 0);
+        ASSERT_EQ(firstName.empty() ? desktop::cellText(appState.hwndContainer, 0, 5) : firstName, "f");
+        WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, first, MPFROM2SHORT(TRUE, CRA_SELECTED));
+        const size_t boxesBefore = desktop::messageBoxes().size();
+        giveCommand(c.command, [&](HWND dialog) {
+            pressButton1(dialog, "Pause");
+            EXPECT_TRUE(desktop::pumpUntil([dialog] { return !open(dialog); }));
+        });
+        ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+        EXPECT_EQ(desktop::messageBoxes().size(), boxesBefore) << (desktop::messageBoxes().empty() ? "" : desktop::messageBoxes().back().text);
+        EXPECT_EQ(appState.processedCount, 1u);
+        EXPECT_EQ(readFile(outside.host("named")), "the file a link names") << "the file a link names is never touched";
+        EXPECT_EQ(entriesOf(outside.path()), std::vector<std::string>{"named"});
+        c.check(source, target, outside);
     }
 }
 

@@ -174,6 +174,18 @@ TEST_P(BaseDirectories, DirectoriesBelowABaseAreReached)
     EXPECT_EQ(DosDelete(path("file\\a.txt").c_str()), ERROR_PATH_NOT_FOUND);
 }
 
+// A base that could not be held keeps every path below it out of reach,
+// even once a directory of that name appears (with a link inside).
+TEST_P(BaseDirectories, NothingBelowABaseThatCouldNotBeHeldIsReached)
+{
+    EXPECT_EQ(DosSetBaseDirs(work.platform("later").c_str(), work.platform("base").c_str()), ERROR_PATH_NOT_FOUND);
+    work.makeDir("later");
+    ASSERT_EQ(symlink(work.host("outside").c_str(), work.host("later/sub").c_str()), 0);
+    EXPECT_EQ(DosDelete(work.platform("later\\sub\\f").c_str()), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(snapshot(work.host("outside")), before);
+    EXPECT_EQ(DosDelete(path("sub\\f").c_str()), ERROR_LINK_ON_PATH) << "the other base is held all the same";
+}
+
 INSTANTIATE_TEST_SUITE_P(Walk, BaseDirectories, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "OneDirectoryAtATime" : "InOneCall";
