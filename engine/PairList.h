@@ -8,7 +8,7 @@
 
 struct PairRecord {
     MINIRECORDCORE core;
-    PSZ sourceName;  // heap copy, or none when the row has no source file
+    PSZ sourceName;  // a copy in the pair list's row strings (freed by ClearPairView), or none
     ULONGLONG sourceSize;  // whole, past 4 GiB
     CDATE sourceDate;  // the full year
     CTIME sourceTime;

@@ -1,6 +1,7 @@
 // Profile services: the user profile, applications with keys holding strings
-// or fixed-length byte values. The store is one file (see README), read once
-// per process and written through on every change. A profile path that is not
+// or fixed-length byte values. The store is one file (see README), read when
+// first used and again only when another program changed it, and written
+// through on every change. A profile path that is not
 // a regular file (a device, a pipe, a directory) reads as empty and is never
 // written; a symbolic link is written through to the file it names.
 #pragma once

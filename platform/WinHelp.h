@@ -1,5 +1,5 @@
 // Help manager: a help instance over the program's help library, a text
-// file of panels (see platform/win/HelpLibrary.cpp for its form).
+// file of panels (see platform/win/Help.cpp for its form).
 #pragma once
 
 #include "WinTypes.h"

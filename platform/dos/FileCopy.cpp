@@ -1,7 +1,8 @@
 // DosCopy: the source goes into a temporary copy beside the target
-// (TemporaryCopy.h: data, times, permissions, owner, extended attributes,
-// written through to the disk), which is renamed over the target only when
-// all of it is written. With DCPY_KEEPREPLACED the target is first kept in
+// (TemporaryCopy.h: data, times, permissions, owner, extended attributes;
+// written through to the disk before it replaces a file, else with the
+// run's write-through), which is renamed over the target only when all of
+// it is written. With DCPY_KEEPREPLACED the target is first kept in
 // the desktop's Trash, and is not replaced where it cannot be kept. Any
 // failure removes the temporary file and leaves the target as it was. Only
 // a regular file, or a symbolic link, is ever replaced: the link itself,
