@@ -325,7 +325,7 @@ void benchNamesakes(const fs::path& work, int rounds)
         }
         for (int p = 0; p < NAMESAKE_PEERS; ++p) times[p].push_back(t[p]);
         ratio.push_back(t[NAMESAKES_DOS_TRASH] / t[NAMESAKES_GIO]);
-        std::printf("round %d: DosTrash %.3f s, gio trash %.3f s; DosTrash/gio %.2f\n", round + 1,
+        std::printf("round %d: DosTrash %.3f s, gio trash %.3f s; DosTrash/gio %.3f\n", round + 1,
                     t[NAMESAKES_DOS_TRASH], t[NAMESAKES_GIO], ratio.back());
         fs::remove_all(roundDir);
     }
