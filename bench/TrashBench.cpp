@@ -11,7 +11,12 @@
 //     the old files kept in the Trash (DCPY_KEEPREPLACED) and without.
 //     Checked: every target holds its source's bytes; with the Trash on, the
 //     Trash holds every old file with its info, and without it none.
-//   trash_bench [work directory] [rounds]   (default: $TMPDIR or /tmp, 5)
+//  3. Namesakes: 10,000 files of one name (index.js, each in a directory
+//     of its own) put in the Trash through DosTrash, against `gio trash` of
+//     as many. Checked: the files are gone, and every one is in the Trash
+//     with its info under a name of its own.
+//   trash_bench [work directory] [rounds] [delete|copy|namesakes]
+//   (default: $TMPDIR or /tmp, 5 rounds, every part)
 // The trashes are made in a home inside the work directory (HOME and
 // XDG_DATA_HOME point there), never the running user's.
 #include "BenchSupport.h"
@@ -37,6 +42,7 @@ namespace {
 
 constexpr int DELETED_FILES = 10000;
 constexpr int REPLACED_FILES = 1000;
+constexpr int NAMESAKES = 10000;
 
 size_t countIn(const fs::path& dir)
 {
@@ -258,6 +264,75 @@ void benchCopy(const fs::path& work, int rounds)
     printSpread("keeping / for good", ratio, "(goal: at most 1.2)");
 }
 
+// Part 3 --------------------------------------------------------------------
+
+enum NamesakePeer { NAMESAKES_DOS_TRASH, NAMESAKES_GIO, NAMESAKE_PEERS };
+const char* const NAMESAKE_NAMES[NAMESAKE_PEERS] = {"DosTrash", "gio trash"};
+
+// `count` files named index.js, each in a directory of its own below `dir`;
+// their paths relative to it.
+std::vector<std::string> makeNamesakes(const fs::path& dir, int count)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        const std::string sub = "d" + std::to_string(i), content = contentOf(i, 'n');
+        fs::create_directories(dir / sub);
+        int fd = open((dir / sub / "index.js").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0 || write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+            fail("cannot make " + sub + "/index.js");
+        close(fd);
+        paths.push_back(sub + "/index.js");
+    }
+    return paths;
+}
+
+double timeNamesakes(NamesakePeer peer, const fs::path& roundDir)
+{
+    const char* name = NAMESAKE_NAMES[peer];
+    const fs::path dir = roundDir / name;
+    std::vector<std::string> paths = makeNamesakes(dir, NAMESAKES);
+    const fs::path trash = useHome(roundDir / (std::string(name) + " home"));
+    std::vector<std::string> platformPaths;
+    for (const std::string& path : paths) platformPaths.push_back(platformPath(dir / path));
+    sync();
+    auto start = Clock::now();
+    if (peer == NAMESAKES_DOS_TRASH) {
+        for (const std::string& path : platformPaths)
+            if (APIRET rc = DosTrash(path.c_str()); rc != NO_ERROR)
+                fail("DosTrash failed on " + path + ": " + std::to_string(rc));
+        DosResetBuffer(RESET_ALL_BUFFERS);
+    } else if (run("gio", {"trash", "--"}, paths, dir) != 0) {
+        fail("gio trash failed");
+    }
+    double elapsed = since(start);
+    for (const std::string& path : paths)
+        if (fs::exists(fs::symlink_status(dir / path))) fail(std::string(name) + ": " + path + " was left");
+    if (countIn(trash / "files") != NAMESAKES || countIn(trash / "info") != NAMESAKES)
+        fail(std::string(name) + ": the trash does not hold every namesake with its info");
+    return elapsed;
+}
+
+void benchNamesakes(const fs::path& work, int rounds)
+{
+    std::printf("Namesakes: %d files named index.js a peer and round, %d rounds\n", NAMESAKES, rounds);
+    std::vector<double> times[NAMESAKE_PEERS], ratio;
+    for (int round = 0; round < rounds; ++round) {
+        const fs::path roundDir = work / ("namesakes " + std::to_string(round));
+        double t[NAMESAKE_PEERS];
+        for (int i = 0; i < NAMESAKE_PEERS; ++i) {
+            NamesakePeer peer = static_cast<NamesakePeer>((round + i) % NAMESAKE_PEERS);
+            t[peer] = timeNamesakes(peer, roundDir);
+        }
+        for (int p = 0; p < NAMESAKE_PEERS; ++p) times[p].push_back(t[p]);
+        ratio.push_back(t[NAMESAKES_DOS_TRASH] / t[NAMESAKES_GIO]);
+        std::printf("round %d: DosTrash %.3f s, gio trash %.3f s; DosTrash/gio %.3f\n", round + 1,
+                    t[NAMESAKES_DOS_TRASH], t[NAMESAKES_GIO], ratio.back());
+        fs::remove_all(roundDir);
+    }
+    for (int p = 0; p < NAMESAKE_PEERS; ++p) printSpread(NAMESAKE_NAMES[p], times[p], "s");
+    printSpread("DosTrash / gio trash", ratio, "(goal: at most 2)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -268,8 +343,10 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     fs::path work = fs::absolute(base) / ("tandrel-trash-bench-" + std::to_string(getpid()));
     std::printf("in %s\n", work.c_str());
-    benchDelete(work, rounds);
-    benchCopy(work, rounds);
+    const std::string only = argc > 3 ? argv[3] : "";
+    if (only.empty() || only == "delete") benchDelete(work, rounds);
+    if (only.empty() || only == "copy") benchCopy(work, rounds);
+    if (only.empty() || only == "namesakes") benchNamesakes(work, rounds);
     fs::remove_all(work);
     return 0;
 }

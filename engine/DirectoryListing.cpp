@@ -108,17 +108,38 @@ bool appendFound(Listing& listing, const FILEFINDBUF3L& found, const std::string
     return true;
 }
 
+// What one directory of a walk gave besides its files: the paths of its
+// subdirectories, what it held that cannot be listed (by the name that tells
+// it and why), and whether a name's path would not fit a find record.
+struct WalkStep {
+    std::vector<std::string> subdirectories;
+    std::vector<std::pair<std::string, std::string>> leftOut;
+    bool tooLong = false;
+};
+
+// Why an entry that the walk's search marked (FILE_LEFT_OUT_MARKS) is left out.
+const char* whyLeftOut(ULONG attributes)
+{
+    if (attributes & FILE_NOPATH)
+        return attributes & FILE_DIRECTORY ? "a directory whose name holds a backslash, which no path can"
+                                           : "a file whose name holds a backslash, which no path can";
+    if (attributes & FILE_PIPE) return "a pipe, not a file";
+    if (attributes & FILE_SOCKET) return "a socket, not a file";
+    return "a device, not a file";
+}
+
 // Lists the files that the search of `pattern` finds at the end of the
-// listing, named below `relative`. With a walk's attributes, the paths of
-// the subdirectories it finds go to `subdirectories`, names whose path would
-// not fit a find record are left out and `tooLong` set, and a directory that
-// is in `entered` already adds nothing (it is reached a second way, as
-// through a bind mount of one of its ancestors). The entries come in
-// the search's byte order, which is name order unless capitals stand among
-// small letters: then this directory's run of entries is sorted once, so the
-// listing never costs more than n log n. The search's first result.
-APIRET listFound(Listing& listing, PCSZ pattern, ULONG attributes, const std::string& relative,
-                 std::vector<std::string>& subdirectories, bool& tooLong, Entered* entered)
+// listing, named below `relative`. With a walk's `step` (and attributes),
+// the paths of the subdirectories it finds go to the step, with what it
+// cannot list; names whose path would not fit a find record are left out
+// and the step says so; and a directory that is in `entered` already adds
+// nothing (it is reached a second way, as through a bind mount of one of its
+// ancestors). The entries come in the search's byte order, which is name
+// order unless capitals stand among small letters: then this directory's
+// run of entries is sorted once, so the listing never costs more than
+// n log n. The search's first result.
+APIRET listFound(Listing& listing, PCSZ pattern, ULONG attributes, const std::string& relative, WalkStep* step,
+                 Entered* entered)
 {
     // The large-file level gives whole sizes and exact stamps.
     HDIR handle = HDIR_SYSTEM;
@@ -135,10 +156,12 @@ APIRET listFound(Listing& listing, PCSZ pattern, ULONG attributes, const std::st
     bool runInOrder = true;
     const size_t prefix = relative.empty() ? 0 : relative.size() + 1;
     for (APIRET rc = first; listing.ok && rc == NO_ERROR;) {
-        if (prefix + found.cchName > MAX_LISTED_NAME) {
-            tooLong = true;
+        if (step && (found.attrFile & FILE_LEFT_OUT_MARKS)) {
+            step->leftOut.push_back({found.achName, whyLeftOut(found.attrFile)});
+        } else if (prefix + found.cchName > MAX_LISTED_NAME) {
+            if (step) step->tooLong = true;
         } else if (found.attrFile & FILE_DIRECTORY) {
-            subdirectories.push_back(prefix ? relative + '\\' + found.achName : std::string(found.achName));
+            if (step) step->subdirectories.push_back(prefix ? relative + '\\' + found.achName : found.achName);
         } else {
             FileEntry* previous = listing.last;
             bool stored = appendFound(listing, found, relative);
@@ -196,25 +219,28 @@ int comparePaths(PCSZ a, PCSZ b)
     return difference;
 }
 
-void ListingGaps::add(const std::string& path)
+void ListingGaps::add(const std::string& what, const std::string& why)
 {
     // A directory is named once, however many of its names were too long.
-    if (count > 0 && lastAdded == path) return;
+    if (count > 0 && lastAdded == what) return;
     count += 1;
-    lastAdded = path;
-    if (named.size() < NAMED) named.push_back(path);
+    lastAdded = what;
+    if (named.size() < NAMED) {
+        named.push_back(what);
+        reasons.push_back(why);
+    }
 }
 
 std::string gapsMessage(const ListingGaps& source, const ListingGaps& target)
 {
     ULONG total = source.count + target.count;
     if (total == 0) return {};
-    std::string text = "Couldn't read all of these directories; what could not be read is left out of the comparison:";
+    std::string text = "These are left out of the comparison:";
     size_t shown = 0;
     for (const ListingGaps* side : {&source, &target})
-        for (const std::string& path : side->named)
+        for (size_t i = 0; i < side->named.size(); ++i)
             if (shown < ListingGaps::NAMED) {
-                text += "\n" + path;
+                text += "\n" + side->named[i] + " (" + side->reasons[i] + ")";
                 shown += 1;
             }
     if (total > shown) text += "\nand " + std::to_string(total - shown) + " more.";
@@ -272,6 +298,25 @@ PCSZ namePartOf(PCSZ mask)
 
 bool readWhole(APIRET rc) { return rc == NO_ERROR || rc == ERROR_NO_MORE_FILES || rc == ERROR_FILE_NOT_FOUND; }
 
+// Why a directory of the walk could not be read with `rc`, in the system's words.
+std::string unreadable(APIRET rc)
+{
+    char words[200];
+    DosQueryErrorText(rc, words, sizeof words);
+    return std::string("could not be read: ") + words;
+}
+
+// Names in `gaps` what the directory `path` held that the walk left out.
+void tellLeftOut(ListingGaps& gaps, const std::string& path, const WalkStep& step)
+{
+    if (step.tooLong) gaps.add(path, "a name in it would make a path longer than 255 characters");
+    for (const auto& [name, why] : step.leftOut) {
+        // A name with a backslash is shown apart from the path it cannot join.
+        if (name.find('\\') != std::string::npos) gaps.add("\"" + name + "\" in " + path, why);
+        else gaps.add(path + (path.back() == '\\' ? "" : "\\") + name, why);
+    }
+}
+
 // Lists the tree below `directory` depth first: each directory's files, then
 // its subdirectories in name order. A directory is read once, however often
 // it is met; links to directories are never followed (the search leaves
@@ -282,18 +327,20 @@ void walkTree(Listing& listing, PCSZ directory, ULONG attributes, ListingGaps* g
     Entered entered;
     // Next on top: a directory's subdirectories are pushed last to first.
     std::vector<std::string> pending{std::string()};
-    std::vector<std::string> found;
+    WalkStep step;
     while (listing.ok && !pending.empty()) {
         std::string relative = std::move(pending.back());
         pending.pop_back();
         std::string path = joined(directory, relative);
         char pattern[CCHMAXPATH + 1];
-        bool tooLong = false;
-        found.clear();
-        if (!searchPattern(path.c_str(), mask, pattern) ||
-            !readWhole(listFound(listing, pattern, attributes, relative, found, tooLong, &entered)) || tooLong) {
-            if (gaps) gaps->add(path);
-        }
+        step = WalkStep{};
+        DosResetErrorText();
+        APIRET rc = searchPattern(path.c_str(), mask, pattern)
+                        ? listFound(listing, pattern, attributes, relative, &step, &entered)
+                        : ERROR_FILENAME_EXCED_RANGE;
+        if (gaps && !readWhole(rc)) gaps->add(path, unreadable(rc));
+        if (gaps) tellLeftOut(*gaps, path, step);
+        std::vector<std::string>& found = step.subdirectories;
         std::stable_sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
             return compareNames(a.c_str(), b.c_str()) < 0;
         });
@@ -337,11 +384,9 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
         // Hidden names only when asked for; directories only for a walk.
         ULONG attributes = FILE_NORMAL | (appState.showHiddenFiles ? FILE_HIDDEN : 0);
         if (appState.includeSubdirectories) {
-            walkTree(listing, directory, attributes | FILE_DIRECTORY | FIND_WALK, gaps);
+            walkTree(listing, directory, attributes | FILE_DIRECTORY | FIND_WALK | FIND_LEFT_OUT, gaps);
         } else {
-            std::vector<std::string> none;
-            bool tooLong = false;
-            listFound(listing, pattern, attributes, std::string(), none, tooLong, nullptr);
+            listFound(listing, pattern, attributes, std::string(), nullptr, nullptr);
         }
         if (!listing.ok) ok = 0;
     }

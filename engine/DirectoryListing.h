@@ -19,23 +19,27 @@ int compareNames(PCSZ a, PCSZ b);
 // and the same sign as compareNames for names without a separator.
 int comparePaths(PCSZ a, PCSZ b);
 
-// What a listing had to leave out: directories that could not be read, and
-// directories holding names whose path below the compared directory passes
-// the 255 characters a find record holds. Each is counted once; the first
-// few are kept by their platform path, for the one message of a run.
-// Filled by ScanDirectory on the thread that lists; read by the compare run
-// once both listings have ended. Owned by the caller.
+// What a walk of a tree had to leave out, each with why: directories that
+// could not be read, directories holding names whose path below the
+// compared directory passes the 255 characters a find record holds, pipes,
+// sockets and devices, and names that hold a backslash (which no path can).
+// Each is counted once; the first few are kept by the text that names them
+// (a platform path; a name with a backslash beside the directory's path),
+// for the one message of a run. Filled by ScanDirectory on the thread that
+// lists; read by the compare run once both listings have ended. Owned by the
+// caller.
 struct ListingGaps {
     static constexpr size_t NAMED = 5;
     ULONG count = 0;
-    std::vector<std::string> named;  // at most NAMED
+    std::vector<std::string> named;    // at most NAMED
+    std::vector<std::string> reasons;  // why each of `named` was left out
     std::string lastAdded;
 
-    void add(const std::string& path);
+    void add(const std::string& what, const std::string& why);
 };
 
-// The text of the one message that names what both sides left out, or an
-// empty text when nothing was.
+// The text of the one message that names what both sides left out, each
+// with why, or an empty text when nothing was.
 std::string gapsMessage(const ListingGaps& source, const ListingGaps& target);
 
 // Lists `directory` (drive letter, colon, path) into `list`; 1 when the
@@ -43,7 +47,8 @@ std::string gapsMessage(const ListingGaps& source, const ListingGaps& target);
 // kept in 64 bits, so that directories past 2 GB show their true size.
 // With appState.includeSubdirectories the files of every subdirectory are
 // listed as well, named by their path below `directory`; what cannot be
-// listed goes to `gaps` (when given) and the rest is listed. With
+// listed goes to `gaps` (when given) and the rest is listed. Pipes, sockets
+// and devices are never listed, nor the user's Trash directories. With
 // appState.showHiddenFiles names beginning with "." are listed (and walked).
 ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* bytes, ListingGaps* gaps = nullptr);
 

@@ -423,7 +423,7 @@ void formatFailure(Action action, PCSZ first, PCSZ second, char* message)
 // The system's words for the failure `rc` this thread met last.
 std::string systemWords(APIRET rc)
 {
-    char words[200];
+    char words[600];  // room for a Trash named by its whole path
     DosQueryErrorText(rc, words, sizeof words);
     return words;
 }

@@ -29,8 +29,27 @@ constexpr ULONG MUST_HAVE_ARCHIVED = FILE_ARCHIVED << 8;
 // directory comes back whatever the name mask says (the mask still chooses
 // among the files); "." and ".." never come back; and a symbolic link to a
 // directory does not come back at all, so that a walk never follows one.
-// Links to files are followed, as in every search.
+// Links to files are followed, as in every search. The user's own trash
+// directories (the home trash, and .Trash and .Trash-$uid at the top of a
+// mount) never come back either: what was deleted is not part of a tree.
 constexpr ULONG FIND_WALK = 0x00010000;
+
+// Our own extension, given with FIND_WALK: the search also returns what a
+// walk cannot take, so that the walker can name it, never to open it. An
+// entry that is neither a file nor a directory comes back (FILE_SYSTEM
+// asked or not) marked with its kind, FILE_PIPE, FILE_SOCKET or FILE_DEVICE;
+// a name that holds '\', which no platform path can hold, comes back as the
+// host holds it, marked FILE_NOPATH. The mask and FILE_HIDDEN choose among
+// them as among other entries.
+constexpr ULONG FIND_LEFT_OUT = 0x00020000;
+
+// Our own extension: the marks in attrFile of what a walk cannot take
+// (FIND_LEFT_OUT); no other search sets them.
+constexpr ULONG FILE_PIPE = 0x00100000;
+constexpr ULONG FILE_SOCKET = 0x00200000;
+constexpr ULONG FILE_DEVICE = 0x00400000;
+constexpr ULONG FILE_NOPATH = 0x00800000;
+constexpr ULONG FILE_LEFT_OUT_MARKS = FILE_PIPE | FILE_SOCKET | FILE_DEVICE | FILE_NOPATH;
 
 // Search handles.
 constexpr HDIR HDIR_SYSTEM = 1;

@@ -3,6 +3,7 @@
 #include "../ErrorCodes.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace dos {
 
@@ -11,18 +12,36 @@ namespace {
 // Each thread's own: a worker's failure is never explained by another
 // thread's.
 thread_local int lastError = 0;
+thread_local TrashFailure trashFailure;
+thread_local bool trashFailureLast = false;
 
 }  // namespace
 
 APIRET errorFromErrno(int error)
 {
-    if (error != 0) lastError = error;
+    if (error == 0) return NO_ERROR;
+    // The Trash's own errno, mapped by the call that met it, is still its failure.
+    if (error != lastError) trashFailureLast = false;
+    lastError = error;
     return codeForErrno(error);
 }
 
 int lastHostError() { return lastError; }
 
-void resetLastHostError() { lastError = 0; }
+void resetLastHostError()
+{
+    lastError = 0;
+    trashFailureLast = false;
+}
+
+void noteTrashFailure(TrashFailure failure)
+{
+    lastError = failure.error;
+    trashFailure = std::move(failure);
+    trashFailureLast = true;
+}
+
+const TrashFailure* lastTrashFailure() { return trashFailureLast ? &trashFailure : nullptr; }
 
 APIRET codeForErrno(int error)
 {
@@ -55,14 +74,20 @@ APIRET codeForErrno(int error)
     }
 }
 
-APIRET errorFromTrashErrno(int error)
+APIRET codeForTrashErrno(int error)
 {
     switch (error) {
     case EXDEV:
     case ENOTSUP:
     case EMLINK: return ERROR_NO_TRASH;
-    default: return errorFromErrno(error);
+    default: return codeForErrno(error);
     }
+}
+
+APIRET errorFromTrashErrno(int error)
+{
+    APIRET rc = codeForTrashErrno(error);
+    return rc == ERROR_NO_TRASH ? rc : errorFromErrno(error);
 }
 
 }  // namespace dos

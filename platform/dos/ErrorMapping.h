@@ -7,6 +7,8 @@
 
 #include "../PlatformTypes.h"
 
+#include <string>
+
 namespace dos {
 
 // The platform's return code for a host errno, noted as this thread's last
@@ -25,5 +27,25 @@ void resetLastHostError();
 // file no further hard link to be kept by, are ERROR_NO_TRASH, never
 // ERROR_NOT_SAME_DEVICE.
 APIRET errorFromTrashErrno(int error);
+
+// The same, noting nothing.
+APIRET codeForTrashErrno(int error);
+
+// A Trash that could not be made or opened: its directory (a host path),
+// the errno, and words of our own where the host has none that fit (a link
+// or another user's directory in its place, for which EXDEV stands).
+struct TrashFailure {
+    std::string path;
+    int error = 0;
+    std::string why;
+};
+
+// Notes `failure` as this thread's last host error, so that the words for
+// the failure can name the Trash. The note lasts while no failure of another
+// errno is mapped after it, and until the thread resets it.
+void noteTrashFailure(TrashFailure failure);
+
+// The noted Trash failure while it is this thread's last; else null.
+const TrashFailure* lastTrashFailure();
 
 }  // namespace dos

@@ -3,14 +3,21 @@
 // host's own reason is told where it is known: ErrorMapping notes the last
 // host errno each thread mapped. That note explains `rc` only when it maps
 // to `rc`; a failure the platform decided itself (a path too long, a file
-// it keeps read-only) gets the platform's words for its code.
+// it keeps read-only) gets the platform's words for its code. A Trash that
+// could not be made or opened is named, with its reason, since the file
+// itself is not at fault and can still be deleted for good.
 #include "../ErrorCodes.h"
 #include "ErrorMapping.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
+
+const char DELETE_FOR_GOOD[] =
+    "To delete or replace it for good, clear \"Keep deleted and replaced files in the Trash\" under Configure";
+const std::string NO_TRASH = std::string("No Trash on its disk can keep the file. ") + DELETE_FOR_GOOD;
 
 const char* wordsFor(APIRET rc)
 {
@@ -28,9 +35,7 @@ const char* wordsFor(APIRET rc)
     case ERROR_DISK_FULL: return "No space left on device";
     case ERROR_FILENAME_EXCED_RANGE: return "The path would pass 260 characters";
     case ERROR_INTERRUPT: return "Interrupted";
-    case ERROR_NO_TRASH:
-        return "No Trash on its disk can keep the file. To delete or replace it for good, clear \"Keep deleted "
-               "and replaced files in the Trash\" under Configure";
+    case ERROR_NO_TRASH: return NO_TRASH.c_str();
     case ERROR_LINK_ON_PATH: return "A directory on its path is now a link";
     case ERROR_NOT_REGULAR_FILE: return "Not a regular file: a pipe, socket or device is never opened";
     case ERROR_GEN_FAILURE:
@@ -40,14 +45,30 @@ const char* wordsFor(APIRET rc)
     }
 }
 
+// The words for `rc` when the thread's last failure was its Trash's: the
+// Trash by its path on drive C:, and why; else an empty text.
+std::string trashWords(APIRET rc)
+{
+    const dos::TrashFailure* failure = dos::lastTrashFailure();
+    if (!failure || dos::codeForTrashErrno(failure->error) != rc) return {};
+    std::string path = "C:" + failure->path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    const char* why = failure->why.empty() ? strerrordesc_np(failure->error) : failure->why.c_str();
+    return "The Trash " + path + " cannot be used: " + (why ? why : "Error") + ". " + DELETE_FOR_GOOD;
+}
+
 }  // namespace
 
 APIRET DosQueryErrorText(APIRET rc, PCHAR buffer, ULONG size)
 {
     if (!buffer || size == 0) return ERROR_INVALID_PARAMETER;
     const int host = dos::lastHostError();
+    const std::string trash = trashWords(rc);
     // The English words whatever the locale, as the rest of the program speaks.
-    const char* words = host != 0 && dos::codeForErrno(host) == rc ? strerrordesc_np(host) : nullptr;
+    const char* words = !trash.empty()                                ? trash.c_str()
+                        : host != 0 && dos::codeForErrno(host) == rc ? strerrordesc_np(host)
+                                                                     : nullptr;
     if (!words) words = wordsFor(rc);
     int length = words ? std::snprintf(buffer, size, "%s", words)
                        : std::snprintf(buffer, size, "Error %lu", static_cast<unsigned long>(rc));

@@ -3,9 +3,10 @@
 // calling thread's own search, so searches on two threads never meet;
 // handles from HDIR_CREATE are process-wide. A search for walking a tree
 // (FIND_WALK) returns every directory whatever the mask, never "." or "..",
-// and no symbolic link to a directory; DosQueryFindIdentity gives the
-// identity of the directory an open search read, taken from the directory
-// as it was opened, so that no rename or link between two calls can swap it.
+// no symbolic link to a directory and none of the user's trash directories,
+// and with FIND_LEFT_OUT what it cannot take, marked; DosQueryFindIdentity
+// gives the identity of the directory an open search read, taken from the
+// directory as it was opened, so that no rename or link between two calls can swap it.
 // Where the thread takes links as entries of their own (DosSetLinkMode), a
 // link is listed as itself, a dangling one too, and never walked into.
 #include "../DosFiles.h"
@@ -15,6 +16,7 @@
 #include "FileStatus.h"
 #include "FoundEntries.h"
 #include "LinkMode.h"
+#include "TrashDirectories.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -107,8 +109,8 @@ void fillBuffer(ULONG level, const FoundEntry& entry, PVOID buffer)
     }
 }
 
-// Adds an entry and its name to the search.
-void addEntry(FoundEntries& entries, const DirectoryStamps& stamps, const char* name, size_t nameLength,
+// Adds an entry and its name to the search; the entry.
+FoundEntry& addEntry(FoundEntries& entries, const DirectoryStamps& stamps, const char* name, size_t nameLength,
               const struct stat& st)
 {
     FoundEntry& entry = entries.add(name, nameLength);
@@ -123,6 +125,7 @@ void addEntry(FoundEntries& entries, const DirectoryStamps& stamps, const char* 
         stamps.toDateTime(st.st_atim, entry.accessDate, entry.accessTime);
     }
     entry.attributes = attributesOf(st, name);
+    return entry;
 }
 
 APIRET nextEntry(Search& search, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames)
@@ -171,6 +174,16 @@ bool linkedDirectory(int dirFd, const dirent& item)
     return fstatat(dirFd, item.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
 }
 
+// The marks of what a walk cannot take (FIND_LEFT_OUT); 0 for the rest.
+ULONG leftOutMarks(const struct stat& st, bool noPath)
+{
+    ULONG marks = noPath ? FILE_NOPATH : 0;
+    if (S_ISFIFO(st.st_mode)) marks |= FILE_PIPE;
+    if (S_ISSOCK(st.st_mode)) marks |= FILE_SOCKET;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) marks |= FILE_DEVICE;
+    return marks;
+}
+
 APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULONG attributes, Search& search)
 {
     FoundEntries& entries = search.entries;
@@ -184,6 +197,8 @@ APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULO
     }
     bool atRoot = directory.parts.empty();
     const bool walk = (attributes & FIND_WALK) && (attributes & FILE_DIRECTORY);
+    const bool tellLeftOut = walk && (attributes & FIND_LEFT_OUT);
+    const ULONG wanted = attributes | (tellLeftOut ? FILE_SYSTEM : 0);
     const DirectoryStamps stamps;
     const int follow = linksAsEntries() ? AT_SYMLINK_NOFOLLOW : 0;
     while (dirent* item = readdir(dir)) {
@@ -193,15 +208,18 @@ APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULO
         // A host name with a backslash cannot be written as a platform path,
         // nor one longer than a path's component (some file systems allow it).
         size_t nameLength = std::strlen(name);
-        if (nameLength > MAX_NAME_LENGTH || std::memchr(name, '\\', nameLength)) continue;
+        const bool noPath = std::memchr(name, '\\', nameLength) != nullptr;
+        if (nameLength > MAX_NAME_LENGTH || (noPath && !tellLeftOut)) continue;
         bool matches = maskMatches(mask, name);
         if (!matches && !(walk && mayBeDirectory(*item))) continue;
         struct stat st;
         if (fstatat(dirFd, name, &st, follow) != 0) continue;  // dangling link or gone meanwhile
         if (walk && S_ISDIR(st.st_mode) && linkedDirectory(dirFd, *item)) continue;
         if (!matches && !S_ISDIR(st.st_mode)) continue;
-        if (!attributesWanted(attributesOf(st, name), attributes)) continue;
-        addEntry(entries, stamps, name, nameLength, st);
+        if (walk && S_ISDIR(st.st_mode) && isTrashDirectory(dirFd, name, st)) continue;
+        if (!attributesWanted(attributesOf(st, name), wanted)) continue;
+        FoundEntry& entry = addEntry(entries, stamps, name, nameLength, st);
+        if (tellLeftOut) entry.attributes |= leftOutMarks(st, noPath);
     }
     closedir(dir);
     entries.sortByName();

@@ -1,12 +1,14 @@
 // Puts one file into its trash, as Trash.h states: reserve the info file's
 // name with O_EXCL, write it, commit by rename or hard link, and note its
 // file system for the run's write-through (PendingWrites.h).
-// A name taken in info/ or files/ moves on to name.2, name.3 and so on.
+// A name taken in info/ or files/ moves on to name.2, name.3 and so on,
+// from the trash's counter for the name (TrashNumbers.h).
 #include "Trash.h"
 
 #include "PendingWrites.h"
 #include "TrashDirectories.h"
 #include "TrashInfo.h"
+#include "TrashNumbers.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -99,17 +101,19 @@ int commitInto(Commit commit, int fromDir, const std::string& from, int toDir, c
     return linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) == 0 ? 0 : errno;
 }
 
-// The file `name`, open `fromDir`, into `trash` under the first free name.
+// The file `name`, open `fromDir`, into `trash` under its own name, else
+// the next number free.
 int putIntoTrash(Commit commit, int fromDir, const std::string& name, const TrashDirectory& trash,
                  const std::string& text, TrashEntry* entry)
 {
-    for (int number = 1;; ++number) {
+    for (int number = 1;; number = nextTrashNumber(trash.infoFd, name, number)) {
         std::string filesName = trashName(name, number), infoName = filesName + INFO_SUFFIX;
         int rc = reserveInfo(trash.infoFd, infoName, text);
         if (rc == EEXIST) continue;
         if (rc != 0) return rc;
         rc = commitInto(commit, fromDir, name, trash.filesFd, filesName);
         if (rc == 0) {
+            if (number > 1) noteTrashNumber(trash.infoFd, name, number);
             notePendingWrite(trash.infoFd);
             if (entry) *entry = {trash.path + "/info/" + infoName, trash.path + "/files/" + filesName};
             return 0;

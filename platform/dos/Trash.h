@@ -17,7 +17,8 @@
 // Results are 0 or an errno. Files and symbolic links only (a
 // link is trashed as the link, never followed); a directory gives EISDIR.
 // The caller applies the platform's read-only rule before it calls. Any
-// thread may call; nothing is kept between calls.
+// thread may call; only the counters of the numbers that tell namesakes
+// apart are kept between calls (TrashNumbers.h).
 #pragma once
 
 #include <string>

@@ -2,8 +2,13 @@
 // device and, where the kernel tells it, its mount id: a bind mount of the
 // home's file system is then a mount of its own, which a rename cannot leave.
 // Directories below a trash are opened one name at a time without following
-// links, so a link planted by another user never leads our files elsewhere.
+// links, so a link planted by another user never leads our files elsewhere;
+// each must be the user's own and closed to others, so that no one else can
+// take or swap what it holds. Why a trash cannot be used is noted for the
+// words of the failure (ErrorMapping.h).
 #include "TrashDirectories.h"
+
+#include "ErrorMapping.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -14,6 +19,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace dos {
@@ -28,21 +35,25 @@ struct MountIdentity {
     bool operator==(const MountIdentity&) const = default;
 };
 
-// 0, or the errno of the status call. Links are followed.
-int identityOf(const std::string& path, MountIdentity& id)
+// 0, or the errno of the status call. Links are followed; an empty `path`
+// is `dirFd` itself.
+int identityAt(int dirFd, const char* path, MountIdentity& id)
 {
+    const int flags = AT_NO_AUTOMOUNT | (*path ? 0 : AT_EMPTY_PATH);
     struct statx sx;
-    if (statx(AT_FDCWD, path.c_str(), AT_NO_AUTOMOUNT, STATX_MNT_ID, &sx) == 0) {
+    if (statx(dirFd, path, flags, STATX_MNT_ID, &sx) == 0) {
         id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
         id.mount = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0;
         return 0;
     }
     if (errno != ENOSYS) return errno;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return errno;
+    if (fstatat(dirFd, path, &st, *path ? 0 : AT_EMPTY_PATH) != 0) return errno;
     id = {st.st_dev, 0};
     return 0;
 }
+
+int identityOf(const std::string& path, MountIdentity& id) { return identityAt(AT_FDCWD, path.c_str(), id); }
 
 std::string parentOf(const std::string& path)
 {
@@ -97,27 +108,52 @@ int makeHomeDirectories(const std::string& path)
     return fd >= 0 ? fd : -errno;
 }
 
-// Opens the directory `name` in `parent`, made with mode 0700 when missing.
-// Not a link and a directory, else EXDEV; with `owner` >= 0 also owned by
-// that user. The descriptor, or -errno.
-int openTrashPart(int parent, const char* name, long owner = -1)
+std::string inside(const std::string& dir, const std::string& name)
 {
-    if (mkdirat(parent, name, PRIVATE_DIRECTORY) != 0 && errno != EEXIST) return -errno;
-    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno == ELOOP || errno == ENOTDIR ? -EXDEV : -errno;
-    struct stat st;
-    if (owner >= 0 && (fstat(fd, &st) != 0 || st.st_uid != static_cast<uid_t>(owner))) {
-        close(fd);
-        return -EXDEV;
-    }
-    return fd;
+    return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-// Opens files/ and info/ of the trash directory open as `trashFd`; closes it.
-int openContents(int trashFd, TrashDirectory& trash)
+// Fills `failure` for the trash directory `path`; gives back `error`.
+int failed(TrashFailure& failure, const std::string& path, int error, const char* why = nullptr)
 {
-    int files = openTrashPart(trashFd, "files");
-    int info = files >= 0 ? openTrashPart(trashFd, "info") : files;
+    failure = {path, error, why ? why : ""};
+    return error;
+}
+
+// Keeps `fd`, the directory `path`, when it is the user's own and no one
+// else may write to it; else closes it. The descriptor, or -EXDEV.
+int ownedByUser(int fd, const std::string& path, TrashFailure& failure)
+{
+    struct stat st;
+    const char* why = fstat(fd, &st) != 0                  ? "its owner cannot be told"
+                      : st.st_uid != getuid()              ? "it belongs to another user"
+                      : (st.st_mode & (S_IWGRP | S_IWOTH)) ? "other users may write to it"
+                                                           : nullptr;
+    if (!why) return fd;
+    close(fd);
+    return -failed(failure, path, EXDEV, why);
+}
+
+// Opens the directory `name` in `parent` (the directory `parentPath`), made
+// with mode 0700 when missing. A link or no directory there, or one that is
+// not the user's own, is EXDEV. The descriptor, or -errno.
+int openTrashPart(int parent, const std::string& parentPath, const char* name, TrashFailure& failure)
+{
+    const std::string path = inside(parentPath, name);
+    if (mkdirat(parent, name, PRIVATE_DIRECTORY) != 0 && errno != EEXIST) return -failed(failure, path, errno);
+    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP) return -failed(failure, path, EXDEV, "it is a symbolic link");
+    if (fd < 0 && errno == ENOTDIR) return -failed(failure, path, EXDEV, "it is not a directory");
+    if (fd < 0) return -failed(failure, path, errno);
+    return ownedByUser(fd, path, failure);
+}
+
+// Opens files/ and info/ of the trash directory `path`, open as `trashFd`;
+// closes it.
+int openContents(int trashFd, const std::string& path, TrashDirectory& trash, TrashFailure& failure)
+{
+    int files = openTrashPart(trashFd, path, "files", failure);
+    int info = files >= 0 ? openTrashPart(trashFd, path, "info", failure) : files;
     close(trashFd);
     if (files < 0 || info < 0) {
         if (files >= 0) close(files);
@@ -128,40 +164,63 @@ int openContents(int trashFd, TrashDirectory& trash)
     return 0;
 }
 
-std::string inside(const std::string& dir, const std::string& name)
-{
-    return dir == "/" ? "/" + name : dir + "/" + name;
-}
-
 // $topdir/.Trash/$uid when an administrator made $topdir/.Trash a real,
 // sticky directory (so no user can remove or replace another's), else
 // $topdir/.Trash-$uid; both must be ours.
-int openTopdirTrash(const std::string& topdir, TrashDirectory& trash)
+int openTopdirTrash(const std::string& topdir, TrashDirectory& trash, TrashFailure& failure)
 {
     int top = open(topdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0) return errno;
-    const uid_t uid = getuid();
-    const std::string own = std::to_string(uid), fallback = ".Trash-" + own;
+    if (top < 0) return failed(failure, topdir, errno);
+    const std::string own = std::to_string(getuid()), shared = inside(topdir, ".Trash");
+    const std::string fallback = inside(topdir, ".Trash-" + own);
 
-    int shared = openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (shared >= 0) {
+    int sharedFd = openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sharedFd >= 0) {
         struct stat st;
-        int mine = fstat(shared, &st) == 0 && (st.st_mode & S_ISVTX) ? openTrashPart(shared, own.c_str(), uid) : -EXDEV;
-        close(shared);
-        if (mine >= 0 && openContents(mine, trash) == 0) {
+        TrashFailure ignored;  // the fallback is tried, and only its failure told
+        int mine = fstat(sharedFd, &st) == 0 && (st.st_mode & S_ISVTX)
+                       ? openTrashPart(sharedFd, shared, own.c_str(), ignored)
+                       : -EXDEV;
+        close(sharedFd);
+        if (mine >= 0 && openContents(mine, inside(shared, own), trash, ignored) == 0) {
             close(top);
-            trash.path = inside(inside(topdir, ".Trash"), own);
+            trash.path = inside(shared, own);
             trash.topdir = topdir;
             return 0;
         }
     }
-    int mine = openTrashPart(top, fallback.c_str(), uid);
+    int mine = openTrashPart(top, topdir, (".Trash-" + own).c_str(), failure);
     close(top);
     if (mine < 0) return -mine;
-    if (int rc = openContents(mine, trash)) return rc;
-    trash.path = inside(topdir, fallback);
+    if (int rc = openContents(mine, fallback, trash, failure)) return rc;
+    trash.path = fallback;
     trash.topdir = topdir;
     return 0;
+}
+
+// Opens the home trash at `path`, made where missing.
+int openHomeTrash(const std::string& path, TrashDirectory& trash, TrashFailure& failure)
+{
+    int fd = makeHomeDirectories(path);
+    // A file in its place, or in that of a directory above it.
+    if (fd == -ENOTDIR) return failed(failure, path, EXDEV, strerrordesc_np(ENOTDIR));
+    if (fd < 0) return failed(failure, path, -fd);
+    fd = ownedByUser(fd, path, failure);
+    if (fd < 0) return -fd;
+    if (int rc = openContents(fd, path, trash, failure)) return rc;
+    trash.path = path;
+    return 0;
+}
+
+// Whether `dirFd` is the top directory of its mount (the root included).
+bool isMountTop(int dirFd)
+{
+    MountIdentity here, up;
+    struct stat own, parent;
+    if (identityAt(dirFd, "", here) != 0 || identityAt(dirFd, "..", up) != 0) return false;
+    if (!(here == up)) return true;
+    return fstat(dirFd, &own) == 0 && fstatat(dirFd, "..", &parent, 0) == 0 && own.st_ino == parent.st_ino &&
+           own.st_dev == parent.st_dev;
 }
 
 }  // namespace
@@ -193,15 +252,22 @@ int openTrashFor(const std::string& directory, TrashDirectory& trash)
 {
     MountIdentity here, home;
     if (int rc = identityOf(directory, here)) return rc;
-    if (homeTrashMount(home) && home == here) {
-        std::string path = homeTrashPath();
-        int fd = makeHomeDirectories(path);
-        if (fd < 0) return -fd;
-        if (int rc = openContents(fd, trash)) return rc;
-        trash.path = path;
-        return 0;
+    TrashFailure failure;
+    int rc = homeTrashMount(home) && home == here ? openHomeTrash(homeTrashPath(), trash, failure)
+                                                  : openTopdirTrash(topdirOf(directory, here), trash, failure);
+    // A read-only file system refuses the file itself just as much.
+    if (rc != 0 && rc != EROFS) noteTrashFailure(std::move(failure));
+    return rc;
+}
+
+bool isTrashDirectory(int dirFd, const char* name, const struct stat& st)
+{
+    if (std::strcmp(name, "Trash") == 0) {
+        struct stat home;
+        return stat(homeTrashPath().c_str(), &home) == 0 && home.st_dev == st.st_dev && home.st_ino == st.st_ino;
     }
-    return openTopdirTrash(topdirOf(directory, here), trash);
+    const std::string own = ".Trash-" + std::to_string(getuid());
+    return (std::strcmp(name, ".Trash") == 0 || name == own) && isMountTop(dirFd);
 }
 
 }  // namespace dos

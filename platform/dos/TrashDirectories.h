@@ -4,6 +4,8 @@
 // of the file's mount ($topdir/.Trash/$uid, else $topdir/.Trash-$uid).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace dos {
@@ -29,9 +31,19 @@ public:
 std::string homeTrashPath();
 
 // Opens the trash for files in `directory`, a canonical absolute path, making
-// what is missing with mode 0700. 0, or an errno: EXDEV when the directory's
-// file system has no trash that may be used (there but a link, no directory
-// or another user's), else the errno of the step that failed.
+// what is missing with mode 0700. The trash directory, files/ and info/ must
+// each be the user's own and writable by no one else. 0, or an errno: EXDEV
+// when the directory's file system has no trash that may be used (there but
+// a link, no directory, another user's or open to others' writes), else the
+// errno of the step that failed. A failure is noted with the trash's path
+// for the words that tell it (noteTrashFailure), but on a read-only file
+// system, where the file itself could not go either.
 int openTrashFor(const std::string& directory, TrashDirectory& trash);
+
+// Whether the directory `name` in the directory open as `dirFd`, whose
+// status (links followed) is `st`, is a trash of this user: the home trash,
+// or .Trash or .Trash-$uid at the top of a mount. A walk of a tree leaves
+// them out, so that what was deleted never comes back as a difference.
+bool isTrashDirectory(int dirFd, const char* name, const struct stat& st);
 
 }  // namespace dos

@@ -64,8 +64,9 @@ TEST_F(TreeCompareRun, NamesWhatCouldNotBeReadInOneMessageAndComparesTheRest)
     compare(source.platform(), target.platform());
     auto boxes = warnings();
     ASSERT_EQ(boxes.size(), 1u);
-    std::string expected = "Couldn't read all of these directories; what could not be read is left out of the comparison:";
-    for (size_t i = 0; i < 5; ++i) expected += "\n" + lost[i];
+    std::string expected = "These are left out of the comparison:";
+    for (size_t i = 0; i < 5; ++i)
+        expected += "\n" + lost[i] + " (could not be read: The path would pass 260 characters)";
     expected += "\nand 3 more.";
     EXPECT_EQ(boxes[0].text, expected);
     EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
@@ -162,6 +163,31 @@ TEST_F(TreeCompareRun, LinksCompareByThePathTheyHold)
     EXPECT_EQ(desktop::cellText(appState.hwndContainer, 0, SOURCE_NAME), "");  // d's file in the target alone
     EXPECT_EQ(desktop::cellText(appState.hwndContainer, 1, SOURCE_NAME), "e-file-and-link");
     EXPECT_EQ(desktop::cellText(appState.hwndContainer, 2, SOURCE_NAME), "f-files");
+}
+
+// A pipe on one side and a directory whose name holds a backslash on the
+// other are named in the same one message, and no row stands for them.
+TEST_F(TreeCompareRun, NamesPipesAndNamesWithABackslashInTheSameMessage)
+{
+    for (const TempDir* side : {&source, &target}) {
+        side->writeFile("a.c", "1");
+        setLocalMtime(side->host("a.c"), 2025, 6, 1, 12, 0, 0);
+    }
+    ASSERT_EQ(mkfifo(source.host("pipe").c_str(), 0644), 0);
+    target.makeDir("x\\y");
+    target.writeFile("x\\y/hidden from paths.c", "2");
+    appState.includeSubdirectories = 1;
+    appState.showHiddenFiles = 1;
+
+    compare(source.platform(), target.platform());
+    auto boxes = warnings();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "These are left out of the comparison:\n" + source.platform("pipe") +
+                                 " (a pipe, not a file)\n\"x\\y\" in " + target.platform() +
+                                 " (a directory whose name holds a backslash, which no path can)");
+    ASSERT_EQ(desktop::shownRowCount(appState.hwndContainer), 1);
+    EXPECT_EQ(desktop::cellText(appState.hwndContainer, 0, 0), "a.c");
+    EXPECT_EQ(appState.differences.load(), 0u);
 }
 
 }  // namespace

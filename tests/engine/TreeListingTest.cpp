@@ -14,6 +14,9 @@
 #include "view/ContainerOperations.h"
 
 #include <grp.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -284,6 +287,8 @@ TEST_F(TreeListing, ASubdirectoryThatCannotBeSearchedIsCountedOnceAndTheRestIsLi
     EXPECT_EQ(listed.names, (std::vector<std::string>{"top.c", "ok\\kept.c"}));
     EXPECT_EQ(listed.gaps.count, 1u);
     EXPECT_EQ(listed.gaps.named, (std::vector<std::string>{dir.platform(longName)}));
+    EXPECT_EQ(listed.gaps.reasons,
+              (std::vector<std::string>{"could not be read: The path would pass 260 characters"}));
     // The listing itself shows no box: the compare run names them all in one.
     EXPECT_TRUE(desktop::messageBoxes().empty());
 }
@@ -337,12 +342,14 @@ TEST_F(TreeListing, ASubdirectoryTheUserMayNotReadIsLeftOutAndNamed)
         Listed listed = scan(dir.platform());
         std::string text = "OK " + std::to_string(listed.ok) + " " + std::to_string(listed.gaps.count) + "\n";
         for (const std::string& name : listed.names) text += name + "\n";
-        for (const std::string& gap : listed.gaps.named) text += "gap " + gap + "\n";
+        for (size_t i = 0; i < listed.gaps.named.size(); ++i)
+            text += "gap " + listed.gaps.named[i] + " (" + listed.gaps.reasons[i] + ")\n";
         return text;
     });
     if (report.rfind("SKIP", 0) == 0) GTEST_SKIP() << report;
-    EXPECT_EQ(report, "OK 1 2\ntop.c\nopen\\seen.c\ngap " + dir.platform("locked") + "\ngap " +
-                          dir.platform("open/locked too") + "\n");
+    EXPECT_EQ(report, "OK 1 2\ntop.c\nopen\\seen.c\ngap " + dir.platform("locked") +
+                          " (could not be read: Permission denied)\ngap " + dir.platform("open/locked too") +
+                          " (could not be read: Permission denied)\n");
 }
 
 TEST_F(TreeListing, APathTooLongForTheFindRecordIsLeftOutNotCut)
@@ -369,22 +376,139 @@ TEST_F(TreeListing, APathTooLongForTheFindRecordIsLeftOutNotCut)
     EXPECT_EQ(listed.bytes, 4u + 1 + 3);  // the 2 bytes left out are not counted
     EXPECT_EQ(listed.gaps.count, 1u);
     EXPECT_EQ(listed.gaps.named, (std::vector<std::string>{"D:\\" + over}));
+    EXPECT_EQ(listed.gaps.reasons,
+              (std::vector<std::string>{"a name in it would make a path longer than 255 characters"}));
+}
+
+// Pipes, sockets and devices are never listed, nor names that hold a
+// backslash (no path can): each is named, with why, for the one message.
+TEST_F(TreeListing, WhatCannotBeARowIsNamedWithWhy)
+{
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+        std::string named, why;
+    };
+    sockaddr_un address{};
+    int listening = -1;
+    const Case cases[] = {
+        {"a directory with a backslash",
+         [&] {
+             dir.makeDir("a\\b");
+             dir.writeFile("a\\b/inside.c", "");
+             return true;
+         },
+         "\"a\\b\" in " + dir.platform(), "a directory whose name holds a backslash, which no path can"},
+        {"a file with a backslash",
+         [&] {
+             dir.writeFile("back\\slash.c", "");
+             return true;
+         },
+         "\"back\\slash.c\" in " + dir.platform(), "a file whose name holds a backslash, which no path can"},
+        {"a device", [&] { return mknod(dir.host("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         dir.platform("null"), "a device, not a file"},
+        {"a pipe", [&] { return mkfifo(dir.host("pipe").c_str(), 0644) == 0; }, dir.platform("pipe"),
+         "a pipe, not a file"},
+        {"a socket below",
+         [&] {
+             address.sun_family = AF_UNIX;
+             const std::string path = dir.host("sub/socket");
+             if (path.size() >= sizeof address.sun_path) return false;
+             std::strcpy(address.sun_path, path.c_str());
+             listening = socket(AF_UNIX, SOCK_STREAM, 0);
+             return ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         },
+         dir.platform("sub/socket"), "a socket, not a file"},
+    };
+    dir.writeFile("top.c", "1");
+    dir.makeDir("sub");
+    dir.writeFile("sub/kept.c", "22");
+    std::vector<std::string> named, why;
+    for (const Case& c : cases) {
+        if (c.make()) {
+            named.push_back(c.named);
+            why.push_back(c.why);
+        } else if (std::string(c.what) != "a device") {  // a container may forbid device nodes
+            ADD_FAILURE() << "cannot make " << c.what;
+        }
+    }
+    // A hidden pipe is neither listed nor named while hidden names are not shown.
+    mkfifo(dir.host(".hidden pipe").c_str(), 0644);
+
+    Listed listed = scan(dir.platform());
+    if (listening >= 0) close(listening);
+    EXPECT_EQ(listed.ok, 1u);
+    EXPECT_EQ(listed.names, (std::vector<std::string>{"top.c", "sub\\kept.c"}));
+    EXPECT_EQ(listed.count, 2u);
+    EXPECT_EQ(listed.gaps.count, named.size());
+    EXPECT_EQ(listed.gaps.named, named);
+    EXPECT_EQ(listed.gaps.reasons, why);
+    EXPECT_TRUE(desktop::messageBoxes().empty());
+
+    // Flat, the directory alone lists its files as always and names nothing.
+    appState.includeSubdirectories = 0;
+    Listed flat = scan(dir.platform());
+    EXPECT_EQ(flat.names, std::vector<std::string>{"top.c"});
+    EXPECT_EQ(flat.gaps.count, 0u);
+}
+
+// The user's Trash directories are no part of a tree, as the desktop's file
+// manager shows none: the home Trash wherever it is met, .Trash and
+// .Trash-$uid at the top of a mount; what was deleted never comes back as a
+// difference. Directories of those names elsewhere, or another user's, are
+// walked as any other.
+TEST_F(TreeListing, TheUsersTrashDirectoriesAreLeftOut)
+{
+    const std::string own = ".Trash-" + std::to_string(getuid());
+    dir.makeDir("m");
+    if (mount("tmpfs", dir.host("m").c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+    mounts.push_back(dir.host("m"));
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string before = saved ? saved : "";
+    setenv("XDG_DATA_HOME", dir.host("data").c_str(), 1);
+    const std::vector<std::string> directories = {"data", "data/Trash", "data/Trash/files", "m/" + own,
+                                                  "m/" + own + "/files", "m/.Trash", "m/.Trash/0",
+                                                  "m/.Trash/0/files", "m/sub", "m/sub/" + own, "m/.Trash-65534",
+                                                  "m/.Trash-65534/files", "Trash", "elsewhere", "elsewhere/" + own};
+    for (const std::string& path : directories) dir.makeDir(path);
+    const std::vector<std::string> files = {"data/Trash/files/home.c", "m/" + own + "/files/mine.c",
+                                            "m/.Trash/0/files/shared.c", "m/kept.c", "m/sub/" + own + "/below.c",
+                                            "m/.Trash-65534/files/theirs.c", "Trash/not-home.c",
+                                            "elsewhere/" + own + "/not-top.c", "top.c"};
+    for (const std::string& file : files) dir.writeFile(file, "");
+    appState.showHiddenFiles = 1;
+
+    Listed whole = scan(dir.platform());
+    Listed top = scan(dir.platform("m"));
+    Listed data = scan(dir.platform("data"));
+    setenv("XDG_DATA_HOME", before.c_str(), 1);
+    if (!saved) unsetenv("XDG_DATA_HOME");
+
+    EXPECT_EQ(whole.names, (std::vector<std::string>{"top.c", "elsewhere\\" + own + "\\not-top.c", "m\\kept.c",
+                                                     "m\\.Trash-65534\\files\\theirs.c",
+                                                     "m\\sub\\" + own + "\\below.c", "Trash\\not-home.c"}));
+    EXPECT_EQ(whole.gaps.count, 0u);
+    EXPECT_EQ(top.names,
+              (std::vector<std::string>{"kept.c", ".Trash-65534\\files\\theirs.c", "sub\\" + own + "\\below.c"}));
+    EXPECT_TRUE(data.names.empty());
 }
 
 TEST(ListingGaps, OneMessageNamesTheFirstFiveOfBothSidesAndCountsTheRest)
 {
     ListingGaps source, target;
     EXPECT_EQ(gapsMessage(source, target), "");
-    for (const char* path : {"C:\\s\\1", "C:\\s\\1", "C:\\s\\2", "C:\\s\\3", "C:\\s\\4"}) source.add(path);
-    target.add("C:\\t\\1");
+    for (const char* path : {"C:\\s\\1", "C:\\s\\1", "C:\\s\\2", "C:\\s\\3", "C:\\s\\4"}) source.add(path, "why");
+    target.add("C:\\t\\1", "a pipe, not a file");
     EXPECT_EQ(source.count, 4u);  // the same directory twice in a row is one
     EXPECT_EQ(gapsMessage(source, target),
-              "Couldn't read all of these directories; what could not be read is left out of the comparison:"
-              "\nC:\\s\\1\nC:\\s\\2\nC:\\s\\3\nC:\\s\\4\nC:\\t\\1");
-    for (const char* path : {"C:\\t\\2", "C:\\t\\3", "C:\\t\\4"}) target.add(path);
+              "These are left out of the comparison:"
+              "\nC:\\s\\1 (why)\nC:\\s\\2 (why)\nC:\\s\\3 (why)\nC:\\s\\4 (why)\nC:\\t\\1 (a pipe, not a file)");
+    for (const char* path : {"C:\\t\\2", "C:\\t\\3", "C:\\t\\4"}) target.add(path, "why");
     EXPECT_EQ(gapsMessage(source, target),
-              "Couldn't read all of these directories; what could not be read is left out of the comparison:"
-              "\nC:\\s\\1\nC:\\s\\2\nC:\\s\\3\nC:\\s\\4\nC:\\t\\1\nand 3 more.");
+              "These are left out of the comparison:"
+              "\nC:\\s\\1 (why)\nC:\\s\\2 (why)\nC:\\s\\3 (why)\nC:\\s\\4 (why)\nC:\\t\\1 (a pipe, not a file)"
+              "\nand 3 more.");
 }
 
 class TreePairs : public WindowTest {

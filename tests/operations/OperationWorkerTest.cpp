@@ -1380,12 +1380,12 @@ TEST_F(TrashCommands, AFileTheTrashCannotTakeStaysWholeAndTheQuestionComes)
         const char* what;
         Unfit unfit;
         bool targetOnOther;  // the target directory on the tmpfs, else on the home's file system
-        const char* reason;  // the question's last line
+        const char* reason;  // the question's last line; $TRASH the Trash directory
     };
     const Fault faults[] = {
         {"no Trash may be used on its file system", Unfit::NoTrash, true,
-         "No Trash on its disk can keep the file. To delete or replace it for good, clear \"Keep deleted and "
-         "replaced files in the Trash\" under Configure"},
+         "The Trash $TRASH cannot be used: it is not a directory. To delete or replace it for good, clear \"Keep "
+         "deleted and replaced files in the Trash\" under Configure"},
         {"the home Trash cannot be written", Unfit::TrashReadOnly, false, "Read-only file system"},
         {"its file system is full", Unfit::DiskFull, true, "No space left on device"},
     };
@@ -1416,14 +1416,14 @@ TEST_F(TrashCommands, AFileTheTrashCannotTakeStaysWholeAndTheQuestionComes)
             appState.moveByCopy = c.moveByCopy;
 
             const std::string trash = f.targetOnOther ? other.host(".Trash-0") : home.trash();
-            std::string readOnly;  // a read-only file system mounted on the Trash's info/
+            std::string readOnly;  // a read-only file system on the Trash's info/, private as a Trash's parts are
             if (f.unfit == Unfit::NoTrash) {
                 writeTo(trash, "a file where the Trash would be");
             } else {
                 for (const std::string& dir : {trash, trash + "/files", trash + "/info"}) mkdir(dir.c_str(), 0700);
             }
             if (f.unfit == Unfit::TrashReadOnly) {
-                if (mount("none", (trash + "/info").c_str(), "tmpfs", MS_RDONLY, nullptr) != 0)
+                if (mount("none", (trash + "/info").c_str(), "tmpfs", MS_RDONLY, "mode=0700") != 0)
                     GTEST_SKIP() << "cannot mount a read-only tmpfs here";
                 readOnly = trash + "/info";
             }
@@ -1441,7 +1441,8 @@ TEST_F(TrashCommands, AFileTheTrashCannotTakeStaysWholeAndTheQuestionComes)
             EXPECT_EQ(appState.processedCount, 0u);
             const std::string question = replaced(replaced(c.question, "$S", from.platform + "\\" + TRASHED_NAME), "$T",
                                                   to.platform + "\\" + TRASHED_NAME) + TAIL;
-            EXPECT_EQ(boxTextsFrom(boxesBefore), std::vector<std::string>{question + "\n" + f.reason});
+            const std::string reason = replaced(f.reason, "$TRASH", platformPathOf(trash));
+            EXPECT_EQ(boxTextsFrom(boxesBefore), std::vector<std::string>{question + "\n" + reason});
             EXPECT_EQ(entriesOf(from.host), std::vector<std::string>{TRASHED_NAME});
             EXPECT_EQ(entriesOf(to.host), std::vector<std::string>{TRASHED_NAME}) << "no copy left beside it";
             EXPECT_TRUE(entriesOf(trash + "/files").empty());

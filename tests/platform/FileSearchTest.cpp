@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <barrier>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <cstdlib>
 #include <string>
@@ -108,6 +112,68 @@ TEST_F(FileSearch, MasksAndAttributesChooseTheEntriesInByteOrder)
     ASSERT_EQ(DosSetCurrentDir("C:\\"), NO_ERROR);
     EXPECT_EQ(names(dir.platform() + "\\*.c", FILE_NORMAL), (Names{"A.C", "b.c"}));
     EXPECT_EQ(names(dir.platform("sub") + "/*", FILE_NORMAL), (Names{"inner.txt"}));
+}
+
+// A walk may ask for what it cannot take, to name it: pipes, sockets and
+// devices marked with their kind, names with a backslash as the host holds
+// them; never without asking, and the mask and hidden rule still choose.
+TEST_F(FileSearch, AWalkAskingForWhatItCannotTakeGetsItMarked)
+{
+    dir.makeDir("a\\b");
+    mkfifo(dir.host(".hidden pipe").c_str(), 0644);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir.host("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const bool device = mknod(dir.host("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+
+    // Every name and its marks (and FILE_SYSTEM, FILE_DIRECTORY) that a search returns.
+    auto marked = [&](const std::string& mask, ULONG attributes) {
+        std::vector<std::pair<std::string, ULONG>> found;
+        HDIR handle = HDIR_CREATE;
+        FILEFINDBUF3L buffer;
+        ULONG count = 1;
+        const ULONG shown = FILE_LEFT_OUT_MARKS | FILE_SYSTEM | FILE_DIRECTORY;
+        APIRET rc = DosFindFirst((dir.platform() + "\\" + mask).c_str(), &handle, attributes, &buffer, sizeof buffer,
+                                 &count, FIL_STANDARDL);
+        for (; rc == NO_ERROR; rc = DosFindNext(handle, &buffer, sizeof buffer, &count))
+            if (buffer.attrFile & shown) found.push_back({buffer.achName, buffer.attrFile & shown});
+        DosFindClose(handle);
+        return found;
+    };
+    using Marked = std::vector<std::pair<std::string, ULONG>>;
+    const ULONG walk = FILE_NORMAL | FILE_DIRECTORY | FIND_WALK;
+    Marked all = {{"a\\b", FILE_NOPATH | FILE_DIRECTORY},
+                  {"back\\slash", FILE_NOPATH},
+                  {"null", FILE_DEVICE | FILE_SYSTEM},
+                  {"pipe", FILE_PIPE | FILE_SYSTEM},
+                  {"socket", FILE_SOCKET | FILE_SYSTEM},
+                  {"sub", FILE_DIRECTORY}};
+    if (!device) all.erase(all.begin() + 2);
+    Marked hidden = all;
+    hidden.insert(hidden.begin(), {{".hidden pipe", FILE_PIPE | FILE_SYSTEM}, {".hiddendir", FILE_DIRECTORY}});
+    struct Case {
+        const char* what;
+        std::string mask;
+        ULONG attributes;
+        Marked expected;
+    };
+    const Case cases[] = {
+        {"a walk asking", "*", walk | FIND_LEFT_OUT, all},
+        {"with hidden names", "*", walk | FIND_LEFT_OUT | FILE_HIDDEN, hidden},
+        // Directories come back whatever the mask; a pipe only as a file would.
+        {"a mask", "p*", walk | FIND_LEFT_OUT,
+         {{"a\\b", FILE_NOPATH | FILE_DIRECTORY}, {"pipe", FILE_PIPE | FILE_SYSTEM}, {"sub", FILE_DIRECTORY}}},
+        {"a walk not asking", "*", walk, {{"sub", FILE_DIRECTORY}}},
+        {"no walk", "*", FILE_NORMAL | FILE_SYSTEM | FIND_LEFT_OUT,
+         device ? Marked{{"null", FILE_SYSTEM}, {"pipe", FILE_SYSTEM}, {"socket", FILE_SYSTEM}}
+                : Marked{{"pipe", FILE_SYSTEM}, {"socket", FILE_SYSTEM}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(marked(c.mask, c.attributes), c.expected) << c.what;
+    close(listening);
 }
 
 TEST_F(FileSearch, FillsTheFindRecord)

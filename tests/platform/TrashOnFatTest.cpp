@@ -35,7 +35,9 @@ protected:
         if (!attach || !std::fgets(device, sizeof device, attach) || pclose(attach) != 0)
             GTEST_SKIP() << "no loop device here";
         loop = std::string(device, std::strcspn(device, "\n"));
-        const std::string mountIt = "mount.exfat-fuse '" + loop + "' '" + point + "' >/dev/null 2>&1";
+        // As a desktop mounts a stick: closed to others' writes (a Trash
+        // that others may write to is never used).
+        const std::string mountIt = "mount.exfat-fuse -o umask=022 '" + loop + "' '" + point + "' >/dev/null 2>&1";
         if (std::system(mountIt.c_str()) != 0 || lstatOf(point).st_dev == lstatOf(work.path()).st_dev)
             GTEST_SKIP() << "an exFAT image cannot be mounted here";
         mounted = true;

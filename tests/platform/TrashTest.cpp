@@ -368,7 +368,8 @@ TEST_F(HomeTrash, AUserWhoCannotWriteTheTrashGetsAnErrorAndKeepsTheFile)
     };
     const Case cases[] = {
         {"the home is not writable", [] {}, EACCES},
-        {"files/ is not writable",
+        // Not the user's own: refused before anything is written.
+        {"files/ is root's",
          [&] {
              home.dir.makeDir("data", 0755);
              home.dir.makeDir("data/Trash", 0700);
@@ -377,7 +378,7 @@ TEST_F(HomeTrash, AUserWhoCannotWriteTheTrashGetsAnErrorAndKeepsTheFile)
              chown(home.trash().c_str(), NOBODY, NOBODY);
              chown((home.trash() + "/info").c_str(), NOBODY, NOBODY);
          },
-         EACCES},
+         EXDEV},
     };
     chmod(home.dir.path().c_str(), 0755);
     chmod(work.path().c_str(), 0755);
@@ -395,6 +396,212 @@ TEST_F(HomeTrash, AUserWhoCannotWriteTheTrashGetsAnErrorAndKeepsTheFile)
         EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
         EXPECT_TRUE(namesIn(home.trash() + "/files").empty());
     }
+}
+
+// The home Trash, files/ and info/ are used only when they are the user's
+// own and no one else may write to them: root with another user's HOME
+// would otherwise put a file only root may read where that user takes it.
+TEST_F(HomeTrash, IsUsedOnlyWhenItIsTheUsersOwnAndClosedToOthers)
+{
+    struct Case {
+        const char* what;
+        const char* part;  // below the Trash
+        bool another;      // owned by user 65534
+        mode_t mode;
+        int expected;
+    };
+    const Case cases[] = {
+        {"all the user's own", "", false, 0700, 0},
+        {"others may read it", "", false, 0755, 0},
+        {"the Trash another user's", "", true, 0700, EXDEV},
+        {"files/ another user's", "/files", true, 0700, EXDEV},
+        {"info/ another user's", "/info", true, 0700, EXDEV},
+        {"the Trash writable by its group", "", false, 0770, EXDEV},
+        {"files/ writable by all", "/files", false, 0777, EXDEV},
+        {"info/ writable by others", "/info", false, 0703, EXDEV},
+    };
+    home.dir.makeDir("data", 0700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        std::filesystem::remove_all(home.trash(), ignored);
+        for (const char* dir : {"", "/files", "/info"}) home.dir.makeDir("data/Trash" + std::string(dir), 0700);
+        const std::string part = home.trash() + c.part;
+        ASSERT_EQ(chmod(part.c_str(), c.mode), 0);
+        if (c.another && chown(part.c_str(), NOBODY, NOBODY) != 0) GTEST_SKIP() << "cannot give a directory away";
+        work.writeFile("secret", "root's only", 0600);
+
+        dos::TrashEntry entry;
+        EXPECT_EQ(dos::trashFile(work.host("secret"), &entry), c.expected);
+        if (c.expected == 0) {
+            EXPECT_EQ(readFile(home.trash() + "/files/secret"), "root's only");
+            continue;
+        }
+        EXPECT_EQ(readFile(work.host("secret")), "root's only");
+        EXPECT_TRUE(namesIn(home.trash() + "/files").empty());
+        EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
+        EXPECT_EQ(ownerOf(part).mode, c.mode) << "left as it was";
+    }
+}
+
+// Runs `body` in a child, as user 65534 when `asOther`; what it returns
+// comes back. nullopt when the child could not change user.
+std::optional<std::string> inChild(bool asOther, const std::function<std::string()>& body)
+{
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        if (asOther && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(1);
+        std::string text = body();
+        for (size_t done = 0; done < text.size();) {
+            ssize_t n = write(ends[1], text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string text;
+    char buffer[1024];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return text;
+}
+
+// The code of a call and the words the platform gives for it, as one text.
+std::string codeAndWords(APIRET rc)
+{
+    char words[600];
+    DosQueryErrorText(rc, words, sizeof words);
+    return std::to_string(rc) + " " + words;
+}
+
+const std::string DELETE_FOR_GOOD =
+    "To delete or replace it for good, clear \"Keep deleted and replaced files in the Trash\" under Configure";
+
+// Where no Trash can be made or opened, the words name the Trash and why,
+// and say how to delete for good; a failure of the file itself keeps its
+// own words.
+TEST_F(HomeTrash, WhereNoTrashCanBeUsedTheWordsNameItAndWhy)
+{
+    TempDir top;
+    const bool mounted = mount("tmpfs", top.path().c_str(), "tmpfs", 0, "size=4m,mode=0755") == 0;
+    struct Case {
+        const char* what;
+        bool asOther;
+        std::function<void()> prepare;
+        std::function<APIRET()> act;
+        std::string expected;
+        std::string untouched;  // the file that stays as it was
+    };
+    const auto trashOf = [&] { return DosTrash(work.platform("shared/f").c_str()); };
+    const Case cases[] = {
+        {"a file where the home Trash should be", false, [&] { home.dir.writeFile("data/Trash", "a file"); }, trashOf,
+         std::to_string(ERROR_NO_TRASH) + " The Trash " + platformPathOf(home.trash()) +
+             " cannot be used: Not a directory. " + DELETE_FOR_GOOD,
+         "shared/f"},
+        {"the same for a copy that keeps what it replaces", false,
+         [&] {
+             home.dir.writeFile("data/Trash", "a file");
+             work.writeFile("shared/new", "new");
+         },
+         [&] {
+             return DosCopy(work.platform("shared/new").c_str(), work.platform("shared/f").c_str(),
+                            DCPY_EXISTING | DCPY_KEEPREPLACED);
+         },
+         std::to_string(ERROR_NO_TRASH) + " The Trash " + platformPathOf(home.trash()) +
+             " cannot be used: Not a directory. " + DELETE_FOR_GOOD,
+         "shared/f"},
+        {"another user's home Trash", false,
+         [&] {
+             home.dir.makeDir("data/Trash", 0700);
+             chown(home.trash().c_str(), NOBODY, NOBODY);
+         },
+         trashOf,
+         std::to_string(ERROR_NO_TRASH) + " The Trash " + platformPathOf(home.trash()) +
+             " cannot be used: it belongs to another user. " + DELETE_FOR_GOOD,
+         "shared/f"},
+        {"a mount top the user cannot write", true,
+         [&] {
+             top.makeDir("mine", 0755);
+             top.writeFile("mine/f", "on the other file system");
+             chown(top.host("mine").c_str(), NOBODY, NOBODY);
+             chown(top.host("mine/f").c_str(), NOBODY, NOBODY);
+         },
+         [&] { return DosTrash(top.platform("mine/f").c_str()); },
+         std::to_string(ERROR_ACCESS_DENIED) + " The Trash " + top.platform(".Trash-65534") +
+             " cannot be used: Permission denied. " + DELETE_FOR_GOOD,
+         ""},
+        {"the file's own directory the user cannot write", true,
+         [&] { work.writeFile("roots", "root's", 0644); },
+         [&] { return DosTrash(work.platform("roots").c_str()); },
+         std::to_string(ERROR_ACCESS_DENIED) + " Permission denied",
+         "roots"},
+    };
+    shareWithNobody();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.untouched.empty() && !mounted) continue;  // needs the tmpfs
+        std::error_code ignored;
+        std::filesystem::remove_all(home.dir.host("data/Trash"), ignored);
+        work.writeFile("shared/f", "stays");
+        chown(work.host("shared/f").c_str(), NOBODY, NOBODY);
+        c.prepare();
+        std::optional<std::string> told = inChild(c.asOther, [&] {
+            DosResetErrorText();
+            return codeAndWords(c.act());
+        });
+        if (!told) GTEST_SKIP() << "cannot become user 65534";
+        EXPECT_EQ(*told, c.expected);
+        if (!c.untouched.empty()) {
+            EXPECT_EQ(readFile(work.host(c.untouched)), c.untouched == "roots" ? "root's" : "stays");
+        } else {
+            EXPECT_EQ(readFile(top.host("mine/f")), "on the other file system");
+        }
+    }
+    if (mounted) umount2(top.path().c_str(), MNT_DETACH);
+}
+
+// Many files of one name: the numbers that tell them apart go on from the
+// highest that info/ holds, each taken once; a number taken in files/ by a
+// file without its info is passed over.
+TEST_F(HomeTrash, NamesakesTakeTheNumbersAfterThoseTheTrashHolds)
+{
+    home.dir.makeDir("data", 0700);
+    for (const char* dir : {"data/Trash", "data/Trash/files", "data/Trash/info"}) home.dir.makeDir(dir, 0700);
+    // info/ holds a.txt, a.txt.2 and a.txt.7 (3 to 6 are free); files/ a
+    // stray a.txt.9 without info.
+    for (const std::string taken : {"a.txt", "a.txt.2", "a.txt.7"}) {
+        home.dir.writeFile("data/Trash/info/" + taken + ".trashinfo", "[Trash Info]\nPath=/elsewhere/a.txt\n");
+        home.dir.writeFile("data/Trash/files/" + taken, "earlier " + taken);
+    }
+    home.dir.writeFile("data/Trash/files/a.txt.9", "stray");
+
+    constexpr int NAMESAKES = 40;
+    std::vector<std::string> taken, expected;
+    for (int i = 0; i < NAMESAKES; ++i) {
+        const std::string dir = "d" + std::to_string(i);
+        work.makeDir(dir);
+        work.writeFile(dir + "/a.txt", "file " + std::to_string(i));
+        dos::TrashEntry entry;
+        ASSERT_EQ(dos::trashFile(work.host(dir + "/a.txt"), &entry), 0) << i;
+        taken.push_back(entry.filesPath.substr(entry.filesPath.rfind('/') + 1));
+        EXPECT_EQ(readFile(entry.filesPath), "file " + std::to_string(i));
+        EXPECT_EQ(infoFields(entry.infoPath)["Path"], work.host(dir + "/a.txt"));
+        expected.push_back("a.txt." + std::to_string(i == 0 ? 8 : i + 9));
+    }
+    EXPECT_EQ(taken, expected);
+    for (const std::string earlier : {"a.txt", "a.txt.2", "a.txt.7"})
+        EXPECT_EQ(readFile(home.trash() + "/files/" + earlier), "earlier " + earlier);
+    EXPECT_EQ(readFile(home.trash() + "/files/a.txt.9"), "stray");
+    EXPECT_FALSE(exists(home.trash() + "/info/a.txt.9.trashinfo"));
+    EXPECT_EQ(namesIn(home.trash() + "/files").size(), 4u + NAMESAKES);
+    EXPECT_EQ(namesIn(home.trash() + "/info").size(), 3u + NAMESAKES);
 }
 
 TEST_F(HomeTrash, KeptInTheTrashTheOldFileSurvivesItsReplacement)
