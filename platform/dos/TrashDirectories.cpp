@@ -266,6 +266,7 @@ bool isTrashDirectory(int dirFd, const char* name, const struct stat& st)
         struct stat home;
         return stat(homeTrashPath().c_str(), &home) == 0 && home.st_dev == st.st_dev && home.st_ino == st.st_ino;
     }
+    if (std::strncmp(name, ".Trash", 6) != 0) return false;  // most names, at no cost
     const std::string own = ".Trash-" + std::to_string(getuid());
     return (std::strcmp(name, ".Trash") == 0 || name == own) && isMountTop(dirFd);
 }
