@@ -215,6 +215,15 @@ ULONG answerFor(QMessageBox::StandardButton button)
     }
 }
 
+// The program's window that `window` is a transient of, or null.
+QWidget* stoodOver(const QWidget* window)
+{
+    const QWindow* over = window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (over && widget->windowHandle() == over) return widget;
+    return nullptr;
+}
+
 void finish(QMessageBox* box, ULONG answer)
 {
     auto found = boxes.find(box);
@@ -223,6 +232,11 @@ void finish(QMessageBox* box, ULONG answer)
     boxes.erase(found);
     boxesInOrder.erase(std::remove(boxesInOrder.begin(), boxesInOrder.end(), box), boxesInOrder.end());
     const bool checked = box->checkBox() && box->checkBox()->isChecked();
+    // The keys go back to the window the box stood over, asked for before
+    // the box goes: a window manager left to itself may give them to none
+    // when that window goes right after (a run's last box, then its dialog).
+    QWidget* over = box->isActiveWindow() ? stoodOver(box) : nullptr;
+    if (over && over->isVisible()) over->activateWindow();
     box->hide();
     box->deleteLater();
     state.callback(state.context, answer, checked);
@@ -491,9 +505,7 @@ std::vector<ShownMessageBox> shownMessageBoxes()
         facts.labelInsideBox = box->rect().contains(label->geometry());
         QScreen* screen = box->screen();
         facts.boxInsideScreen = screen && screen->availableGeometry().contains(box->frameGeometry());
-        QWindow* over = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (over && widget->windowHandle() == over) facts.standsOver = handleOf(widget);
+        if (QWidget* over = stoodOver(box)) facts.standsOver = handleOf(over);
         if (box->checkBox()) facts.checkBox = box->checkBox()->text().toStdString();
         shown.push_back(std::move(facts));
     }

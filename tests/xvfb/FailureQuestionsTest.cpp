@@ -222,12 +222,11 @@ protected:
         return text;
     }
 
-    // The main window takes the keyboard and its keys again: Ctrl+S opens
-    // the Select dialog, Esc closes it.
+    // The main window has the keyboard back by itself, and takes its keys:
+    // Ctrl+S opens the Select dialog, Esc closes it.
     void expectResponsive()
     {
         EXPECT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }, BOUND));
-        output("xdotool windowactivate --sync " + xWindow(frame));
         ASSERT_TRUE(desktop::pumpUntil([&] { return QApplication::activeWindow() == frame; }, BOUND))
             << "the main window never took the keyboard back";
         bool closed = false;
