@@ -104,8 +104,10 @@ Handling handle(const std::string& title, const std::string& owner)
     seen.motifHints = numbers("-id " + seen.window, "_MOTIF_WM_HINTS");
     seen.allowedActions = output("xprop -id " + seen.window + " _NET_WM_ALLOWED_ACTIONS");
     output("xdotool windowminimize " + seen.window);
-    if (desktop::pumpUntil([&] { return wmState(seen.window) == "Iconic"; }))
-        seen.minimisedWithItsOwner = wmState(owner) == "Iconic";
+    // Openbox marks the two windows one after the other: the owner is read
+    // until it is marked too, within the bound.
+    seen.minimisedWithItsOwner =
+        desktop::pumpUntil([&] { return wmState(seen.window) == "Iconic" && wmState(owner) == "Iconic"; });
     output("xdotool windowactivate " + owner);
     seen.restoredWithItsOwner =
         desktop::pumpUntil([&] { return wmState(owner) == "Normal" && wmState(seen.window) == "Normal"; });
