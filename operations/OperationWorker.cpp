@@ -1,5 +1,6 @@
 #include "OperationWorker.h"
 
+#include "FailedFiles.h"
 #include "state/AppState.h"
 #include "state/MessageHelpers.h"
 #include "state/TandrelRes.h"
@@ -469,6 +470,7 @@ void OperationThread(ULONG)
     // here again could undo a Cancel that came in between.
     appState.processedCount = 0;
     filesChanged = false;
+    forgetFailures();
     // The command as it was when the run was started: the window thread may
     // take other commands meanwhile.
     const CommandPlan plan = planFor(runCommand);
@@ -531,9 +533,11 @@ void OperationThread(ULONG)
             // Abandoned by a Cancel: nothing to ask, the file stays as it was.
         } else {
             formatFailure(plan.action, shownPath(first, name).c_str(), shownPath(second, otherName).c_str(), message);
-            // The reason, on a line of its own after the question.
-            const std::string question = std::string(message) + "\n" + failureReason(rc, changed);
-            if (!askYesNo(HWND_DESKTOP, CAPTION, question.c_str())) appState.operationActive = 0;
+            // The reason, on a line of its own after the question. The box
+            // stands over the progress dialog, whose Cancel ends it.
+            const std::string reason = failureReason(rc, changed);
+            const std::string question = std::string(message) + "\n" + reason;
+            if (!goOnAfterFailure(appState.hwndProgress, CAPTION, question, name, reason)) appState.operationActive = 0;
         }
 
         postProgress(UM_PROGRESS_FILE, nullptr, size);
@@ -549,6 +553,7 @@ void OperationThread(ULONG)
     // is reported done.
     if (plan.action == Action::Copy || plan.action == Action::Move || plan.action == Action::Delete)
         writeCopiesThrough(message);
+    tellSkippedFiles(appState.hwndProgress, CAPTION, runCommand);
     appState.ptrCurrent = appState.ptrArrow;
     DosEnterCritSec();
     std::free(firstPath);
@@ -593,6 +598,8 @@ void stopOperation()
     appState.operationActive = 0;
     DosPostEventSem(appState.hevResume);
     DosExitCritSec();
+    // An open failure question is answered No: no answer could undo the stop.
+    if (appState.hwndProgress != 0) WinEndMessageBoxes(appState.hwndProgress);
 }
 
 bool operationRunning() { return running; }
@@ -603,6 +610,7 @@ void forgetOperationResults()
 {
     appState.processedCount = 0;
     filesChanged = false;
+    forgetFailures();
 }
 
 void waitForOperation()

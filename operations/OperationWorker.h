@@ -20,8 +20,9 @@ void OperationThread(ULONG);
 void startOperationThread(USHORT command);
 // Stops the run under way after the file in hand (a copy in progress is
 // abandoned): clears operationActive and wakes a paused worker, inside the
-// critical section so that it is exclusive of the worker's ending steps.
-// Called on the window thread (Cancel, the end of the program).
+// critical section so that it is exclusive of the worker's ending steps,
+// then answers the worker's open failure question No. Called on the window
+// thread (Cancel, the end of the program).
 void stopOperation();
 // Whether a worker is under way, from its start to its last act.
 bool operationRunning();

@@ -142,6 +142,10 @@ constexpr ULONG MB_ICONEXCLAMATION = 0x0020;
 constexpr ULONG MB_ICONASTERISK = 0x0030;
 constexpr ULONG MB_ICONHAND = 0x0040;
 constexpr ULONG MB_MOVEABLE = 0x4000;
+// Our own extension: the box shows the check box "Do the same for the
+// remaining files" under its text, unchecked, for a question that comes
+// once per file; WinQueryMessageBoxCheck tells how the user left it.
+constexpr ULONG MB_SAMEFORREMAINING = 0x00010000;
 
 constexpr ULONG MBID_OK = 1;
 constexpr ULONG MBID_CANCEL = 2;
@@ -208,6 +212,17 @@ HPOINTER WinQueryPointer(HWND hwndDesktop);
 LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 
 // Message boxes, from any thread; the calling thread waits for the answer.
+// A box stands over its owner's window, or over the modal dialog that holds
+// that window: a box under a window that takes no input could not be answered.
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
                     ULONG flStyle);
+// Our own extension: whether the check box of the last box the calling
+// thread asked for was checked when it was answered; FALSE when that box
+// had none (no MB_SAMEFORREMAINING).
+BOOL WinQueryMessageBoxCheck();
+// Our own extension: ends every box of another thread that was asked for
+// with hwndOwner as its owner, as its Esc key would (No for a yes/no box),
+// so that each thread waiting for one goes on. For a window that stops what
+// those threads are asking about (a Cancel). TRUE when one was open.
+BOOL WinEndMessageBoxes(HWND hwndOwner);
 BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);

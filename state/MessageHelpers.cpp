@@ -19,6 +19,13 @@ bool askYesNo(HWND owner, PCSZ caption, PCSZ text)
     return showBox(owner, caption, text, MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE) == MBID_YES;
 }
 
+bool askYesNoForRemaining(HWND owner, PCSZ caption, PCSZ text, bool* sameForRemaining)
+{
+    const ULONG answer = showBox(owner, caption, text, MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE | MB_SAMEFORREMAINING);
+    *sameForRemaining = WinQueryMessageBoxCheck() != FALSE;
+    return answer == MBID_YES;
+}
+
 void showWarning(HWND owner, PCSZ caption, PCSZ text)
 {
     showBox(owner, caption, text, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);

@@ -1,8 +1,12 @@
-// The two message boxes of the program: a yes/no question and a warning.
+// The message boxes of the program: a yes/no question, the same with a
+// check box for the remaining files, and a warning.
 #pragma once
 
 #include "platform/Platform.h"
 
 // True only when the user chose Yes.
 bool askYesNo(HWND owner, PCSZ caption, PCSZ text);
+// As askYesNo, with the check box "Do the same for the remaining files";
+// `sameForRemaining` tells whether it was checked.
+bool askYesNoForRemaining(HWND owner, PCSZ caption, PCSZ text, bool* sameForRemaining);
 void showWarning(HWND owner, PCSZ caption, PCSZ text);

@@ -6,6 +6,7 @@
 #include "PairView.h"
 #include "RefreshCommand.h"
 #include "SettingsStore.h"
+#include "UnfinishedRows.h"
 #include "engine/CompareRun.h"
 #include "engine/PairList.h"
 #include "operations/OperationBatch.h"
@@ -135,8 +136,9 @@ void progressRun(HWND hwnd)
     WinDlgBox(HWND_DESKTOP, hwnd, progressDlgProc, 0, DLG_PROGRESS, nullptr);
     progressOpen = false;
     // A move that failed after its copy changed the target all the same.
-    if ((appState.processedCount != 0 || operationChangedFiles()) && appState.rescanAfterCommand != 0)
-        requestCompareRun();
+    const bool rescan = (appState.processedCount != 0 || operationChangedFiles()) && appState.rescanAfterCommand != 0;
+    // After a failure the rows left undone stay selected, to be acted on again.
+    if (!selectUnfinishedRows(appState.hwndContainer, rescan) && rescan) requestCompareRun();
 }
 
 void runCommand(HWND hwnd, USHORT command)

@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -20,23 +21,39 @@ struct KeptSelection {
 
 KeptSelection kept;
 
-}  // namespace
-
-bool refreshView(HWND container)
+// Notes how far the view is scrolled and asks for the run that refills it.
+bool refreshKeeping(HWND container, KeptSelection selection)
 {
     if (appState.sourceDir[0] == '\0' || appState.targetDir[0] == '\0') return false;
-    kept = KeptSelection{};
-    for (PRECORDCORE r = cnrNextSelected(container, nullptr); r; r = cnrNextSelected(container, r)) {
-        const auto* row = reinterpret_cast<const PairRecord*>(r);
-        if (row->sourceName) kept.sourceNames.insert(row->sourceName);
-        if (row->targetName) kept.targetNames.insert(row->targetName);
-    }
+    kept = std::move(selection);
     RECTL viewport{};
     if (WinSendMsg(container, CM_QUERYVIEWPORTRECT, &viewport, MPFROMSHORT(CMA_WORKSPACE)))
         kept.scrolledDown = -viewport.yTop;
     kept.waiting = true;
     requestCompareRun();
     return true;
+}
+
+}  // namespace
+
+bool refreshView(HWND container)
+{
+    KeptSelection selection;
+    for (PRECORDCORE r = cnrNextSelected(container, nullptr); r; r = cnrNextSelected(container, r)) {
+        const auto* row = reinterpret_cast<const PairRecord*>(r);
+        if (row->sourceName) selection.sourceNames.insert(row->sourceName);
+        if (row->targetName) selection.targetNames.insert(row->targetName);
+    }
+    return refreshKeeping(container, std::move(selection));
+}
+
+bool refreshSelecting(HWND container, const std::set<std::string>& names)
+{
+    // A name is one row's, whichever half holds it: rows pair by name.
+    KeptSelection selection;
+    selection.sourceNames = names;
+    selection.targetNames = names;
+    return refreshKeeping(container, std::move(selection));
 }
 
 void refreshEnded(HWND container)

@@ -12,11 +12,13 @@
 #include "QtWidgetHandles.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -126,20 +128,64 @@ QWidget* topLevelAround(HWND hwnd)
     return widget && widget->isVisible() ? widget : nullptr;
 }
 
+// Whether `window` stands over `over`, directly or through other windows.
+bool standsOver(const QWindow* window, const QWindow* over)
+{
+    for (const QWindow* w = window; w; w = w->transientParent())
+        if (w == over) return true;
+    return false;
+}
+
+// Whether the shown modal window `modal` holds `window`, as Qt decides: a
+// window modal to the whole program holds every window but those standing
+// over it; one modal to its owner holds that owner and the windows it stands
+// over.
+bool holds(const QWindow* modal, const QWindow* window)
+{
+    if (window == modal || standsOver(window, modal)) return false;
+    if (modal->modality() == Qt::ApplicationModal) return true;
+    for (const QWindow* held = modal->transientParent(); held; held = held->transientParent())
+        if (standsOver(window, held)) return true;
+    return false;
+}
+
+bool heldByAModalWindow(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    if (!handle) return false;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        const QWindow* modal = widget->windowHandle();
+        if (widget->isVisible() && widget->isModal() && modal && holds(modal, handle)) return true;
+    }
+    return false;
+}
+
 // The window a box or chooser stands over: its owner's window; for the
 // desktop, the program's active window (the main frame, or the dialog the
-// user is working in), else the first main frame that is shown.
+// user is working in), else the first main frame that is shown. A window
+// that a modal dialog holds gives way to the modal window shown last, which
+// nothing holds: a box over a held window would take no input and could
+// stand under the dialog. (The active window is no guide there: it is none
+// for a moment after a box closes.)
 QWidget* ownerWindow(HWND owner)
 {
-    if (owner != HWND_DESKTOP && owner != 0)
-        if (QWidget* window = topLevelAround(owner)) return window;
-    if (QWidget* active = QApplication::activeWindow(); active && handleOf(active))
-        if (QWidget* window = topLevelAround(handleOf(active))) return window;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        win::WindowRecord* record = widget->isVisible() ? win::findWindow(handleOf(widget)) : nullptr;
-        if (record && record->kind == win::Kind::Frame) return widget;
-    }
-    return nullptr;
+    QWidget* window = nullptr;
+    if (owner != HWND_DESKTOP && owner != 0) window = topLevelAround(owner);
+    if (QWidget* active = QApplication::activeWindow(); !window && active && handleOf(active))
+        window = topLevelAround(handleOf(active));
+    if (!window)
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            win::WindowRecord* record = widget->isVisible() ? win::findWindow(handleOf(widget)) : nullptr;
+            if (record && record->kind == win::Kind::Frame) {
+                window = widget;
+                break;
+            }
+        }
+    if (!window || !heldByAModalWindow(window)) return window;
+    const QWindow* latest = QGuiApplication::modalWindow();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (latest && widget->windowHandle() == latest) return widget;
+    return window;
 }
 
 // Makes `window` a transient of `owner` before it is first shown: a
@@ -169,6 +215,15 @@ ULONG answerFor(QMessageBox::StandardButton button)
     }
 }
 
+// The program's window that `window` is a transient of, or null.
+QWidget* stoodOver(const QWidget* window)
+{
+    const QWindow* over = window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (over && widget->windowHandle() == over) return widget;
+    return nullptr;
+}
+
 void finish(QMessageBox* box, ULONG answer)
 {
     auto found = boxes.find(box);
@@ -176,9 +231,15 @@ void finish(QMessageBox* box, ULONG answer)
     BoxState state = found->second;
     boxes.erase(found);
     boxesInOrder.erase(std::remove(boxesInOrder.begin(), boxesInOrder.end(), box), boxesInOrder.end());
+    const bool checked = box->checkBox() && box->checkBox()->isChecked();
+    // The keys go back to the window the box stood over, asked for before
+    // the box goes: a window manager left to itself may give them to none
+    // when that window goes right after (a run's last box, then its dialog).
+    QWidget* over = box->isActiveWindow() ? stoodOver(box) : nullptr;
+    if (over && over->isVisible()) over->activateWindow();
     box->hide();
     box->deleteLater();
-    state.callback(state.context, answer);
+    state.callback(state.context, answer, checked);
 }
 
 class FontChooser : public QWidget {
@@ -358,6 +419,8 @@ void* showMessageBox(HWND owner, const std::string& caption, const std::string& 
         box->setStandardButtons(QMessageBox::Ok);
         break;
     }
+    if (style & MB_SAMEFORREMAINING)
+        box->setCheckBox(new QCheckBox(QStringLiteral("&Do the same for the remaining files"), box));
     // The box of the UI thread holds every other window; a box of another
     // thread holds none, and takes input while the UI thread waits.
     box->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
@@ -442,9 +505,8 @@ std::vector<ShownMessageBox> shownMessageBoxes()
         facts.labelInsideBox = box->rect().contains(label->geometry());
         QScreen* screen = box->screen();
         facts.boxInsideScreen = screen && screen->availableGeometry().contains(box->frameGeometry());
-        QWindow* over = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (over && widget->windowHandle() == over) facts.standsOver = handleOf(widget);
+        if (QWidget* over = stoodOver(box)) facts.standsOver = handleOf(over);
+        if (box->checkBox()) facts.checkBox = box->checkBox()->text().toStdString();
         shown.push_back(std::move(facts));
     }
     return shown;

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QGuiApplication>
@@ -34,7 +35,11 @@ namespace {
 
 std::mutex recordsMutex;
 std::map<ULONG, std::deque<std::function<void(HWND)>>> dialogResponders;
-std::deque<ULONG> boxAnswers;
+struct BoxAnswer {
+    ULONG answer;
+    bool checked;  // its check box, where it has one
+};
+std::deque<BoxAnswer> boxAnswers;
 std::vector<MessageBoxSeen> boxesSeen;
 std::vector<ULONG> alarmsSeen;
 std::vector<std::string> objectsSeen;
@@ -52,6 +57,7 @@ struct FontAnswer {
 std::deque<FontAnswer> fontAnswers;
 std::vector<FontDialogSeen> fontDialogsSeen;
 ULONG onScreenAnswer = MBID_OK;
+bool onScreenCheck = false;
 std::function<void()> boxLook;
 
 void modalLoopStarted(HWND dialog)
@@ -69,13 +75,14 @@ void modalLoopStarted(HWND dialog)
     respond(dialog);
 }
 
-bool messageBox(const std::string& caption, const std::string& text, ULONG style, ULONG* answer)
+bool messageBox(const std::string& caption, const std::string& text, ULONG style, ULONG* answer, bool* checked)
 {
     std::lock_guard<std::mutex> lock(recordsMutex);
     boxesSeen.push_back({caption, text, style});
     if (boxesOnScreen) return false;
     if (!boxAnswers.empty()) {
-        *answer = boxAnswers.front();
+        *answer = boxAnswers.front().answer;
+        *checked = boxAnswers.front().checked;
         boxAnswers.pop_front();
     } else {
         *answer = present::escapeAnswer(style);
@@ -92,6 +99,8 @@ QMessageBox::StandardButton buttonFor(ULONG answer)
         return QMessageBox::No;
     case MBID_CANCEL:
         return QMessageBox::Cancel;
+    case 0:
+        return QMessageBox::NoButton;
     default:
         return QMessageBox::Ok;
     }
@@ -101,16 +110,19 @@ void messageBoxShown(void* shown)
 {
     auto* box = static_cast<QMessageBox*>(shown);
     ULONG answer;
+    bool check;
     std::function<void()> look;
     {
         std::lock_guard<std::mutex> lock(recordsMutex);
         answer = onScreenAnswer;
+        check = onScreenCheck;
         look.swap(boxLook);
     }
     if (look) look();
     QPointer<QMessageBox> alive(box);
-    QTimer::singleShot(0, [alive, answer] {
+    QTimer::singleShot(0, [alive, answer, check] {
         if (!alive) return;
+        if (check && alive->checkBox()) QTest::mouseClick(alive->checkBox(), Qt::LeftButton);
         if (QAbstractButton* button = alive->button(buttonFor(answer))) QTest::mouseClick(static_cast<QWidget*>(button), Qt::LeftButton);
     });
 }
@@ -186,6 +198,7 @@ void start()
         fontAnswers.clear();
         fontDialogsSeen.clear();
         onScreenAnswer = MBID_OK;
+        onScreenCheck = false;
         boxLook = nullptr;
     }
     platformSetFontResolution(0, 0);
@@ -228,17 +241,18 @@ void answerBitmapFontDialog(const std::string& family, double pointSize, SHORT n
 
 void setFontResolution(LONG horizontal, LONG vertical) { platformSetFontResolution(horizontal, vertical); }
 
-void answerNextMessageBox(ULONG answer)
+void answerNextMessageBox(ULONG answer, bool checked)
 {
     std::lock_guard<std::mutex> lock(recordsMutex);
-    boxAnswers.push_back(answer);
+    boxAnswers.push_back({answer, checked});
 }
 
-void answerOnScreen(ULONG answer)
+void answerOnScreen(ULONG answer, bool checked)
 {
     std::lock_guard<std::mutex> lock(recordsMutex);
     boxesOnScreen = true;
     onScreenAnswer = answer;
+    onScreenCheck = checked;
 }
 
 void whenMessageBoxShown(std::function<void()> look)

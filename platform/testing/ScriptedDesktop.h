@@ -25,14 +25,16 @@ struct MessageBoxSeen {
     std::string text;
     ULONG style;
 };
-// Answers the next message box with `answer`. A box that no answer waits
-// for gets the answer of its cancelling button (No, OK or Cancel).
-void answerNextMessageBox(ULONG answer);
+// Answers the next message box with `answer`, its check box (if it has one)
+// checked or not. A box that no answer waits for gets the answer of its
+// cancelling button (No, OK or Cancel), unchecked.
+void answerNextMessageBox(ULONG answer, bool checked = false);
 std::vector<MessageBoxSeen> messageBoxes();
 // From now on message boxes go on screen for real; each one that opens is
-// answered by a click on its `answer` button, made from the UI thread's
-// loop once the box is up.
-void answerOnScreen(ULONG answer);
+// answered by a click on its `answer` button (after one on its check box,
+// where it has one, when `checked`), made from the UI thread's loop once
+// the box is up. With `answer` 0 each box stays open for the test to answer.
+void answerOnScreen(ULONG answer, bool checked = false);
 // Runs `look` when the next box is on screen (with answerOnScreen), before it is answered.
 void whenMessageBoxShown(std::function<void()> look);
 // Clicks a window from the UI thread's loop, after the current call.

@@ -89,6 +89,7 @@ struct ShownMessageBox {
     bool labelInsideBox = false;
     bool boxInsideScreen = false;  // the box with its frame, on the screen's available area
     HWND standsOver = 0;           // the program's window the box is a transient of, or 0
+    std::string checkBox;          // its check box's text (MB_SAMEFORREMAINING), or empty
 };
 std::vector<ShownMessageBox> shownMessageBoxes();
 // What Ctrl+C in the newest open message box puts on the clipboard.
@@ -105,10 +106,11 @@ int styleFrameWidth();
 void beep(bool warning);
 
 // Message boxes: shows one over the top-level window around `owner` (over
-// the program's active window when the owner is the desktop) and calls back
-// with the answer (MBID_*). The text is shown as given; long paths wrap at
-// their separators.
-using AnswerCallback = void (*)(void* context, ULONG answer);
+// the program's active window when the owner is the desktop; over the modal
+// dialog that holds that window, if one does) and calls back with the answer
+// (MBID_*) and whether its check box (MB_SAMEFORREMAINING) was checked. The
+// text is shown as given; long paths wrap at their separators.
+using AnswerCallback = void (*)(void* context, ULONG answer, bool checked);
 void* showMessageBox(HWND owner, const std::string& caption, const std::string& text, ULONG style, bool modal,
                      AnswerCallback callback, void* context);
 void closeMessageBox(void* box, ULONG answer);

@@ -30,10 +30,10 @@ void modalLoopStarted(HWND dialog)
     if (auto hook = current().modalLoopStarted) hook(dialog);
 }
 
-bool messageBox(const std::string& caption, const std::string& text, ULONG style, ULONG* answer)
+bool messageBox(const std::string& caption, const std::string& text, ULONG style, ULONG* answer, bool* checked)
 {
     auto hook = current().messageBox;
-    return hook && hook(caption, text, style, answer);
+    return hook && hook(caption, text, style, answer, checked);
 }
 
 void messageBoxShown(void* box)

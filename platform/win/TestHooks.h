@@ -19,9 +19,11 @@ struct FontDialogShown {
 struct Hooks {
     // A dialog's modal loop has started (the dialog is on screen).
     void (*modalLoopStarted)(HWND dialog) = nullptr;
-    // A message box is asked for, from any thread: true with an answer
-    // when the test answers it, so that none is shown.
-    bool (*messageBox)(const std::string& caption, const std::string& text, ULONG style, ULONG* answer) = nullptr;
+    // A message box is asked for, from any thread: true with an answer (and
+    // whether its check box was checked) when the test answers it, so that
+    // none is shown.
+    bool (*messageBox)(const std::string& caption, const std::string& text, ULONG style, ULONG* answer,
+                       bool* checked) = nullptr;
     // A message box is on screen (UI thread): the Qt widget that shows it.
     void (*messageBoxShown)(void* box) = nullptr;
     void (*alarm)(ULONG type) = nullptr;
@@ -40,7 +42,7 @@ struct Hooks {
 void install(const Hooks& hooks);
 
 void modalLoopStarted(HWND dialog);
-bool messageBox(const std::string& caption, const std::string& text, ULONG style, ULONG* answer);
+bool messageBox(const std::string& caption, const std::string& text, ULONG style, ULONG* answer, bool* checked);
 void messageBoxShown(void* box);
 void alarm(ULONG type);
 bool openObject(const std::string& hostPath);

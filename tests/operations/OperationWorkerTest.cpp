@@ -37,7 +37,8 @@
 namespace {
 
 const std::string TAIL = ". Continue with remaining files ?";
-constexpr ULONG QUESTION = MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE;
+constexpr ULONG QUESTION = MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE | MB_SAMEFORREMAINING;
+constexpr ULONG WARNING = MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE;
 
 // A message the worker posted to the stand-in progress window.
 struct Seen {
@@ -127,15 +128,34 @@ void setText(PSZ buffer, const std::string& text)
     std::strcpy(buffer, text.c_str());
 }
 
+// Whether the box is the one that names the skipped files at a run's end.
+bool isSkippedList(const desktop::MessageBoxSeen& box)
+{
+    const std::string head = box.text.substr(0, box.text.find('\n'));
+    return box.style == WARNING && (head.ends_with(" and were skipped:") || head.ends_with(" and was skipped:"));
+}
+
+// The failure questions among the boxes from `first` on; the box that names
+// the skipped files at the end is left to skippedListsFrom.
 std::vector<std::string> boxTextsFrom(size_t first)
 {
     std::vector<std::string> texts;
     std::vector<desktop::MessageBoxSeen> boxes = desktop::messageBoxes();
     for (size_t i = first; i < boxes.size(); ++i) {
         EXPECT_EQ(boxes[i].caption, "Tandrel");
+        if (isSkippedList(boxes[i])) continue;
         EXPECT_EQ(boxes[i].style, QUESTION);
         texts.push_back(boxes[i].text);
     }
+    return texts;
+}
+
+std::vector<std::string> skippedListsFrom(size_t first)
+{
+    std::vector<std::string> texts;
+    std::vector<desktop::MessageBoxSeen> boxes = desktop::messageBoxes();
+    for (size_t i = first; i < boxes.size(); ++i)
+        if (isSkippedList(boxes[i])) texts.push_back(boxes[i].text);
     return texts;
 }
 
@@ -262,6 +282,67 @@ TEST_F(OperationWorker, FiveFilesWithTheSecondFailing)
         const std::string reason = c.fault == Fault::ReadOnlyTarget ? "Permission denied" : "No such file or directory";
         EXPECT_EQ(boxTextsFrom(boxesBefore), std::vector<std::string>{"Couldn't copy " + from.platform("b") + " to " +
                                                                       to.platform("b") + TAIL + "\n" + reason});
+        // After a Yes the run ends naming the file it skipped.
+        std::vector<std::string> skipped;
+        if (c.answer == MBID_YES) skipped.push_back("1 file couldn't be copied and was skipped:\nb: " + reason);
+        EXPECT_EQ(skippedListsFrom(boxesBefore), skipped);
+    }
+}
+
+// One answer for the rest of a run: a Yes with "Do the same for the
+// remaining files" checked skips every further failing file without
+// asking; No stops as ever, checked or not. A run that skipped files ends
+// with one box naming them, the first ten with their reasons, and how many
+// more there were.
+TEST_F(OperationWorker, OneAnswerForTheRemainingFilesAndTheSkippedList)
+{
+    struct Answer {
+        ULONG answer;
+        bool checked;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Answer> answers;
+        size_t questions;
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"each failure asked, Yes", std::vector<Answer>(12, {MBID_YES, false}), 12, true},
+        {"Yes with the box checked", {{MBID_YES, true}}, 1, true},
+        {"Yes twice, then Yes with the box checked", {{MBID_YES, false}, {MBID_YES, false}, {MBID_YES, true}}, 3, true},
+        {"No with the box checked", {{MBID_NO, true}}, 1, false},
+    };
+    std::vector<std::string> names, failing;
+    for (int i = 1; i <= 14; ++i) {
+        names.push_back("f" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+        if (i != 3 && i != 8) failing.push_back(names.back());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir from, to;
+        useDirectories(from, to);
+        for (const std::string& name : names) {
+            from.writeFile(name, "new " + name);
+            const bool fails = std::find(failing.begin(), failing.end(), name) != failing.end();
+            to.writeFile(name, "old " + name, fails ? 0444 : 0644);
+        }
+        setBatch(names, from);
+        const size_t boxesBefore = desktop::messageBoxes().size();
+        for (const Answer& a : c.answers) desktop::answerNextMessageBox(a.answer, a.checked);
+
+        run(CMD_COPY_TO_TARGET);
+
+        EXPECT_EQ(boxTextsFrom(boxesBefore).size(), c.questions);
+        EXPECT_EQ(appState.processedCount, c.goesOn ? 2u : 0u);
+        EXPECT_EQ(readFile(to.host("f03")), c.goesOn ? "new f03" : "old f03");
+        EXPECT_EQ(readFile(to.host("f08")), c.goesOn ? "new f08" : "old f08");
+        std::vector<std::string> lists;
+        if (c.goesOn) {
+            std::string list = "12 files couldn't be copied and were skipped:";
+            for (size_t i = 0; i < 10; ++i) list += "\n" + failing[i] + ": Permission denied";
+            lists.push_back(list + "\nand 2 more");
+        }
+        EXPECT_EQ(skippedListsFrom(boxesBefore), lists);
     }
 }
 

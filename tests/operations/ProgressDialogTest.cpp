@@ -1,4 +1,5 @@
 #include "engine/CompareRun.h"
+#include "engine/PairList.h"
 #include "operations/OperationBatch.h"
 #include "operations/OperationWorker.h"
 #include "operations/ProgressDialog.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -498,6 +500,8 @@ TEST_F(ProgressDialog, APausedRunWaitsForResumeOrCancel)
                     EXPECT_TRUE(writable(source.host(name))) << name;
                 }
             }
+            // The box that names the skipped file comes as the run ends.
+            desktop::answerOnScreen(MBID_OK);
             if (c.resume) {
                 pressButton1(dialog, "Pause");
                 texts.push_back(itemText(dialog, DID_OK));
@@ -516,10 +520,13 @@ TEST_F(ProgressDialog, APausedRunWaitsForResumeOrCancel)
         if (c.resume) expectedTexts.push_back("Pause");
         EXPECT_EQ(texts, expectedTexts);
         EXPECT_TRUE(desktop::pumpUntil([] { return !operationRunning(); }));
-        // One question, for the failing file: no file was handled twice.
+        // One question, for the failing file: no file was handled twice. Then
+        // the box that names it as skipped.
         const auto boxes = desktop::messageBoxes();
-        ASSERT_EQ(boxes.size(), boxesBefore + 1);
-        EXPECT_NE(boxes.back().text.find(source.platform(c.failing)), std::string::npos) << boxes.back().text;
+        ASSERT_EQ(boxes.size(), boxesBefore + 2);
+        EXPECT_NE(boxes[boxesBefore].text.find(source.platform(c.failing)), std::string::npos) << boxes[boxesBefore].text;
+        EXPECT_EQ(boxes.back().text.rfind("1 file couldn't be protected and was skipped:\n" + c.failing + ": ", 0), 0u)
+            << boxes.back().text;
         for (const std::string& name : c.files) {
             bool handled = name <= c.failing || c.resume;
             EXPECT_EQ(writable(source.host(name)), !handled) << name;
@@ -650,6 +657,68 @@ TEST_F(ProgressDialog, AFileChangedSinceTheComparisonIsLeftAlone)
         const auto boxes = desktop::messageBoxes();
         ASSERT_EQ(boxes.size(), boxesBefore + 1);
         EXPECT_EQ(boxes.back().text, question + "\n" + changedPath + " changed since the comparison.");
+    }
+}
+
+// Through the main window: after a run in which a file failed, exactly the
+// rows it left undone are selected (those that failed, and those a No or a
+// Cancel kept it from), where the run changed files once the view is listed
+// again, so that the user can act on them again. A run that did every file
+// leaves the view as before.
+TEST_F(ProgressDialog, TheRowsARunLeftUndoneStaySelected)
+{
+    struct Answer {
+        ULONG answer;
+        bool checked;
+    };
+    struct Case {
+        const char* what;
+        USHORT command;
+        std::set<std::string> failing;  // of a, b, c, d: these cannot be done
+        std::vector<Answer> answers;    // none: the first question stays open, and Cancel is clicked
+        std::vector<std::string> selectedAfter;
+    };
+    const Case cases[] = {
+        {"copy, the failures skipped with one answer", CMD_COPY_TO_TARGET, {"a", "c"}, {{MBID_YES, true}}, {"a", "c"}},
+        {"copy stopped by No", CMD_COPY_TO_TARGET, {"b"}, {{MBID_NO, false}}, {"b", "c", "d"}},
+        {"copy cancelled at the question", CMD_COPY_TO_TARGET, {"a"}, {}, {"a", "b", "c", "d"}},
+        {"protect, each failure skipped", CMD_SOURCE_PROTECT, {"b", "d"}, {{MBID_YES, false}, {MBID_YES, false}},
+         {"b", "d"}},
+        {"copy, every file done", CMD_COPY_TO_TARGET, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop::start();
+        TempDir source, target;
+        for (const char* name : {"a", "b", "c", "d"}) {
+            const bool fails = c.failing.count(name) != 0;
+            source.writeFile(name, std::string("new ") + name, fails && c.command == CMD_SOURCE_PROTECT ? 0444 : 0644);
+            target.writeFile(name, std::string("old ") + name, fails && c.command == CMD_COPY_TO_TARGET ? 0444 : 0644);
+            setLocalMtime(target.host(name), 2001, 1, 1, 12, 0, 0);
+        }
+        compareAndSelectAll(source, target);
+        const bool cancel = !c.failing.empty() && c.answers.empty();
+        for (const Answer& a : c.answers) desktop::answerNextMessageBox(a.answer, a.checked);
+        giveCommand(c.command, [&](HWND dialog) {
+            if (cancel) {
+                // The question stays open until Cancel ends it.
+                desktop::answerOnScreen(0);
+                desktop::whenMessageBoxShown([dialog] { desktop::clickLater(WinWindowFromID(dialog, DID_CANCEL)); });
+            }
+            pressButton1(dialog, "Pause");
+            EXPECT_TRUE(desktop::pumpUntil([dialog] { return !open(dialog); }));
+        });
+        ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+        desktop::pumpPending();
+        std::vector<std::string> selected;
+        for (PRECORDCORE r = cnrNextSelected(appState.hwndContainer, nullptr); r;
+             r = cnrNextSelected(appState.hwndContainer, r))
+            selected.push_back(reinterpret_cast<const PairRecord*>(r)->sourceName);
+        EXPECT_EQ(selected, c.selectedAfter);
+        if (cancel) {
+            EXPECT_EQ(desktop::messageBoxes().size(), 1u) << "one question, ended by the Cancel";
+            for (const char* name : {"b", "c", "d"}) EXPECT_EQ(readFile(target.host(name)), std::string("old ") + name);
+        }
     }
 }
 

@@ -102,13 +102,31 @@ TEST_F(WindowMessages, AMessageBoxLoopServesSends)
 
 HEV answered;
 std::atomic<ULONG> workerAnswer{0};
+std::atomic<BOOL> workerCheck{FALSE};
+// What the worker asks with.
+std::atomic<HWND> workerOwner{HWND_DESKTOP};
+std::atomic<ULONG> workerStyle{MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE};
 
 void askFromWorker(ULONG)
 {
     WinCreateMsgQueue(WinInitialize(0), 0);
-    workerAnswer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Continue with remaining files ?", "Tandrel", 0,
-                                 MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE);
+    workerAnswer = WinMessageBox(HWND_DESKTOP, workerOwner, "Continue with remaining files ?", "Tandrel", 0, workerStyle);
+    workerCheck = WinQueryMessageBoxCheck();
     DosPostEventSem(answered);
+}
+
+// Asks from a worker thread and waits for the answer, the UI thread's loop running.
+ULONG askFromAWorker(HWND owner, ULONG style)
+{
+    workerOwner = owner;
+    workerStyle = style;
+    ULONG posts = 0;
+    DosResetEventSem(answered, &posts);
+    workerAnswer = 0;
+    if (DosCreateThread(nullptr, askFromWorker, 0, 0, 2048000) != NO_ERROR) return 0;
+    desktop::pumpUntil([] { return workerAnswer != 0; });
+    DosWaitEventSem(answered, SEM_INDEFINITE_WAIT);
+    return workerAnswer;
 }
 
 TEST_F(WindowMessages, AWorkersMessageBoxIsAnsweredWhileTheUiThreadWaitsOnASemaphore)
@@ -170,6 +188,130 @@ TEST_F(WindowMessages, ABoxStandsOverItsOwnersFrameAndAQuestionOfTheDesktopOverT
         }
         EXPECT_EQ(standsOver, *c.expected);
     }
+}
+
+constexpr ULONG DLG_HOLDING = 961;
+
+MRESULT holdingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefDlgProc(hwnd, msg, mp1, mp2); }
+
+// While a modal dialog holds the main frame, a box whose owner is that frame
+// (or the desktop) stands over the dialog: over the frame it would take no
+// input and could stand under the dialog. A worker's question during a run
+// under the progress dialog is such a box.
+TEST_F(WindowMessages, ABoxOfAWindowThatAModalDialogHoldsStandsOverTheDialog)
+{
+    HWND client = 0;
+    createFrame(&client);
+    ASSERT_EQ(DosCreateEventSem(nullptr, &answered, 0, FALSE), NO_ERROR);
+    WinRegisterDialogTemplate({DLG_HOLDING, "Copy", 0, FCF_TITLEBAR | FCF_DLGBORDER, 0, 0, 160, 60,
+                               {{WC_BUTTON, "Cancel", DID_CANCEL, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 4, 4, 40,
+                                 14}}});
+    struct Case {
+        const char* what;
+        HWND owner;
+        bool fromWorker;
+    };
+    for (const Case& c : {Case{"a worker's box of the frame's client", client, true},
+                          Case{"a worker's box of the desktop", HWND_DESKTOP, true},
+                          Case{"a box of the frame's client", client, false}}) {
+        SCOPED_TRACE(c.what);
+        HWND dialog = 0, standsOver = 0;
+        ULONG answer = 0;
+        desktop::onDialog(DLG_HOLDING, [&](HWND shown) {
+            dialog = shown;
+            desktop::answerOnScreen(MBID_YES);
+            desktop::whenMessageBoxShown([&] {
+                std::vector<present::ShownMessageBox> boxes = present::shownMessageBoxes();
+                if (boxes.size() == 1) standsOver = boxes[0].standsOver;
+            });
+            answer = c.fromWorker ? askFromAWorker(c.owner, MB_YESNO | MB_ICONQUESTION)
+                                  : WinMessageBox(HWND_DESKTOP, c.owner, "Go on?", "Tandrel", 0, MB_YESNO);
+            WinDismissDlg(shown, DID_OK);
+        });
+        WinDlgBox(HWND_DESKTOP, client, holdingProc, 0, DLG_HOLDING, nullptr);
+        EXPECT_EQ(answer, MBID_YES);
+        ASSERT_NE(dialog, 0u);
+        EXPECT_EQ(standsOver, dialog);
+    }
+}
+
+// A box with MB_SAMEFORREMAINING shows the check box, unchecked; the asking
+// thread reads how it was left, on screen or from the scripted desktop. A box
+// without one reads FALSE.
+TEST_F(WindowMessages, TheCheckBoxForTheRemainingFilesIsReadByTheThreadThatAsked)
+{
+    HWND client = 0;
+    createFrame(&client);
+    ASSERT_EQ(DosCreateEventSem(nullptr, &answered, 0, FALSE), NO_ERROR);
+    constexpr ULONG WITH_CHECK = MB_YESNO | MB_ICONQUESTION | MB_SAMEFORREMAINING;
+    struct Case {
+        const char* what;
+        ULONG style;
+        bool onScreen, fromWorker, check;
+        BOOL read;
+    };
+    const Case cases[] = {
+        {"checked, on screen", WITH_CHECK, true, false, true, TRUE},
+        {"left alone, on screen", WITH_CHECK, true, false, false, FALSE},
+        {"checked, a worker's on screen", WITH_CHECK, true, true, true, TRUE},
+        {"left alone, a worker's on screen", WITH_CHECK, true, true, false, FALSE},
+        {"checked, scripted", WITH_CHECK, false, false, true, TRUE},
+        {"checked, a worker's scripted", WITH_CHECK, false, true, true, TRUE},
+        {"no check box, scripted", MB_YESNO, false, false, true, FALSE},
+        {"no check box, on screen", MB_YESNO, true, false, true, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop::start();
+        std::string checkBox = "none seen";
+        if (c.onScreen) {
+            desktop::answerOnScreen(MBID_YES, c.check);
+            desktop::whenMessageBoxShown([&] {
+                std::vector<present::ShownMessageBox> boxes = present::shownMessageBoxes();
+                if (boxes.size() == 1) checkBox = boxes[0].checkBox;
+            });
+        } else {
+            desktop::answerNextMessageBox(MBID_YES, c.check);
+        }
+        BOOL read = FALSE;
+        if (c.fromWorker) {
+            EXPECT_EQ(askFromAWorker(client, c.style), MBID_YES);
+            read = workerCheck;
+        } else {
+            EXPECT_EQ(WinMessageBox(HWND_DESKTOP, client, "Go on?", "Tandrel", 0, c.style), MBID_YES);
+            read = WinQueryMessageBoxCheck();
+        }
+        EXPECT_EQ(read, c.read);
+        if (c.onScreen) {
+            EXPECT_EQ(checkBox, c.style & MB_SAMEFORREMAINING ? "&Do the same for the remaining files" : "");
+        }
+    }
+}
+
+// A worker's question over a window is ended by WinEndMessageBoxes with the
+// answer of its Esc key, and its thread goes on; a box over another window
+// stays.
+TEST_F(WindowMessages, EndingTheBoxesOfAWindowAnswersThemAsEscWould)
+{
+    HWND client = 0, otherClient = 0;
+    createFrame(&client);
+    createFrame(&otherClient);
+    ASSERT_EQ(DosCreateEventSem(nullptr, &answered, 0, FALSE), NO_ERROR);
+    desktop::answerOnScreen(0);
+    EXPECT_FALSE(WinEndMessageBoxes(client)) << "no box was open";
+    workerOwner = client;
+    workerStyle = MB_YESNO | MB_ICONQUESTION | MB_SAMEFORREMAINING;
+    workerAnswer = 0;
+    ASSERT_EQ(DosCreateThread(nullptr, askFromWorker, 0, 0, 2048000), NO_ERROR);
+    ASSERT_TRUE(desktop::pumpUntil([] { return present::shownMessageBoxes().size() == 1; }));
+    EXPECT_FALSE(WinEndMessageBoxes(otherClient));
+    desktop::pumpPending();
+    EXPECT_EQ(present::shownMessageBoxes().size(), 1u) << "a box of another window was ended";
+    EXPECT_TRUE(WinEndMessageBoxes(client));
+    EXPECT_EQ(DosWaitEventSem(answered, SEM_INDEFINITE_WAIT), NO_ERROR);
+    EXPECT_EQ(workerAnswer.load(), MBID_NO);
+    EXPECT_EQ(workerCheck.load(), FALSE);
+    EXPECT_TRUE(present::shownMessageBoxes().empty());
 }
 
 }  // namespace

@@ -3,67 +3,19 @@
 // windows ask of it and what it does with them is read with xprop and
 // driven with xdotool. A message box with two long paths is photographed
 // for a look.
+#include "WindowManager.h"
 #include "platform/win/Presentation.h"
 #include "tests/support/WindowFixture.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 constexpr ULONG DLG_OWNED = 970;
 constexpr const char* OWNER_TITLE = "Owner frame";
 constexpr const char* BOX_TITLE = "Copy failed";
-
-std::string screenshotPath(const std::string& name)
-{
-    const char* dir = std::getenv("TANDREL_SCREENSHOT_DIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
-}
-
-std::string output(const std::string& command)
-{
-    std::string text;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
-        pclose(pipe);
-    }
-    return text;
-}
-
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-// The numbers after "=" or "#" in one property that xprop prints of a
-// window ("-id 123", "-root"), e.g.
-// "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x26, 0x1e, 0x0, 0x0".
-std::vector<unsigned long> numbers(const std::string& window, const std::string& property)
-{
-    std::string line = firstLine(output("xprop " + window + " " + property));
-    size_t start = line.find_first_of("=#");
-    std::vector<unsigned long> found;
-    if (start == std::string::npos) return found;
-    std::istringstream values(line.substr(start + 1));
-    for (std::string value; std::getline(values, value, ',');) {
-        try {
-            found.push_back(std::stoul(value, nullptr, 0));
-        } catch (...) {
-            return {};
-        }
-    }
-    return found;
-}
 
 std::string wmState(const std::string& window)
 {
@@ -72,57 +24,14 @@ std::string wmState(const std::string& window)
     return at == std::string::npos ? std::string() : firstLine(state.substr(at + 14));
 }
 
-// The shown window of that whole title, once openbox manages it (it has
-// set the actions it allows); empty when none comes within the bound.
-std::string managedWindow(const std::string& title)
-{
-    std::string window;
-    desktop::pumpUntil([&] {
-        window = firstLine(output("xdotool search --onlyvisible --name '^" + title + "$'"));
-        return !window.empty() && output("xprop -id " + window + " _NET_WM_ALLOWED_ACTIONS").find("_NET_WM_ACTION_") !=
-                                      std::string::npos;
-    });
-    return window;
-}
-
-// The root window's property that openbox's start-up command sets once it
-// runs: windows mapped while it is still starting may be left unmanaged.
-constexpr const char* READY_PROPERTY = "_TANDREL_TEST_WM_READY";
-
-bool openboxRuns() { return output(std::string("xprop -root ") + READY_PROPERTY).find("\"yes\"") != std::string::npos; }
-
-// Whether the window that names the window manager is there: the server
-// still holds on to an openbox that has ended until it is gone.
-bool openboxStands()
-{
-    std::vector<unsigned long> check = numbers("-root", "_NET_SUPPORTING_WM_CHECK");
-    return check.size() == 1 &&
-           output("xprop -id " + std::to_string(check[0]) + " _NET_WM_NAME").find("\"Openbox\"") != std::string::npos;
-}
-
-// Openbox is started once for these tests and ended after them. Its end is
-// awaited until the server has let go of it: a window mapped before then
-// would be handed to a window manager that is gone, and stay unmapped.
+// Openbox is started once for these tests and ended after them.
 class DialogWindows : public WindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        output(std::string("xprop -root -remove ") + READY_PROPERTY);
-        std::string ready = std::string("xprop -root -f ") + READY_PROPERTY + " 8s -set " + READY_PROPERTY + " yes";
-        char name[] = "openbox", startup[] = "--startup";
-        char* argv[] = {name, startup, ready.data(), nullptr};
-        if (posix_spawnp(&openbox, "openbox", nullptr, nullptr, argv, environ) != 0) openbox = 0;
-    }
+    static void SetUpTestSuite() { openbox = startOpenbox(); }
     static void TearDownTestSuite()
     {
-        if (!openbox) return;
-        kill(openbox, SIGTERM);
-        waitpid(openbox, nullptr, 0);
+        endOpenbox(openbox);
         openbox = 0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (openboxStands() && std::chrono::steady_clock::now() < deadline) {
-        }
-        output(std::string("xprop -root -remove ") + READY_PROPERTY);
     }
 
     void SetUp() override
@@ -195,8 +104,10 @@ Handling handle(const std::string& title, const std::string& owner)
     seen.motifHints = numbers("-id " + seen.window, "_MOTIF_WM_HINTS");
     seen.allowedActions = output("xprop -id " + seen.window + " _NET_WM_ALLOWED_ACTIONS");
     output("xdotool windowminimize " + seen.window);
-    if (desktop::pumpUntil([&] { return wmState(seen.window) == "Iconic"; }))
-        seen.minimisedWithItsOwner = wmState(owner) == "Iconic";
+    // Openbox marks the two windows one after the other: the owner is read
+    // until it is marked too, within the bound.
+    seen.minimisedWithItsOwner =
+        desktop::pumpUntil([&] { return wmState(seen.window) == "Iconic" && wmState(owner) == "Iconic"; });
     output("xdotool windowactivate " + owner);
     seen.restoredWithItsOwner =
         desktop::pumpUntil([&] { return wmState(owner) == "Normal" && wmState(seen.window) == "Normal"; });

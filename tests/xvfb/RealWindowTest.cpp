@@ -3,6 +3,7 @@
 // summary text and a container laid out with the server's own fonts; the
 // program itself ended from outside (signals, its window destroyed) while
 // it idles, shows a dialog or a message box, or copies a large file.
+#include "WindowManager.h"
 #include "platform/win/Presentation.h"
 #include "platform/win/WindowRecord.h"
 #include "tests/support/DetailView.h"
@@ -33,12 +34,6 @@ extern char** environ;
 namespace {
 
 constexpr ULONG DLG_SHOWCASE = 950;
-
-std::string screenshotPath(const std::string& name)
-{
-    const char* dir = std::getenv("TANDREL_SCREENSHOT_DIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
-}
 
 MRESULT showcaseProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
