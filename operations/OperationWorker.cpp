@@ -470,7 +470,6 @@ void OperationThread(ULONG)
     // here again could undo a Cancel that came in between.
     appState.processedCount = 0;
     filesChanged = false;
-    forgetFailures();
     // The command as it was when the run was started: the window thread may
     // take other commands meanwhile.
     const CommandPlan plan = planFor(runCommand);
@@ -573,6 +572,8 @@ void OperationThread(ULONG)
 void startOperationThread(USHORT command)
 {
     runCommand = command;
+    // Before the worker exists: the last run's failures make room for this one's.
+    forgetFailures();
     // Inside the critical section, so that a worker still at its end has
     // posted hevFinished before it is reset for the next one.
     DosEnterCritSec();
