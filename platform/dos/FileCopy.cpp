@@ -24,7 +24,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <string>
 
 using namespace dos;
@@ -70,15 +69,11 @@ TemporaryCopy::Placing placingFor(ULONG option)
 // copied file is.
 APIRET copyLink(const ReachedPath& from, const ReachedPath& to, const struct stat& link, ULONG option)
 {
-    char text[PATH_MAX];
-    const ssize_t length = readlinkat(from.directory.get(), from.name.c_str(), text, sizeof text);
-    if (length < 0) return errorFromErrno(errno);
-    if (static_cast<size_t>(length) >= sizeof text) return errorFromErrno(ENAMETOOLONG);
     bool itself = false;
     APIRET rc = checkTarget(to.directory.get(), to.name, link, option, itself);
     if (rc != NO_ERROR || itself) return rc;
     TemporaryCopy temporary(to.directory.get());
-    rc = temporary.createLink(std::string(text, static_cast<size_t>(length)), link);
+    rc = temporary.createLink(from.directory.get(), from.name, link);
     if (rc == NO_ERROR) rc = temporary.place(to.name, placingFor(option));
     return rc;
 }

@@ -30,7 +30,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <string>
 
 using namespace dos;
@@ -49,6 +48,16 @@ int renameWithoutReplacing(const ReachedPath& from, const ReachedPath& to)
     struct stat target;
     if (fstatat(toDir, to.name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
     return renameat(fromDir, from.name.c_str(), toDir, to.name.c_str()) == 0 ? 0 : errno;
+}
+
+// The source of a move once its copy is in place: removed only when it is
+// still the entry that was copied (else ERROR_ACCESS_DENIED, the copy stays).
+APIRET removeIfStill(const ReachedPath& from, const struct stat& entry)
+{
+    struct stat now;
+    if (fstatat(from.directory.get(), from.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(now, entry))
+        return ERROR_ACCESS_DENIED;
+    return unlinkat(from.directory.get(), from.name.c_str(), 0) == 0 ? NO_ERROR : errorFromErrno(errno);
 }
 
 // Moves the regular file that `from` is, or that the link `from` names, by
@@ -73,12 +82,7 @@ APIRET moveByCopying(const ReachedPath& from, const ReachedPath& to, const struc
     rc = temporary.create();
     if (rc == NO_ERROR) rc = temporary.fill(in.get(), source);
     if (rc == NO_ERROR) rc = temporary.place(to.name, TemporaryCopy::Placing::NeverReplace);
-    if (rc != NO_ERROR) return rc;
-
-    struct stat now;
-    if (fstatat(from.directory.get(), from.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(now, entry))
-        return ERROR_ACCESS_DENIED;
-    return unlinkat(from.directory.get(), from.name.c_str(), 0) == 0 ? NO_ERROR : errorFromErrno(errno);
+    return rc == NO_ERROR ? removeIfStill(from, entry) : rc;
 }
 
 // A link moved to another file system of the drive, where links are
@@ -86,18 +90,10 @@ APIRET moveByCopying(const ReachedPath& from, const ReachedPath& to, const struc
 // then the old link goes if it is still the one read.
 APIRET moveLinkByCopying(const ReachedPath& from, const ReachedPath& to, const struct stat& entry)
 {
-    char text[PATH_MAX];
-    const ssize_t length = readlinkat(from.directory.get(), from.name.c_str(), text, sizeof text);
-    if (length < 0) return errorFromErrno(errno);
-    if (static_cast<size_t>(length) >= sizeof text) return errorFromErrno(ENAMETOOLONG);
     TemporaryCopy temporary(to.directory.get());
-    APIRET rc = temporary.createLink(std::string(text, static_cast<size_t>(length)), entry);
+    APIRET rc = temporary.createLink(from.directory.get(), from.name, entry);
     if (rc == NO_ERROR) rc = temporary.place(to.name, TemporaryCopy::Placing::NeverReplace);
-    if (rc != NO_ERROR) return rc;
-    struct stat now;
-    if (fstatat(from.directory.get(), from.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(now, entry))
-        return ERROR_ACCESS_DENIED;
-    return unlinkat(from.directory.get(), from.name.c_str(), 0) == 0 ? NO_ERROR : errorFromErrno(errno);
+    return rc == NO_ERROR ? removeIfStill(from, entry) : rc;
 }
 
 // Whether the file may be deleted: NO_ERROR, or the refusal. Files only;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace dos {
 namespace {
@@ -110,15 +111,20 @@ APIRET TemporaryCopy::create()
     return errorFromErrno(error);
 }
 
-APIRET TemporaryCopy::createLink(const std::string& text, const struct stat& linkStatus)
+APIRET TemporaryCopy::createLink(int from, const std::string& name, const struct stat& linkStatus)
 {
+    char text[PATH_MAX];
+    const ssize_t length = readlinkat(from, name.c_str(), text, sizeof text - 1);
+    if (length < 0) return errorFromErrno(errno);
+    if (static_cast<size_t>(length) >= sizeof text - 1) return errorFromErrno(ENAMETOOLONG);
+    text[length] = '\0';
     struct stat status;
     if (fstat(directory_, &status) != 0 || !S_ISDIR(status.st_mode)) return ERROR_PATH_NOT_FOUND;
     cleanLeftoversOnce(directory_);
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         name_ = temporaryName();
-        error = symlinkat(text.c_str(), directory_, name_.c_str()) == 0 ? 0 : errno;
+        error = symlinkat(text, directory_, name_.c_str()) == 0 ? 0 : errno;
     }
     if (error != 0) return errorFromErrno(error);
     link_ = true;

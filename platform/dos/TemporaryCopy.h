@@ -53,10 +53,11 @@ public:
     APIRET create();
     APIRET fill(int source, const struct stat& sourceStatus);
     // Instead of create and fill, for a symbolic link copied as a link: a
-    // new link holding `text`, with the times of `linkStatus`; place puts it
-    // in as it puts a file. A link takes no lock, and no cleaner removes it
+    // new link holding the path that the link `name` in the open directory
+    // `from` holds, with that link's times (`linkStatus`); place puts it in
+    // as it puts a file. A link takes no lock, and no cleaner removes it
     // (CopyLeftovers.h).
-    APIRET createLink(const std::string& text, const struct stat& linkStatus);
+    APIRET createLink(int from, const std::string& name, const struct stat& linkStatus);
     // `target` is a name in the directory.
     APIRET place(const std::string& target, Placing how);
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -349,6 +350,38 @@ TEST_F(MoveAcrossFileSystems, BetweenDrivesTheCallerCopiesAndDeletes)
     EXPECT_EQ(DosMove(dir.platform("file.txt").c_str(), "M:\\file.txt"), ERROR_NOT_SAME_DEVICE);
     EXPECT_EQ(readFile(dir.host("file.txt")), "content");
     EXPECT_TRUE(entriesOf(other.path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Where links are entries of their own, a move takes the link itself, also
+// onto another file system of the drive, and never the file it names.
+TEST(LinksAsEntries, AMoveTakesTheLinkItselfAlsoToAnotherFileSystem)
+{
+    platformResetDrives();
+    ScratchMount other("tmpfs");
+    if (!other.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    TempDir dir;
+    dir.writeFile("named.txt", "named");
+    ASSERT_EQ(symlink(dir.host("named.txt").c_str(), dir.host("here").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", dir.host("dangling").c_str()), 0);
+    ASSERT_EQ(DosSetLinkMode(LINKS_AS_ENTRIES), NO_ERROR);
+    for (const char* name : {"here", "dangling"}) {
+        SCOPED_TRACE(name);
+        char before[300], after[300];
+        ASSERT_EQ(DosQueryLinkText(dir.platform(name).c_str(), before, sizeof before), NO_ERROR);
+        EXPECT_EQ(DosMove(dir.platform(name).c_str(), other.platform(name).c_str()), NO_ERROR);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.host(name))));
+        ASSERT_EQ(DosQueryLinkText(other.platform(name).c_str(), after, sizeof after), NO_ERROR);
+        EXPECT_STREQ(after, before);
+    }
+    EXPECT_EQ(readFile(dir.host("named.txt")), "named");
+    EXPECT_EQ(entriesOf(other.path()), (std::vector<std::string>{"dangling", "here"}));
+    char text[8];
+    EXPECT_EQ(DosQueryLinkText(dir.platform("named.txt").c_str(), text, sizeof text), ERROR_INVALID_PARAMETER);
+    DosSetLinkMode(LINKS_FOLLOWED);
 }
 
 }  // namespace
