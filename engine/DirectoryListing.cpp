@@ -286,6 +286,17 @@ std::string joined(PCSZ directory, const std::string& relative)
     return directory + std::string(separated ? "" : "\\") + relative;
 }
 
+}  // namespace
+
+std::string listedLinkText(PCSZ directory, PCSZ name)
+{
+    char text[CCHMAXPATH * 4];
+    return DosQueryLinkText(joined(directory, name).c_str(), text, sizeof text) == NO_ERROR ? std::string(text)
+                                                                                             : std::string();
+}
+
+namespace {
+
 // The mask's name part: in a walk it chooses among the files of every
 // directory of the tree, so a drive or directory it names has no place.
 PCSZ namePartOf(PCSZ mask)

@@ -61,3 +61,7 @@ bool searchPattern(PCSZ directory, PCSZ mask, char (&pattern)[CCHMAXPATH + 1]);
 // Links one entry into the list at its place (comparePaths), after any
 // equal names; 1.
 ULONG InsertSorted(FileList* list, FileEntry* entry);
+
+// The path that the link `name` (sub\dir\link in a tree) listed in
+// `directory` holds, as the platform reads it; empty when it cannot be read.
+std::string listedLinkText(PCSZ directory, PCSZ name);

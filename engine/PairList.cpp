@@ -77,17 +77,6 @@ RowStrings rowStrings;
 
 char* copyOf(const char* text, size_t length) { return rowStrings.copy(text, length); }
 
-// The path a row's half holds when it is a link, as the platform reads it
-// from its directory; empty when it cannot be read.
-std::string linkText(PCSZ directory, const FileEntry& entry)
-{
-    std::string path = directory;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    path += entry.find.achName;
-    char text[CCHMAXPATH * 4];
-    return DosQueryLinkText(path.c_str(), text, sizeof text) == NO_ERROR ? std::string(text) : std::string();
-}
-
 bool isLink(const FileEntry& entry) { return (entry.find.attrFile & FILE_LINK) != 0; }
 
 // The mark of a row with both halves: ">>" or "<<" for the newer (or, by
@@ -102,7 +91,8 @@ const char* markOf(const FileEntry& s, const FileEntry& t)
     else
         cmp = compareStamps(s, t);
     if (isLink(s) || isLink(t)) {
-        const bool same = isLink(s) && isLink(t) && linkText(appState.sourceDir, s) == linkText(appState.targetDir, t);
+        const bool same = isLink(s) && isLink(t) && listedLinkText(appState.sourceDir, s.find.achName) ==
+                                                                listedLinkText(appState.targetDir, t.find.achName);
         if (same) return "  ";
         if (cmp == 0) return "<>";
     }

@@ -1,5 +1,6 @@
 #include "PairView.h"
 
+#include "engine/DirectoryListing.h"
 #include "engine/PairList.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
@@ -119,12 +120,9 @@ namespace {
 
 void describeLink(CNRTIPINFO& tip, PCSZ directory, PCSZ name)
 {
-    std::string path = directory;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    path += name;
-    char text[sizeof tip.szTip - 32];
-    if (DosQueryLinkText(path.c_str(), text, sizeof text) == NO_ERROR)
-        std::snprintf(tip.szTip, sizeof tip.szTip, "Symbolic link to %s", text);
+    const std::string text = listedLinkText(directory, name);
+    if (!text.empty() && text.size() < sizeof tip.szTip - 32)
+        std::snprintf(tip.szTip, sizeof tip.szTip, "Symbolic link to %s", text.c_str());
     else
         std::snprintf(tip.szTip, sizeof tip.szTip, "Symbolic link");
 }
