@@ -1,8 +1,8 @@
 #include "FailedFiles.h"
 
+#include "FileCommands.h"
 #include "state/AppState.h"
 #include "state/MessageHelpers.h"
-#include "state/TandrelRes.h"
 
 #include <algorithm>
 #include <set>
@@ -22,37 +22,6 @@ std::vector<FailedFile> failures;
 bool sameForRemaining = false;
 
 constexpr size_t NAMED_AT_MOST = 10;
-
-PCSZ participle(USHORT command)
-{
-    switch (command) {
-    case CMD_COMPARE:
-        return "compared";
-    case CMD_COPY_TO_TARGET:
-    case CMD_COPY_TO_SOURCE:
-        return "copied";
-    case CMD_SOURCE_MOVE:
-    case CMD_TARGET_MOVE:
-        return "moved";
-    case CMD_SOURCE_DELETE:
-    case CMD_TARGET_DELETE:
-        return "deleted";
-    case CMD_SOURCE_PROTECT:
-    case CMD_TARGET_PROTECT:
-        return "protected";
-    case CMD_SOURCE_UNPROTECT:
-    case CMD_TARGET_UNPROTECT:
-        return "unprotected";
-    case CMD_SOURCE_OPEN:
-    case CMD_TARGET_OPEN:
-        return "opened";
-    case CMD_SOURCE_EDIT:
-    case CMD_TARGET_EDIT:
-        return "edited";
-    default:
-        return "handled";
-    }
-}
 
 }  // namespace
 
@@ -77,8 +46,9 @@ void tellSkippedFiles(HWND owner, PCSZ caption, USHORT command)
     const auto skipped =
         static_cast<size_t>(std::count_if(failures.begin(), failures.end(), [](const FailedFile& f) { return f.skipped; }));
     if (skipped == 0) return;
+    const FileCommand* done = fileCommand(command);
     std::string text = std::to_string(skipped) + (skipped == 1 ? " file couldn't be " : " files couldn't be ") +
-                       participle(command) + (skipped == 1 ? " and was skipped:" : " and were skipped:");
+                       (done ? done->participle : "handled") + (skipped == 1 ? " and was skipped:" : " and were skipped:");
     size_t named = 0;
     for (const FailedFile& failed : failures) {
         if (!failed.skipped) continue;

@@ -1,10 +1,12 @@
 #include "OperationWorker.h"
 
 #include "FailedFiles.h"
+#include "FileCommands.h"
 #include "state/AppState.h"
 #include "state/MessageHelpers.h"
 #include "state/TandrelRes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -27,62 +29,6 @@ static_assert(sizeof(MPARAM) >= sizeof(ULONGLONG), "a size travels whole in a me
 
 // From the start of a worker to its last act; read by the window thread.
 std::atomic<bool> running{false};
-
-enum class Action { None, Compare, Copy, Move, Edit, Open, Delete, Protect, Unprotect };
-
-struct CommandPlan {
-    Action action;
-    bool fromSource;  // firstPath is in the source directory
-};
-
-CommandPlan planFor(USHORT command)
-{
-    switch (command) {
-    case CMD_COMPARE:
-        return {Action::Compare, true};
-    case CMD_COPY_TO_TARGET:
-        return {Action::Copy, true};
-    case CMD_COPY_TO_SOURCE:
-        return {Action::Copy, false};
-    case CMD_SOURCE_OPEN:
-        return {Action::Open, true};
-    case CMD_TARGET_OPEN:
-        return {Action::Open, false};
-    case CMD_SOURCE_EDIT:
-        return {Action::Edit, true};
-    case CMD_TARGET_EDIT:
-        return {Action::Edit, false};
-    case CMD_SOURCE_MOVE:
-        return {Action::Move, true};
-    case CMD_TARGET_MOVE:
-        return {Action::Move, false};
-    case CMD_SOURCE_DELETE:
-        return {Action::Delete, true};
-    case CMD_TARGET_DELETE:
-        return {Action::Delete, false};
-    case CMD_SOURCE_PROTECT:
-        return {Action::Protect, true};
-    case CMD_TARGET_PROTECT:
-        return {Action::Protect, false};
-    case CMD_SOURCE_UNPROTECT:
-        return {Action::Unprotect, true};
-    case CMD_TARGET_UNPROTECT:
-        return {Action::Unprotect, false};
-    default:
-        return {Action::None, true};
-    }
-}
-
-bool counts(Action action)
-{
-    return action == Action::Copy || action == Action::Move || action == Action::Delete ||
-           action == Action::Protect || action == Action::Unprotect;
-}
-
-bool usesSecondPath(Action action)
-{
-    return action == Action::Compare || action == Action::Copy || action == Action::Move || action == Action::Edit;
-}
 
 // One working path: the directory of a side, then the name of the file in hand.
 struct WorkPath {
@@ -379,46 +325,33 @@ APIRET act(Action action, PCSZ first, PCSZ second, STARTDATA& start, char* argum
         return protectFile(first);
     case Action::Unprotect:
         return unprotectFile(first);
-    case Action::None:
-        break;
     }
     return NO_ERROR;
 }
 
-void formatFailure(Action action, PCSZ first, PCSZ second, char* message)
+// The command's failure question for the file in hand, its {first},
+// {second} and {program} filled in.
+std::string failureQuestion(const FileCommand& command, PCSZ first, PCSZ second)
 {
-    switch (action) {
-    case Action::Compare:
-        std::snprintf(message, MESSAGE_SIZE, "Couldn't compare %s and %s with %s. Continue with remaining files ?", first,
-                      second, appState.compareProgram);
-        break;
-    case Action::Copy:
-        std::snprintf(message, MESSAGE_SIZE, "Couldn't copy %s to %s. Continue with remaining files ?", first, second);
-        break;
-    case Action::Move:
-        std::snprintf(message, MESSAGE_SIZE, "Couldn't move %s to %s. Continue with remaining files ?", first, second);
-        break;
-    case Action::Edit:
-        std::snprintf(message, MESSAGE_SIZE, "Couldn't edit %s with %s. Continue with remaining files ?", first,
-                      appState.editorProgram);
-        break;
-    case Action::Open:
-        std::snprintf(message, MESSAGE_SIZE, "Couldn't open %s. Continue with remaining files ?", first);
-        break;
-    case Action::Delete:
-        std::snprintf(message, MESSAGE_SIZE, "Couldn't delete %s. Continue with remaining files ?", first);
-        break;
-    case Action::Protect:
-        std::snprintf(message, MESSAGE_SIZE, "Couldn't protect %s. Continue with remaining files ?", first);
-        break;
-    case Action::Unprotect:
-        std::snprintf(message, MESSAGE_SIZE, "Couldn't remove protection on %s. Continue with remaining files ?",
-                      first);
-        break;
-    case Action::None:
-        message[0] = '\0';
-        break;
+    const std::pair<PCSZ, PCSZ> fields[] = {
+        {"{first}", first},
+        {"{second}", second},
+        {"{program}", command.action == Action::Compare ? appState.compareProgram : appState.editorProgram},
+    };
+    // Read from the text once: a path that holds "{second}" stays as it is.
+    std::string question;
+    for (PCSZ p = command.failure; *p;) {
+        const auto filled = std::find_if(std::begin(fields), std::end(fields), [p](const auto& field) {
+            return std::strncmp(p, field.first, std::strlen(field.first)) == 0;
+        });
+        if (filled == std::end(fields)) {
+            question += *p++;
+            continue;
+        }
+        question += filled->second ? filled->second : "";
+        p += std::strlen(filled->first);
     }
+    return question;
 }
 
 // The system's words for the failure `rc` this thread met last.
@@ -452,113 +385,151 @@ void writeCopiesThrough(char* message)
 
 }  // namespace
 
+namespace {
+
 // The command of the run under way, taken on the window thread as it starts.
 std::atomic<USHORT> runCommand{0};
 
-void OperationThread(ULONG)
-{
-    HAB anchor = WinInitialize(0);
-    HMQ queue = WinCreateMsgQueue(anchor, 0);
-    appState.ptrCurrent = appState.ptrWait;
+// What one run holds from its start to its end; the worker's thread only.
+// The working storage is freed by endRun.
+struct Run {
+    const FileCommand* command;  // as it was when the run was started
+    char* firstPath;             // PATH_SIZE bytes each
+    char* secondPath;
+    char* message;               // MESSAGE_SIZE bytes
+    char* arguments;             // ARGUMENTS_SIZE bytes
+    bool ready;                  // a command and all its working storage
+    WorkPath first;
+    WorkPath second;
+    STARTDATA start;
+    ULONGLONG sizeInHand;        // read by watchCopy
+    std::vector<MadeDirectory> madeDirectories;
+};
 
-    auto* firstPath = static_cast<char*>(std::malloc(PATH_SIZE));
-    auto* secondPath = static_cast<char*>(std::malloc(PATH_SIZE));
-    auto* message = static_cast<char*>(std::malloc(MESSAGE_SIZE));
-    auto* arguments = static_cast<char*>(std::malloc(ARGUMENTS_SIZE));
+// The run's working storage, paths and settings. The window thread may take
+// other commands meanwhile: the run keeps the one it was started with.
+void startRun(Run& run)
+{
+    run.command = fileCommand(runCommand);
+    run.firstPath = static_cast<char*>(std::malloc(PATH_SIZE));
+    run.secondPath = static_cast<char*>(std::malloc(PATH_SIZE));
+    run.message = static_cast<char*>(std::malloc(MESSAGE_SIZE));
+    run.arguments = static_cast<char*>(std::malloc(ARGUMENTS_SIZE));
 
     // operationActive was set to 1 before this thread started: setting it
     // here again could undo a Cancel that came in between.
     appState.processedCount = 0;
     filesChanged = false;
-    // The command as it was when the run was started: the window thread may
-    // take other commands meanwhile.
-    const CommandPlan plan = planFor(runCommand);
 
-    STARTDATA start{};
-    start.Length = sizeof start;
-    start.Related = SSF_RELATED_INDEPENDENT;
-    start.FgBg = SSF_FGBG_FORE;
-    start.TraceOpt = SSF_TRACEOPT_NONE;
-    start.PgmTitle = nullptr;
-    start.TermQ = nullptr;
+    run.start.Length = sizeof run.start;
+    run.start.Related = SSF_RELATED_INDEPENDENT;
+    run.start.FgBg = SSF_FGBG_FORE;
+    run.start.TraceOpt = SSF_TRACEOPT_NONE;
+    run.start.PgmTitle = nullptr;
+    run.start.TermQ = nullptr;
 
     // Without its working storage the run touches no file and ends at once.
-    const bool allocated = firstPath && secondPath && message && arguments;
-    WorkPath first{firstPath, nullptr, 0, false};
-    WorkPath second{secondPath, nullptr, 0, false};
-    if (allocated) {
-        startPath(first, plan.fromSource ? appState.sourceDir : appState.targetDir);
-        startPath(second, plan.fromSource ? appState.targetDir : appState.sourceDir);
+    run.ready = run.command && run.firstPath && run.secondPath && run.message && run.arguments;
+    run.first = {run.firstPath, nullptr, 0, false};
+    run.second = {run.secondPath, nullptr, 0, false};
+    if (run.ready) {
+        const bool fromSource = run.command->side == Side::Source;
+        startPath(run.first, fromSource ? appState.sourceDir : appState.targetDir);
+        startPath(run.second, fromSource ? appState.targetDir : appState.sourceDir);
+        // Every file of the run is reached from the compared directories as
+        // they are now, never through a link that took a subdirectory's place.
+        DosSetBaseDirs(appState.sourceDir, appState.targetDir);
     }
-
-    // Every file of the run is reached from the compared directories as they
-    // are now, never through a link that took a subdirectory's place.
-    if (allocated) DosSetBaseDirs(appState.sourceDir, appState.targetDir);
     // A link is acted on as the row showed it: as itself, or as the file it names.
     DosSetLinkMode(linksAreRows() ? LINKS_AS_ENTRIES : LINKS_FOLLOWED);
-    ULONGLONG sizeInHand = 0;
+    DosSetCopyMonitor(watchCopy, &run.sizeInHand);
+}
+
+// Why the file in hand cannot be acted on, before the command is tried:
+// a path too long, a file changed since the comparison, a directory of its
+// path that cannot be made on the other side. NO_ERROR when it can.
+APIRET prepareFile(Run& run, const FileEntry& entry, PCSZ& changed)
+{
+    const FileCommand& command = *run.command;
+    const bool fits = run.first.fits && (run.second.fits || !command.usesSecondPath);
+    if (!fits) return ERROR_FILENAME_EXCED_RANGE;
+    // A file changed since the comparison is not touched: the user chose
+    // what to do from what the view showed.
+    changed = changedSinceShown(command.action, entry, run.firstPath, run.secondPath);
+    if (changed) return ERROR_ACCESS_DENIED;
     // Copy and Move make the directories a file's path needs on the other side.
-    const bool treeTarget = plan.action == Action::Copy || plan.action == Action::Move;
-    std::vector<MadeDirectory> madeDirectories;
-    DosSetCopyMonitor(watchCopy, &sizeInHand);
-    for (FileEntry* entry = allocated ? appState.batch.next : nullptr; entry && appState.operationActive != 0;) {
-        PCSZ name = entry->find.achName;
-        const ULONGLONG size = entry->fileSize;
-        sizeInHand = size;
-        postProgress(UM_PROGRESS_FILE, name, size);
+    if (command.action == Action::Copy || command.action == Action::Move)
+        return makeTargetDirectories(run.first, run.second, run.madeDirectories);
+    return NO_ERROR;
+}
 
-        // The other side's namesake keeps its own letter case.
-        PCSZ otherName = entry->partner && entry->partner->present ? entry->partner->name : name;
-        placeName(first, name);
-        placeName(second, otherName);
-        const bool fits = first.fits && (second.fits || !usesSecondPath(plan.action));
-        // A file changed since the comparison is not touched: the user chose
-        // what to do from what the view showed.
-        PCSZ changed = fits ? changedSinceShown(plan.action, *entry, firstPath, secondPath) : nullptr;
-        // Only what the command itself meets explains its failure.
-        ownReason.clear();
-        DosResetErrorText();
-        APIRET rc = !fits      ? ERROR_FILENAME_EXCED_RANGE
-                    : changed ? ERROR_ACCESS_DENIED
-                    : treeTarget ? makeTargetDirectories(first, second, madeDirectories)
-                                 : NO_ERROR;
-        if (rc == NO_ERROR) rc = act(plan.action, firstPath, secondPath, start, arguments);
-        if (rc == NO_ERROR) {
-            if (counts(plan.action)) {
-                appState.processedCount += 1;
-                filesChanged = true;
-            }
-        } else if (rc == ERROR_INTERRUPT && appState.operationActive == 0) {
-            // Abandoned by a Cancel: nothing to ask, the file stays as it was.
-        } else {
-            formatFailure(plan.action, shownPath(first, name).c_str(), shownPath(second, otherName).c_str(), message);
-            // The reason, on a line of its own after the question. The box
-            // stands over the progress dialog, whose Cancel ends it.
-            const std::string reason = failureReason(rc, changed);
-            const std::string question = std::string(message) + "\n" + reason;
-            if (!goOnAfterFailure(appState.hwndProgress, CAPTION, question, name, reason)) appState.operationActive = 0;
+// The file's outcome: counted when done; after a failure, the question
+// whether the run goes on, with the reason on a line of its own. The box
+// stands over the progress dialog, whose Cancel ends it.
+void settleFile(const Run& run, APIRET rc, PCSZ name, PCSZ otherName, PCSZ changed)
+{
+    if (rc == NO_ERROR) {
+        if (run.command->counts) {
+            appState.processedCount += 1;
+            filesChanged = true;
         }
-
-        postProgress(UM_PROGRESS_FILE, nullptr, size);
-        entry = entry->next;
-        if (appState.hwndProgress != 0) DosWaitEventSem(appState.hevResume, SEM_INDEFINITE_WAIT);
+        return;
     }
+    // Abandoned by a Cancel: nothing to ask, the file stays as it was.
+    if (rc == ERROR_INTERRUPT && appState.operationActive == 0) return;
+    const std::string question =
+        failureQuestion(*run.command, shownPath(run.first, name).c_str(), shownPath(run.second, otherName).c_str());
+    const std::string reason = failureReason(rc, changed);
+    if (!goOnAfterFailure(appState.hwndProgress, CAPTION, question + "\n" + reason, name, reason))
+        appState.operationActive = 0;
+}
 
+// One file of the batch, from the progress dialog's first word of it to its last.
+void handleFile(Run& run, const FileEntry& entry)
+{
+    PCSZ name = entry.find.achName;
+    run.sizeInHand = entry.fileSize;
+    postProgress(UM_PROGRESS_FILE, name, entry.fileSize);
+
+    // The other side's namesake keeps its own letter case.
+    PCSZ otherName = entry.partner && entry.partner->present ? entry.partner->name : name;
+    placeName(run.first, name);
+    placeName(run.second, otherName);
+    // Only what the command itself meets explains its failure.
+    ownReason.clear();
+    DosResetErrorText();
+    PCSZ changed = nullptr;
+    APIRET rc = prepareFile(run, entry, changed);
+    if (rc == NO_ERROR) rc = act(run.command->action, run.firstPath, run.secondPath, run.start, run.arguments);
+    settleFile(run, rc, name, otherName, changed);
+
+    postProgress(UM_PROGRESS_FILE, nullptr, entry.fileSize);
+}
+
+// After the last file: the directories made get their stamps, the thread's
+// settings are undone, and the copies are written through together before
+// the run is reported done.
+void finishRun(Run& run)
+{
     DosSetCopyMonitor(nullptr, nullptr);
-    finishTargetDirectories(std::move(madeDirectories), message);
+    finishTargetDirectories(std::move(run.madeDirectories), run.message);
     DosSetBaseDirs(nullptr, nullptr);
     DosSetLinkMode(LINKS_FOLLOWED);
-    // Copies under new names are written through together, before the run
-    // is reported done.
-    if (plan.action == Action::Copy || plan.action == Action::Move || plan.action == Action::Delete)
-        writeCopiesThrough(message);
+    const Action action = run.command ? run.command->action : Action::Open;
+    if (action == Action::Copy || action == Action::Move || action == Action::Delete)
+        writeCopiesThrough(run.message);
     tellSkippedFiles(appState.hwndProgress, CAPTION, runCommand);
     appState.ptrCurrent = appState.ptrArrow;
+}
+
+// The worker's last acts, exclusive of a Cancel and of the next run's start.
+void endRun(Run& run, HAB anchor, HMQ queue)
+{
     DosEnterCritSec();
-    std::free(firstPath);
-    std::free(secondPath);
-    std::free(message);
-    std::free(arguments);
+    std::free(run.firstPath);
+    std::free(run.secondPath);
+    std::free(run.message);
+    std::free(run.arguments);
     postProgress(UM_PROGRESS_DONE, nullptr, 0);
     WinDestroyMsgQueue(queue);
     WinTerminate(anchor);
@@ -566,6 +537,24 @@ void OperationThread(ULONG)
     running = false;
     DosPostEventSem(appState.hevFinished);
     DosExitCritSec();
+}
+
+}  // namespace
+
+void OperationThread(ULONG)
+{
+    HAB anchor = WinInitialize(0);
+    HMQ queue = WinCreateMsgQueue(anchor, 0);
+    appState.ptrCurrent = appState.ptrWait;
+    Run run{};
+    startRun(run);
+    for (FileEntry* entry = run.ready ? appState.batch.next : nullptr; entry && appState.operationActive != 0;
+         entry = entry->next) {
+        handleFile(run, *entry);
+        if (appState.hwndProgress != 0) DosWaitEventSem(appState.hevResume, SEM_INDEFINITE_WAIT);
+    }
+    finishRun(run);
+    endRun(run, anchor, queue);
     DosExit(EXIT_THREAD, 0);
 }
 

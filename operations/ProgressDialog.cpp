@@ -1,5 +1,6 @@
 #include "ProgressDialog.h"
 
+#include "FileCommands.h"
 #include "OperationWorker.h"
 #include "engine/PairList.h"
 #include "state/AppState.h"
@@ -20,45 +21,9 @@ ULONG shownPosition;   // where the slider's arm stands
 // currentCommand while the dialog waits for OK.
 USHORT dialogCommand;
 
-enum class Dir { Source, Target };
-
-// What the dialog says for a command. A label and its directory take a
-// line each; a one-directory command is framed by blank lines.
-struct CommandTexts {
-    USHORT command;
-    PCSZ title;
-    bool twoDirectories;
-    PCSZ label;     // "From:" or "In:"
-    Dir first;      // the directory the command acts on
-    ULONG rescan;   // whether a successful run changes the listings
-    bool move;
-    bool deletes;   // says where the files go
-};
-
-constexpr CommandTexts COMMANDS[] = {
-    {CMD_COPY_TO_TARGET, "Copy", true, "From:", Dir::Source, 1, false, false},
-    {CMD_COPY_TO_SOURCE, "Copy", true, "From:", Dir::Target, 1, false, false},
-    {CMD_SOURCE_MOVE, "Move", true, "From:", Dir::Source, 1, true, false},
-    {CMD_TARGET_MOVE, "Move", true, "From:", Dir::Target, 1, true, false},
-    {CMD_SOURCE_DELETE, "Delete", false, "From:", Dir::Source, 1, false, true},
-    {CMD_TARGET_DELETE, "Delete", false, "From:", Dir::Target, 1, false, true},
-    {CMD_SOURCE_PROTECT, "Protect", false, "In:", Dir::Source, 0, false, false},
-    {CMD_TARGET_PROTECT, "Protect", false, "In:", Dir::Target, 0, false, false},
-    {CMD_SOURCE_UNPROTECT, "Unprotect", false, "In:", Dir::Source, 0, false, false},
-    {CMD_TARGET_UNPROTECT, "Unprotect", false, "In:", Dir::Target, 0, false, false},
-};
-
-const CommandTexts* textsOf(USHORT command)
-{
-    for (const CommandTexts& c : COMMANDS)
-        if (c.command == command) return &c;
-    return nullptr;
-}
-
-PCSZ directory(Dir dir) { return dir == Dir::Source ? appState.sourceDir : appState.targetDir; }
-PCSZ sideName(Dir dir) { return dir == Dir::Source ? "source" : "target"; }
-Dir otherSide(Dir dir) { return dir == Dir::Source ? Dir::Target : Dir::Source; }
-PCSZ otherDirectory(Dir dir) { return dir == Dir::Source ? appState.targetDir : appState.sourceDir; }
+PCSZ directory(Side side) { return side == Side::Source ? appState.sourceDir : appState.targetDir; }
+PCSZ sideName(Side side) { return side == Side::Source ? "source" : "target"; }
+Side otherSide(Side side) { return side == Side::Source ? Side::Target : Side::Source; }
 
 // Whether `path` is a directory that can be reached now.
 bool directoryExists(PCSZ path)
@@ -92,32 +57,32 @@ ULONG batchCount()
     return count;
 }
 
+// What the dialog says for its command. A label and its directory take a
+// line each; a one-directory command is framed by blank lines.
 void setCommandTexts(HWND hwnd)
 {
-    for (const CommandTexts& c : COMMANDS) {
-        if (c.command != appState.currentCommand) continue;
-        WinSetWindowText(hwnd, c.title);
-        if (c.twoDirectories) {
-            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE1, c.label);
-            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE2, directory(c.first));
-            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE3, "To:");
-            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE4, otherDirectory(c.first));
-        } else {
-            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE1, " ");
-            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE2, c.label);
-            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE3, directory(c.first));
-            WinSetDlgItemText(hwnd, ID_PROGRESS_LINE4, " ");
-        }
-        // Under the texts above, beside the buttons: the Trash's setting as
-        // the run will find it.
-        if (c.deletes)
-            WinSetDlgItemText(hwnd, ID_PROGRESS_NOTE,
-                              appState.keepInTrash != 0 ? "Files go to the Trash." : "Files are deleted for good.");
-        appState.rescanAfterCommand = c.rescan;
-        // Different drives: the worker copies and deletes instead of moving.
-        if (c.move) appState.moveByCopy = appState.sourceDir[0] != appState.targetDir[0] ? 1 : 0;
-        return;
+    const FileCommand* c = fileCommand(appState.currentCommand);
+    if (!c || !c->title) return;
+    WinSetWindowText(hwnd, c->title);
+    if (c->twoDirectories) {
+        WinSetDlgItemText(hwnd, ID_PROGRESS_LINE1, c->label);
+        WinSetDlgItemText(hwnd, ID_PROGRESS_LINE2, directory(c->side));
+        WinSetDlgItemText(hwnd, ID_PROGRESS_LINE3, "To:");
+        WinSetDlgItemText(hwnd, ID_PROGRESS_LINE4, directory(otherSide(c->side)));
+    } else {
+        WinSetDlgItemText(hwnd, ID_PROGRESS_LINE1, " ");
+        WinSetDlgItemText(hwnd, ID_PROGRESS_LINE2, c->label);
+        WinSetDlgItemText(hwnd, ID_PROGRESS_LINE3, directory(c->side));
+        WinSetDlgItemText(hwnd, ID_PROGRESS_LINE4, " ");
     }
+    // Under the texts above, beside the buttons: the Trash's setting as
+    // the run will find it.
+    if (c->deletes)
+        WinSetDlgItemText(hwnd, ID_PROGRESS_NOTE,
+                          appState.keepInTrash != 0 ? "Files go to the Trash." : "Files are deleted for good.");
+    appState.rescanAfterCommand = c->rescans ? 1 : 0;
+    // Different drives: the worker copies and deletes instead of moving.
+    if (c->action == Action::Move) appState.moveByCopy = appState.sourceDir[0] != appState.targetDir[0] ? 1 : 0;
 }
 
 void initDialog(HWND hwnd)
@@ -197,19 +162,19 @@ void fileReported(HWND hwnd, MPARAM mp1, MPARAM mp2)
 
 std::string runWarning(USHORT command)
 {
-    const CommandTexts* c = textsOf(command);
-    if (!c) return {};
-    for (Dir dir : {c->first, otherSide(c->first)}) {
-        if (dir != c->first && !c->twoDirectories) continue;
-        if (!directoryExists(directory(dir))) return std::string(directory(dir)) + " no longer exists.";
+    const FileCommand* c = fileCommand(command);
+    if (!c || !c->title) return {};
+    for (Side side : {c->side, otherSide(c->side)}) {
+        if (side != c->side && !c->twoDirectories) continue;
+        if (!directoryExists(directory(side))) return std::string(directory(side)) + " no longer exists.";
     }
     if (!c->deletes) return {};
     const SideCounts counts = countSides();
-    const ULONG here = c->first == Dir::Source ? counts.source : counts.target;
-    const ULONG there = c->first == Dir::Source ? counts.target : counts.source;
+    const ULONG here = c->side == Side::Source ? counts.source : counts.target;
+    const ULONG there = c->side == Side::Source ? counts.target : counts.source;
     if (there != 0 || here == 0 || batchCount() < here) return {};
-    return std::string("The ") + sideName(otherSide(c->first)) + " directory holds no files: every " +
-           sideName(c->first) + " file would be deleted.";
+    return std::string("The ") + sideName(otherSide(c->side)) + " directory holds no files: every " +
+           sideName(c->side) + " file would be deleted.";
 }
 
 MRESULT progressDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

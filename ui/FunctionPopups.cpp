@@ -1,5 +1,6 @@
 #include "FunctionPopups.h"
 
+#include "operations/FileCommands.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "view/ContainerOperations.h"
@@ -7,22 +8,6 @@
 namespace {
 
 constexpr ULONG PLACE_BUTTON = SWP_SIZE | SWP_MOVE | SWP_SHOW;
-
-// A button's command for the source and for the target side.
-struct FileCommand {
-    USHORT button;
-    USHORT source;
-    USHORT target;
-};
-
-constexpr FileCommand FILE_COMMANDS[] = {
-    {ID_POPUP_OPEN, CMD_SOURCE_OPEN, CMD_TARGET_OPEN},
-    {ID_POPUP_EDIT, CMD_SOURCE_EDIT, CMD_TARGET_EDIT},
-    {ID_POPUP_MOVE, CMD_SOURCE_MOVE, CMD_TARGET_MOVE},
-    {ID_POPUP_DELETE, CMD_SOURCE_DELETE, CMD_TARGET_DELETE},
-    {ID_POPUP_PROTECT, CMD_SOURCE_PROTECT, CMD_TARGET_PROTECT},
-    {ID_POPUP_UNPROTECT, CMD_SOURCE_UNPROTECT, CMD_TARGET_UNPROTECT},
-};
 
 // The top of the client, in its own coordinates: the pop-ups hang from it.
 LONG clientTop()
@@ -79,13 +64,17 @@ MRESULT fileFunctionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         appState.hwndPopup = hwnd;
         const LONG c = appState.columnWidth, b = appState.buttonHeight;
         const LONG x = appState.currentCommand == CMD_SOURCE_FUNCTIONS ? 0 : 2 * c;
-        WinSetWindowPos(hwnd, HWND_TOP, x, clientTop() - 8 * b, c, 7 * b, SWP_SIZE | SWP_MOVE);
-        placeButton(hwnd, ID_POPUP_OPEN, 6 * b);
-        placeButton(hwnd, ID_POPUP_EDIT, 5 * b);
-        placeButton(hwnd, ID_POPUP_MOVE, 4 * b);
-        placeButton(hwnd, ID_POPUP_DELETE, 3 * b);
-        placeButton(hwnd, ID_POPUP_PROTECT, 2 * b);
-        placeButton(hwnd, ID_POPUP_UNPROTECT, b);
+        // The side's file commands top down, above Cancel, hanging from the
+        // top of the client one button down.
+        LONG buttons = 0;
+        for (const FileCommand& command : fileCommands()) buttons += command.side == Side::Source && command.button;
+        WinSetWindowPos(hwnd, HWND_TOP, x, clientTop() - (buttons + 2) * b, c, (buttons + 1) * b, SWP_SIZE | SWP_MOVE);
+        LONG y = buttons * b;
+        for (const FileCommand& command : fileCommands()) {
+            if (command.side != Side::Source || !command.button) continue;
+            placeButton(hwnd, command.button, y);
+            y -= b;
+        }
         placeButton(hwnd, DID_CANCEL, 0);
         WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOW);
         return MRFROMLONG(FALSE);
@@ -96,12 +85,10 @@ MRESULT fileFunctionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             WinDismissDlg(hwnd, FALSE);
             return nullptr;
         }
-        const bool source = appState.currentCommand == CMD_SOURCE_FUNCTIONS;
-        for (const FileCommand& entry : FILE_COMMANDS) {
-            if (entry.button != id) continue;
-            WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(source ? entry.source : entry.target), nullptr);
+        const Side side = appState.currentCommand == CMD_SOURCE_FUNCTIONS ? Side::Source : Side::Target;
+        if (const FileCommand* command = fileCommandOfButton(id, side)) {
+            WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(command->id), nullptr);
             WinDismissDlg(hwnd, TRUE);
-            break;
         }
         return nullptr;
     }

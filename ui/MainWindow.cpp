@@ -9,6 +9,7 @@
 #include "UnfinishedRows.h"
 #include "engine/CompareRun.h"
 #include "engine/PairList.h"
+#include "operations/FileCommands.h"
 #include "operations/OperationBatch.h"
 #include "operations/OperationWorker.h"
 #include "operations/ProgressDialog.h"
@@ -158,25 +159,6 @@ void runCommand(HWND hwnd, USHORT command)
     case CMD_TARGET_FUNCTIONS:
         runPopup(hwnd, DLG_FILE_FUNCTIONS, fileFunctionsDlgProc);
         break;
-    case CMD_COMPARE:
-    case CMD_SOURCE_OPEN:
-    case CMD_SOURCE_EDIT:
-    case CMD_TARGET_OPEN:
-    case CMD_TARGET_EDIT:
-        directRun();
-        break;
-    case CMD_COPY_TO_TARGET:
-    case CMD_COPY_TO_SOURCE:
-    case CMD_SOURCE_MOVE:
-    case CMD_SOURCE_DELETE:
-    case CMD_SOURCE_PROTECT:
-    case CMD_SOURCE_UNPROTECT:
-    case CMD_TARGET_MOVE:
-    case CMD_TARGET_DELETE:
-    case CMD_TARGET_PROTECT:
-    case CMD_TARGET_UNPROTECT:
-        progressRun(hwnd);
-        break;
     case CMD_REFRESH:
         // As OK in Select Directories without a change; refused like the other
         // commands while a comparison runs, and without directories.
@@ -210,6 +192,11 @@ void runCommand(HWND hwnd, USHORT command)
         WinDlgBox(HWND_DESKTOP, hwnd, aboutDlgProc, 0, DLG_ABOUT, nullptr);
         break;
     default:
+        // A file command: under the progress dialog when it has one.
+        if (const FileCommand* file = fileCommand(command); file && file->title)
+            progressRun(hwnd);
+        else if (file)
+            directRun();
         break;
     }
 }
