@@ -128,13 +128,47 @@ const char* whyLeftOut(ULONG attributes)
     return "a device, not a file";
 }
 
+// Where one directory's run of entries stands in the listing.
+struct DirectoryRun {
+    FileEntry* head;      // this directory's files follow it
+    size_t prefix;        // the length of its relative path and a separator
+    bool inOrder = true;  // its entries so far came in name order
+};
+
+// Whether the search's directory is in `entered` already (it is reached a
+// second way, as through a bind mount of one of its ancestors); else it is
+// noted there.
+bool enteredBefore(HDIR handle, Entered* entered)
+{
+    ULONGLONG volumeId, fileId;
+    return entered && DosQueryFindIdentity(handle, &volumeId, &fileId) == NO_ERROR &&
+           !entered->insert({volumeId, fileId}).second;
+}
+
+// One result of the search: a file goes at the end of the listing; with a
+// walk's step, a subdirectory goes to the step, and what is left out is said.
+void takeFound(Listing& listing, const FILEFINDBUF3L& found, const std::string& relative, WalkStep* step,
+               DirectoryRun& run)
+{
+    if (step && (found.attrFile & FILE_LEFT_OUT_MARKS)) {
+        step->leftOut.push_back({found.achName, whyLeftOut(found.attrFile)});
+    } else if (run.prefix + found.cchName > MAX_LISTED_NAME) {
+        if (step) step->tooLong = true;
+    } else if (found.attrFile & FILE_DIRECTORY) {
+        if (step) step->subdirectories.push_back(run.prefix ? relative + '\\' + found.achName : found.achName);
+    } else {
+        FileEntry* previous = listing.last;
+        const bool stored = appendFound(listing, found, relative);
+        if (stored && run.inOrder && previous != run.head && before(listing.last, previous)) run.inOrder = false;
+    }
+}
+
 // Lists the files that the search of `pattern` finds at the end of the
 // listing, named below `relative`. With a walk's `step` (and attributes),
 // the paths of the subdirectories it finds go to the step, with what it
 // cannot list; names whose path would not fit a find record are left out
 // and the step says so; and a directory that is in `entered` already adds
-// nothing (it is reached a second way, as through a bind mount of one of its
-// ancestors). The entries come in the search's byte order, which is name
+// nothing. The entries come in the search's byte order, which is name
 // order unless capitals stand among small letters: then this directory's
 // run of entries is sorted once, so the listing never costs more than
 // n log n. The search's first result.
@@ -146,35 +180,21 @@ APIRET listFound(Listing& listing, PCSZ pattern, ULONG attributes, const std::st
     FILEFINDBUF3L found;
     ULONG searchCount = 1;
     APIRET first = DosFindFirst(pattern, &handle, attributes, &found, sizeof found, &searchCount, FIL_STANDARDL);
-    ULONGLONG volumeId, fileId;
-    if (first == NO_ERROR && entered && DosQueryFindIdentity(handle, &volumeId, &fileId) == NO_ERROR &&
-        !entered->insert({volumeId, fileId}).second) {
+    if (first == NO_ERROR && enteredBefore(handle, entered)) {
         DosFindClose(handle);
         return first;
     }
-    FileEntry* head = listing.last;  // this directory's files follow it
-    bool runInOrder = true;
-    const size_t prefix = relative.empty() ? 0 : relative.size() + 1;
+    DirectoryRun run{listing.last, relative.empty() ? 0 : relative.size() + 1};
     for (APIRET rc = first; listing.ok && rc == NO_ERROR;) {
-        if (step && (found.attrFile & FILE_LEFT_OUT_MARKS)) {
-            step->leftOut.push_back({found.achName, whyLeftOut(found.attrFile)});
-        } else if (prefix + found.cchName > MAX_LISTED_NAME) {
-            if (step) step->tooLong = true;
-        } else if (found.attrFile & FILE_DIRECTORY) {
-            if (step) step->subdirectories.push_back(prefix ? relative + '\\' + found.achName : found.achName);
-        } else {
-            FileEntry* previous = listing.last;
-            bool stored = appendFound(listing, found, relative);
-            if (stored && runInOrder && previous != head && before(listing.last, previous)) runInOrder = false;
-        }
+        takeFound(listing, found, relative, step, run);
         searchCount = 1;
         rc = DosFindNext(handle, &found, sizeof found, &searchCount);
     }
     if (first == NO_ERROR) DosFindClose(handle);
-    if (!runInOrder) listing.last = sortAfter(head);
+    if (!run.inOrder) listing.last = sortAfter(run.head);
     // Where a walk meets two directories whose names fold alike, their
     // files interleave in path order: the whole listing is sorted at the end.
-    if (head != listing.list && head->next && before(head->next, head)) listing.inOrder = false;
+    if (run.head != listing.list && run.head->next && before(run.head->next, run.head)) listing.inOrder = false;
     return first;
 }
 

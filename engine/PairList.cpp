@@ -232,6 +232,99 @@ int orderAlike(FileEntry*& s, FileEntry*& t, FoldedGroup& group)
     return sign(std::strcmp(s->find.achName, t->find.achName));
 }
 
+// The walk of one build through both lists at once, in name order. The
+// entries passed stay until the rows made of them are in the view.
+struct PairWalk {
+    FileEntry* s = nullptr;
+    FileEntry* t = nullptr;
+    bool sourceDone = true;
+    bool targetDone = true;
+    bool advanceSource = false;
+    bool advanceTarget = false;
+    ULONG previous = 0;  // the differences after the row before
+    FoldedGroup group;
+    std::vector<PendingRow> pending;
+    std::vector<FileEntry*> passed;
+};
+
+// Moves one side past the entry its last row took.
+void passEntry(FileEntry*& entry, bool& done, ULONG& groupLeft, std::vector<FileEntry*>& passed)
+{
+    if (groupLeft > 0) groupLeft -= 1;
+    FileEntry* next = entry->next;
+    passed.push_back(entry);
+    entry = next;
+    if (!entry) done = true;
+}
+
+void passTakenEntries(PairWalk& walk)
+{
+    if (walk.advanceSource) passEntry(walk.s, walk.sourceDone, walk.group.sourceLeft, walk.passed);
+    if (walk.advanceTarget) passEntry(walk.t, walk.targetDone, walk.group.targetLeft, walk.passed);
+    walk.advanceSource = walk.advanceTarget = false;
+}
+
+// The rows of a chunk go into the view, and the entries they were made of go.
+void showChunk(PairWalk& walk)
+{
+    showRows(walk.pending);
+    freeEntries(walk.passed);
+}
+
+// Which name comes next: below 0 the source's alone, above 0 the target's
+// alone, 0 the two as a pair.
+int orderOfNames(PairWalk& walk)
+{
+    if (walk.sourceDone) return 1;
+    if (walk.targetDone) return -1;
+    const int order = sign(comparePaths(walk.s->find.achName, walk.t->find.achName));
+    // Letter case tells files apart: exact names first, then one with one.
+    return order == 0 ? orderAlike(walk.s, walk.t, walk.group) : order;
+}
+
+// Whether the screen mode shows the row. Showing only the differences of
+// common files takes back the difference a one-sided row counted.
+bool shownInMode(bool both, const char* mark, ULONG previous)
+{
+    switch (appState.screenMode) {
+    case SCREEN_MISMATCHES:
+        return !(both && mark[0] == ' ');
+    case SCREEN_COMMON_MISMATCHES: {
+        const bool show = both && mark[0] != ' ';
+        if (!show && appState.differences != previous) appState.differences -= 1;
+        return show;
+    }
+    default:
+        return true;
+    }
+}
+
+// The row of the next name: counted when it differs, and waiting to be
+// shown when the screen mode shows it.
+void pairNextName(PairWalk& walk)
+{
+    const int order = orderOfNames(walk);
+    const bool both = order == 0;
+    const char* mark = both ? markOf(*walk.s, *walk.t) : "  ";
+    if (!both || mark[0] != ' ') appState.differences += 1;
+    walk.advanceSource = order <= 0;
+    walk.advanceTarget = order >= 0;
+    if (shownInMode(both, mark, walk.previous))
+        walk.pending.push_back({order <= 0 ? walk.s : nullptr, order >= 0 ? walk.t : nullptr, mark});
+    walk.previous = appState.differences;
+}
+
+// The view after the last row: its columns measured anew, no row selected,
+// and the keyboard's focus.
+void finishView()
+{
+    WinSendMsg(appState.hwndContainer, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    auto* selected = static_cast<PRECORDCORE>(PVOIDFROMMR(WinSendMsg(
+        appState.hwndContainer, CM_QUERYRECORDEMPHASIS, MPFROMLONG(CMA_FIRST), MPFROMSHORT(CRA_SELECTED))));
+    if (selected) WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, selected, MPFROM2SHORT(FALSE, CRA_SELECTED));
+    WinSetFocus(HWND_DESKTOP, appState.hwndContainer);
+}
+
 }  // namespace
 
 SHORT CompareDateTime(FDATE dateA, FTIME timeA, FDATE dateB, FTIME timeB)
@@ -258,92 +351,21 @@ ULONG ClearPairView(HWND container)
 ULONG BuildPairList()
 {
     appState.differences = 0;
-    FileEntry* s = appState.sourceList.next;
-    FileEntry* t = appState.targetList.next;
-    bool sourceDone = s == nullptr, targetDone = t == nullptr;
+    PairWalk walk;
+    walk.s = appState.sourceList.next;
+    walk.t = appState.targetList.next;
+    walk.sourceDone = walk.s == nullptr;
+    walk.targetDone = walk.t == nullptr;
     ClearPairView(appState.hwndContainer);
-
-    bool advanceSource = false, advanceTarget = false;
-    ULONG previous = 0;
-    FoldedGroup group;
-    // Entries passed stay until the rows made of them are in the view.
-    std::vector<PendingRow> pending;
-    std::vector<FileEntry*> passed;
-    pending.reserve(CHUNK);
+    walk.pending.reserve(CHUNK);
     for (;;) {
-        bool show = false;
-        if (advanceSource) {
-            if (group.sourceLeft > 0) group.sourceLeft -= 1;
-            FileEntry* n = s->next;
-            passed.push_back(s);
-            s = n;
-            advanceSource = false;
-            if (!s) sourceDone = true;
-        }
-        if (advanceTarget) {
-            if (group.targetLeft > 0) group.targetLeft -= 1;
-            FileEntry* n = t->next;
-            passed.push_back(t);
-            t = n;
-            advanceTarget = false;
-            if (!t) targetDone = true;
-        }
-        if (pending.size() >= CHUNK) {
-            showRows(pending);
-            freeEntries(passed);
-        }
-        if (sourceDone && targetDone) break;
-
-        int order;
-        if (sourceDone)
-            order = 1;
-        else if (targetDone)
-            order = -1;
-        else
-            order = sign(comparePaths(s->find.achName, t->find.achName));
-        // Letter case tells files apart: exact names first, then one with one.
-        if (order == 0) order = orderAlike(s, t, group);
-
-        const char* mark = "  ";
-        bool both = false;
-        if (order < 0) {
-            appState.differences += 1;
-            advanceSource = true;
-        } else if (order > 0) {
-            appState.differences += 1;
-            advanceTarget = true;
-        } else {
-            both = true;
-            mark = markOf(*s, *t);
-            if (mark[0] != ' ') appState.differences += 1;
-            advanceSource = true;
-            advanceTarget = true;
-        }
-
-        switch (appState.screenMode) {
-        case SCREEN_MISMATCHES:
-            show = !(both && mark[0] == ' ');
-            break;
-        case SCREEN_COMMON_MISMATCHES:
-            show = both && mark[0] != ' ';
-            if (!show && appState.differences != previous) appState.differences -= 1;
-            break;
-        default:
-            show = true;
-            break;
-        }
-        previous = appState.differences;
-
-        if (show) pending.push_back({order <= 0 ? s : nullptr, order >= 0 ? t : nullptr, mark});
+        passTakenEntries(walk);
+        if (walk.pending.size() >= CHUNK) showChunk(walk);
+        if (walk.sourceDone && walk.targetDone) break;
+        pairNextName(walk);
     }
-    showRows(pending);
-    freeEntries(passed);
-
-    WinSendMsg(appState.hwndContainer, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
-    auto* selected = static_cast<PRECORDCORE>(PVOIDFROMMR(WinSendMsg(
-        appState.hwndContainer, CM_QUERYRECORDEMPHASIS, MPFROMLONG(CMA_FIRST), MPFROMSHORT(CRA_SELECTED))));
-    if (selected) WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, selected, MPFROM2SHORT(FALSE, CRA_SELECTED));
-    WinSetFocus(HWND_DESKTOP, appState.hwndContainer);
+    showChunk(walk);
+    finishView();
 
     appState.sourceList.next = nullptr;
     appState.targetList.next = nullptr;
