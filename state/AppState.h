@@ -8,17 +8,29 @@
 
 #include <atomic>
 
-// Fields that one thread writes while another reads them are atomic words,
-// so that each store is seen whole.
+// Who writes each field, who reads it, and when. "Window" is the window
+// thread, "compare" the compare thread (engine/CompareRun), "worker" the
+// operation thread (operations/OperationWorker). Start-up runs on the
+// window thread before either of the others exists. A field that one
+// thread writes while another reads it is an atomic word, so that each
+// store is seen whole; the others are written only while no thread that
+// reads them runs.
 struct AppState {
-    // Comparison settings.
+    // Comparison settings. Start-up allocates the text buffers (freed at the
+    // end of the program); start-up and the Select Directories dialog write
+    // them on the window thread. No compare run starts while the dialog is
+    // open, and no command is taken while a worker runs, so a run reads
+    // them unchanged: the compare thread the directories, mask, mode and
+    // comparison kind, the worker the directories.
     PSZ sourceDir;
     PSZ targetDir;
     PSZ fileMask;
     USHORT screenMode;
     ULONG compareBySize;
+    // The dialog's own last picks: window thread only.
     PSZ pickedSourcePath;
     PSZ pickedTargetPath;
+    // The Select dialog's last rule: window thread only.
     USHORT selectRule;
     // Whether a comparison walks the directories' subdirectories, and lists
     // names beginning with "."; 0 at start-up, kept for the life of the
@@ -26,48 +38,85 @@ struct AppState {
     ULONG includeSubdirectories;
     ULONG showHiddenFiles;
 
-    // Program settings.
+    // Program settings. The programs are written on the window thread (the
+    // stored settings at start-up, the Configuration dialog), which takes
+    // no command while a worker runs; the worker reads them.
     PSZ editorProgram;
     PSZ compareProgram;
     // Whether Delete, and Copy and Move where they replace a file, keep the
     // file they take away in the desktop's Trash (1, the default) or remove
     // it for good (0). Written on the window thread only (start-up and the
-    // Configuration dialog), never while a command runs.
+    // Configuration dialog), never while a command runs; read by the worker.
     ULONG keepInTrash;
+    // The list's font, and the Configuration dialog's choice before its OK:
+    // window thread only.
     FATTRS listFont;
     USHORT listFontSize;
     FATTRS pendingFont;
     USHORT pendingFontSize;
     FIXED pendingPointSize;
 
-    // Windows.
+    // Windows. Frame, client and container are made at start-up and stay
+    // for the life of the process: every thread reads them, and the compare
+    // thread and the worker send and post to them. Help and the open pop-up
+    // are the window thread's own.
     HWND hwndFrame;
     HWND hwndClient;
     HWND hwndContainer;
     HWND hwndHelp;
+    // The progress dialog of the run, or 0 for a run without one: written on
+    // the window thread before the worker starts; the worker posts its
+    // progress there and puts its questions over it.
     std::atomic<HWND> hwndProgress;
     HWND hwndPopup;
 
     // Lists and counts.
+    // The compare thread's own: ScanDirectory fills them, BuildPairList
+    // takes their entries and frees each once its row is in the view.
     FileList sourceList;
     FileList targetList;
+    // Gathered on the window thread from the selected rows, never while a
+    // worker runs; the worker reads it during its run. Freed (entries and
+    // their partners) by the next gathering.
     OperationBatch batch;
+    // Written by the compare thread as it builds the rows; the title reads it.
     std::atomic<ULONG> differences;
+    // The files the run did: the worker counts them; the window thread reads
+    // them after the run, and clears them while no worker runs.
     std::atomic<ULONG> processedCount;
 
     // Command and operation control.
+    // The command in hand: window thread only (a worker keeps its own).
     USHORT currentCommand;
+    // 1 while the run may go on: set by the window thread before the worker
+    // starts; cleared by the window thread (Cancel, the end of the program)
+    // or by the worker (a No, its end). The worker and its copy read it.
     std::atomic<ULONG> operationActive;
+    // A Move between drives copies and deletes: the progress dialog sets it
+    // on the window thread before the run; the worker reads it.
     std::atomic<ULONG> moveByCopy;
+    // Whether the dialog's command rescans after a run: window thread only.
     std::atomic<ULONG> rescanAfterCommand;
+    // Made at start-up and closed at the end. hevResume: posted while the run
+    // may go on, reset while it is paused (the progress dialog); the worker
+    // waits on it between files. hevFinished: reset as a worker starts,
+    // posted by it as its last act; the window thread waits on it.
     HEV hevResume;
     HEV hevFinished;
 
     // Pointers and window layout.
+    // Set at start-up, read by every thread.
     HPOINTER ptrArrow;
     HPOINTER ptrWait;
+    // The pointer the client shows: the compare thread and the worker set
+    // the wait pointer while they run and the arrow after; the window
+    // thread reads it as the mouse moves.
     std::atomic<HPOINTER> ptrCurrent;
+    // Whether the selection's buttons are enabled: the compare thread clears
+    // it as a run starts; the window thread sets it as rows are selected.
     std::atomic<ULONG> buttonsEnabled;
+    // Measured at start-up, the column width again on each resize: window
+    // thread only.
     LONG lineHeight;
     LONG buttonHeight;
     LONG headerHeight;
