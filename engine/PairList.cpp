@@ -79,24 +79,41 @@ char* copyOf(const char* text, size_t length) { return rowStrings.copy(text, len
 
 bool isLink(const FileEntry& entry) { return (entry.find.attrFile & FILE_LINK) != 0; }
 
-// The mark of a row with both halves: ">>" or "<<" for the newer (or, by
-// size, larger) side, blanks for equal. Where a half is a link, two links
-// are equal when they hold the same path, and a link against a file always
-// differs; such a difference between two of one stamp shows "<>".
-const char* markOf(const FileEntry& s, const FileEntry& t)
+// A row's mark and why it is marked so.
+struct Verdict {
+    const char* mark;
+    RowReason reason;
+};
+
+// Where a half is a link: two links are equal when they hold the same path,
+// and a link against a file always differs; such a difference between two
+// of one stamp (or size) shows "<>", else the newer side's arrow.
+Verdict linkVerdict(const FileEntry& s, const FileEntry& t, int cmp)
 {
-    int cmp;
-    if (appState.compareBySize)
-        cmp = s.fileSize < t.fileSize ? -1 : s.fileSize > t.fileSize ? 1 : 0;  // whole sizes
-    else
-        cmp = compareStamps(s, t);
-    if (isLink(s) || isLink(t)) {
-        const bool same = isLink(s) && isLink(t) && listedLinkText(appState.sourceDir, s.find.achName) ==
-                                                                listedLinkText(appState.targetDir, t.find.achName);
-        if (same) return "  ";
-        if (cmp == 0) return "<>";
+    const bool both = isLink(s) && isLink(t);
+    if (both && listedLinkText(appState.sourceDir, s.find.achName) == listedLinkText(appState.targetDir, t.find.achName))
+        return {"  ", RowReason::SameLinks};
+    const RowReason reason = both ? RowReason::LinksDiffer : RowReason::LinkAgainstFile;
+    return {cmp > 0 ? ">>" : cmp < 0 ? "<<" : "<>", reason};
+}
+
+// The mark of a row with both halves: ">>" or "<<" for the newer (or, by
+// size, larger) side, blanks for equal. By date, two files of one stamp
+// whose sizes differ are not the same file: "<>", a difference with neither
+// side newer. By size, one size under other stamps stays equal, but says so.
+Verdict judgePair(const FileEntry& s, const FileEntry& t)
+{
+    const int bySize = s.fileSize < t.fileSize ? -1 : s.fileSize > t.fileSize ? 1 : 0;  // whole sizes
+    const int byStamp = compareStamps(s, t);
+    const int cmp = appState.compareBySize ? bySize : byStamp;
+    if (isLink(s) || isLink(t)) return linkVerdict(s, t, cmp);
+    if (appState.compareBySize) {
+        if (cmp != 0) return {cmp > 0 ? ">>" : "<<", cmp > 0 ? RowReason::SourceLarger : RowReason::TargetLarger};
+        return {"  ", byStamp != 0 ? RowReason::TimesDifferUnderOneSize : RowReason::Same};
     }
-    return cmp > 0 ? ">>" : cmp < 0 ? "<<" : "  ";
+    if (cmp != 0) return {cmp > 0 ? ">>" : "<<", cmp > 0 ? RowReason::SourceNewer : RowReason::TargetNewer};
+    if (bySize != 0) return {"<>", RowReason::SizesDifferUnderOneTime};
+    return {"  ", RowReason::Same};
 }
 
 void fillHalf(const FileEntry& entry, PSZ& name, ULONGLONG& size, CDATE& date, CTIME& time, LONGLONG& seconds)
@@ -117,7 +134,7 @@ void fillHalf(const FileEntry& entry, PSZ& name, ULONGLONG& size, CDATE& date, C
 struct PendingRow {
     const FileEntry* source;
     const FileEntry* target;
-    const char* mark;
+    Verdict verdict;
 };
 
 // Rows are allocated and inserted a chunk at a time: two messages to the
@@ -167,7 +184,8 @@ void showRows(std::vector<PendingRow>& pending)
         const PendingRow& p = pending[filled];
         if (p.source)
             fillHalf(*p.source, row->sourceName, row->sourceSize, row->sourceDate, row->sourceTime, row->sourceSeconds);
-        row->mark = copyOf(p.mark, 2);
+        row->mark = copyOf(p.verdict.mark, 2);
+        row->reason = p.verdict.reason;
         if (p.target)
             fillHalf(*p.target, row->targetName, row->targetSize, row->targetDate, row->targetTime, row->targetSeconds);
         row->sourceLink = p.source && isLink(*p.source);
@@ -305,12 +323,14 @@ void pairNextName(PairWalk& walk)
 {
     const int order = orderOfNames(walk);
     const bool both = order == 0;
-    const char* mark = both ? markOf(*walk.s, *walk.t) : "  ";
-    if (!both || mark[0] != ' ') appState.differences += 1;
+    const Verdict verdict = both                          ? judgePair(*walk.s, *walk.t)
+                            : order < 0                   ? Verdict{"  ", RowReason::SourceOnly}
+                                                          : Verdict{"  ", RowReason::TargetOnly};
+    if (!both || verdict.mark[0] != ' ') appState.differences += 1;
     walk.advanceSource = order <= 0;
     walk.advanceTarget = order >= 0;
-    if (shownInMode(both, mark, walk.previous))
-        walk.pending.push_back({order <= 0 ? walk.s : nullptr, order >= 0 ? walk.t : nullptr, mark});
+    if (shownInMode(both, verdict.mark, walk.previous))
+        walk.pending.push_back({order <= 0 ? walk.s : nullptr, order >= 0 ? walk.t : nullptr, verdict});
     walk.previous = appState.differences;
 }
 
@@ -326,6 +346,37 @@ void finishView()
 }
 
 }  // namespace
+
+const char* reasonText(RowReason reason)
+{
+    switch (reason) {
+    case RowReason::Same:
+        return "The same time stamp and size";
+    case RowReason::SourceNewer:
+        return "The source file is newer";
+    case RowReason::TargetNewer:
+        return "The target file is newer";
+    case RowReason::SourceLarger:
+        return "The source file is larger";
+    case RowReason::TargetLarger:
+        return "The target file is larger";
+    case RowReason::SizesDifferUnderOneTime:
+        return "They differ, and neither is newer: the sizes differ under one time stamp";
+    case RowReason::TimesDifferUnderOneSize:
+        return "The same size, but the time stamps differ";
+    case RowReason::SourceOnly:
+        return "Only in the source directory";
+    case RowReason::TargetOnly:
+        return "Only in the target directory";
+    case RowReason::LinkAgainstFile:
+        return "They differ: a link against a file";
+    case RowReason::LinksDiffer:
+        return "They differ: two links holding other paths";
+    case RowReason::SameLinks:
+        return "Two links holding the same path";
+    }
+    return "";
+}
 
 SHORT CompareDateTime(FDATE dateA, FTIME timeA, FDATE dateB, FTIME timeB)
 {

@@ -6,13 +6,29 @@
 #include "platform/Platform.h"
 #include "state/FileEntry.h"
 
+// Why a row is marked as it is: what the mark's tool tip says of it.
+enum class RowReason : UCHAR {
+    Same,                  // one stamp and one size (or, by size, one size and one stamp)
+    SourceNewer,
+    TargetNewer,
+    SourceLarger,
+    TargetLarger,
+    SizesDifferUnderOneTime,  // by date: one stamp, other sizes ("<>")
+    TimesDifferUnderOneSize,  // by size: one size, other stamps (not a difference)
+    SourceOnly,
+    TargetOnly,
+    LinkAgainstFile,
+    LinksDiffer,           // two links holding other paths
+    SameLinks,             // two links holding the same path
+};
+
 struct PairRecord {
     MINIRECORDCORE core;
     PSZ sourceName;  // a copy in the pair list's row strings (freed by ClearPairView), or none
     ULONGLONG sourceSize;  // whole, past 4 GiB
     CDATE sourceDate;  // the full year
     CTIME sourceTime;
-    PSZ mark;  // ">>", "<<" or two blanks
+    PSZ mark;  // ">>", "<<", "<>" (they differ, neither is newer) or two blanks
     PSZ targetName;
     ULONGLONG targetSize;
     CDATE targetDate;
@@ -25,7 +41,11 @@ struct PairRecord {
     // Whether each half is a symbolic link listed as itself (linksAreRows).
     bool sourceLink;
     bool targetLink;
+    RowReason reason;
 };
+
+// The words for why a row is marked as it is.
+const char* reasonText(RowReason reason);
 
 // Bytes of a row after the container's record head.
 constexpr ULONG PAIR_RECORD_EXTRA = sizeof(PairRecord) - sizeof(MINIRECORDCORE);

@@ -137,7 +137,6 @@ void describeCell(CNRTIPINFO& tip)
         describeLink(tip, appState.sourceDir, row->sourceName);
     else if (field == offsetof(PairRecord, targetName) && row->targetName && row->targetLink)
         describeLink(tip, appState.targetDir, row->targetName);
-    else if (field == offsetof(PairRecord, mark) && row->mark && std::strncmp(row->mark, "<>", 2) == 0)
-        std::snprintf(tip.szTip, sizeof tip.szTip,
-                      "They differ, and neither is newer: a link against a file, or two links holding other paths");
+    else if (field == offsetof(PairRecord, mark))
+        std::snprintf(tip.szTip, sizeof tip.szTip, "%s", reasonText(row->reason));
 }

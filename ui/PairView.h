@@ -10,5 +10,5 @@ void layoutMainWindow(HWND client, LONG width, LONG height);
 BOOL applyListFont(HWND window, FIXED pointSize, const FATTRS& font);
 
 // A cell's tool tip (CN_QUERYTIP): a link's name cell says what path it
-// holds, and a "<>" mark why the row differs though neither side is newer.
+// holds, and the mark why the row is marked as it is.
 void describeCell(CNRTIPINFO& tip);

@@ -139,6 +139,53 @@ TEST_F(PairList, MarksFollowTheStampToTheTwoSecondsAndTheSizeUnsigned)
     EXPECT_TRUE(rows().empty());
 }
 
+// By date, one stamp over two sizes is a difference of its own, "<>", with
+// neither side newer; by size, one size under two stamps stays equal. Every
+// row's mark says why it is marked so.
+TEST_F(PairList, EveryRowSaysWhyItIsMarkedSo)
+{
+    struct Case {
+        const char* what;
+        ULONG bySize;
+        ULONGLONG sourceSize, targetSize;
+        Stamp source, target;
+        const char* mark;
+        RowReason reason;
+    };
+    const Case cases[] = {
+        {"one stamp, one size", 0, 5, 5, OLD, OLD, "  ", RowReason::Same},
+        {"one stamp, other sizes", 0, 5, 6, OLD, OLD, "<>", RowReason::SizesDifferUnderOneTime},
+        {"one stamp, the source empty", 0, 0, 6, OLD, OLD, "<>", RowReason::SizesDifferUnderOneTime},
+        {"the source newer and smaller", 0, 5, 6, NEW, OLD, ">>", RowReason::SourceNewer},
+        {"the target newer", 0, 5, 5, OLD, NEW, "<<", RowReason::TargetNewer},
+        {"by size, one size under other stamps", 1, 5, 5, NEW, OLD, "  ", RowReason::TimesDifferUnderOneSize},
+        {"by size, one size and stamp", 1, 5, 5, OLD, OLD, "  ", RowReason::Same},
+        {"by size, the source larger", 1, 7, 5, OLD, OLD, ">>", RowReason::SourceLarger},
+        {"by size, the target larger", 1, 5, 7, OLD, NEW, "<<", RowReason::TargetLarger},
+    };
+    for (const Case& c : cases) {
+        appState.compareBySize = c.bySize;
+        for (USHORT mode : {SCREEN_ALL, SCREEN_COMMON_MISMATCHES}) {
+            const ULONG differences = build({entry("f", c.sourceSize, c.source)}, {entry("f", c.targetSize, c.target)}, mode);
+            const bool differs = c.mark[0] != ' ';
+            EXPECT_EQ(differences, differs ? 1u : 0u) << c.what;
+            if (mode == SCREEN_COMMON_MISMATCHES) {
+                EXPECT_EQ(rows().size(), differs ? 1u : 0u) << c.what;
+                continue;
+            }
+            ASSERT_EQ(rows().size(), 1u) << c.what;
+            EXPECT_EQ(rows()[0].mark, c.mark) << c.what;
+            EXPECT_EQ(firstRow()->reason, c.reason) << c.what;
+        }
+    }
+    appState.compareBySize = 0;
+    build({entry("a")}, {entry("b")});
+    EXPECT_STREQ(reasonText(firstRow()->reason), "Only in the source directory");
+    const auto* second = reinterpret_cast<PairRecord*>(cnrNextRecord(appState.hwndContainer, &firstRow()->core));
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(reasonText(second->reason), "Only in the target directory");
+}
+
 TEST_F(PairList, FilesFromBefore1980CompareByTheirExactTime)
 {
     struct Case {
