@@ -185,41 +185,65 @@ void notifyEmphasis(WindowRecord& window, PRECORDCORE record, ULONG changed)
     WinSendMsg(window.owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(window.id), CN_EMPHASIS), &notify);
 }
 
+// Selects or deselects a row that is not so yet, and keeps the count.
+void markSelected(ContainerData& data, PRECORDCORE record, bool on)
+{
+    if (on) {
+        record->flRecordAttr |= CRA_SELECTED;
+        countSelected(data, record);
+    } else {
+        record->flRecordAttr &= ~CRA_SELECTED;
+        --data.selected;
+    }
+}
+
+// The container's cursor comes to `record` (`on`) or leaves it. The row that
+// loses the cursor to it is reported at once, and its owner may destroy the
+// container on that report.
+void moveCursor(WindowRecord& window, ContainerData& data, PRECORDCORE record, bool on)
+{
+    if (on && data.cursored != record) {
+        PRECORDCORE previous = data.cursored;
+        data.cursored = record;
+        if (!previous) return;
+        previous->flRecordAttr &= ~CRA_CURSORED;
+        notifyEmphasis(window, previous, CRA_CURSORED);
+    } else if (!on && data.cursored == record) {
+        data.cursored = nullptr;
+    }
+}
+
+// Sets or clears the emphasis bits of `attributes` in one record; the bits
+// that changed.
+ULONG changeEmphasis(ContainerData& data, PRECORDCORE record, bool on, ULONG attributes)
+{
+    ULONG changed = 0;
+    for (ULONG bit : {CRA_SELECTED, CRA_CURSORED, CRA_TARGET, CRA_INUSE}) {
+        bool isOn = (record->flRecordAttr & bit) != 0;
+        if (!(attributes & bit) || isOn == on) continue;
+        if (bit == CRA_SELECTED)
+            markSelected(data, record, on);
+        else if (on)
+            record->flRecordAttr |= bit;
+        else
+            record->flRecordAttr &= ~bit;
+        changed |= bit;
+    }
+    return changed;
+}
+
 // Sets or clears emphasis bits of one record and reports the change.
 void setEmphasis(HWND hwnd, PRECORDCORE record, bool on, ULONG attributes)
 {
     WindowRecord* window = findWindow(hwnd);
     ContainerData* data = window ? containerOf(*window) : nullptr;
     if (!data || !ownedHere(*data, record) || !headerOf(record)->inserted) return;
-    ULONG changed = 0;
-    if ((attributes & CRA_CURSORED) && on && data->cursored != record) {
-        PRECORDCORE previous = data->cursored;
-        data->cursored = record;
-        if (previous) {
-            previous->flRecordAttr &= ~CRA_CURSORED;
-            notifyEmphasis(*window, previous, CRA_CURSORED);
-            window = findWindow(hwnd);
-            if (!window) return;
-        }
-    } else if ((attributes & CRA_CURSORED) && !on && data->cursored == record) {
-        data->cursored = nullptr;
+    if (attributes & CRA_CURSORED) {
+        moveCursor(*window, *data, record, on);
+        window = findWindow(hwnd);
+        if (!window) return;
     }
-    for (ULONG bit : {CRA_SELECTED, CRA_CURSORED, CRA_TARGET, CRA_INUSE}) {
-        if (!(attributes & bit)) continue;
-        bool isOn = (record->flRecordAttr & bit) != 0;
-        if (isOn == on) continue;
-        if (on)
-            record->flRecordAttr |= bit;
-        else
-            record->flRecordAttr &= ~bit;
-        if (bit == CRA_SELECTED) {
-            if (on)
-                countSelected(*data, record);
-            else
-                --data->selected;
-        }
-        changed |= bit;
-    }
+    ULONG changed = changeEmphasis(*data, record, on, attributes);
     if (changed) notifyEmphasis(*window, record, changed);
 }
 
@@ -460,13 +484,7 @@ void containerRowClicked(HWND container, int shownRow)
     if (!(record->flRecordAttr & CRA_CURSORED)) changed |= CRA_CURSORED;
     record->flRecordAttr |= CRA_CURSORED;
     data->cursored = record;
-    if (select) {
-        record->flRecordAttr |= CRA_SELECTED;
-        countSelected(*data, record);
-    } else {
-        record->flRecordAttr &= ~CRA_SELECTED;
-        --data->selected;
-    }
+    markSelected(*data, record, select);
     changed |= CRA_SELECTED;
     notifyEmphasis(*window, record, changed);
 }
