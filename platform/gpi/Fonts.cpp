@@ -82,6 +82,46 @@ void fontChosen(void* context, bool chosen, const std::string& family, double po
     choice->scalable = scalable;
 }
 
+// The family the chooser opens on.
+std::string startingFamily(const FONTDLG& dialog)
+{
+    if (dialog.fl & FNTS_INITFROMFATTRS) return dialog.fAttrs.szFacename;
+    return dialog.pszFamilyname ? dialog.pszFamilyname : "";
+}
+
+// Runs the font chooser, or lets the test desktop answer in its place, on the UI thread.
+FontChoice askForFont(const FONTDLG& dialog)
+{
+    std::string family = startingFamily(dialog);
+    double size = dialog.fxPointSize / 65536.0;
+    FontChoice choice;
+    const testhooks::FontDialogShown shown{dialog.pszTitle ? dialog.pszTitle : "",
+                                           dialog.pszPreview ? dialog.pszPreview : "", family, size};
+    if (!testhooks::fontDialog(shown, &choice.chosen, &choice.family, &choice.pointSize, &choice.scalable,
+                               &choice.nominalPointSize)) {
+        present::showFontDialog(dialog.pszTitle ? dialog.pszTitle : "Font",
+                                dialog.pszPreview ? dialog.pszPreview : "", family, size, fontChosen, &choice);
+        win::runModalLoop([&]() { return choice.done; });
+    }
+    return choice;
+}
+
+// The confirmed font goes into the caller's record.
+void takeChoice(FONTDLG& dialog, const FontChoice& choice)
+{
+    dialog.lReturn = DID_OK;
+    dialog.fxPointSize = static_cast<FIXED>(choice.pointSize * 65536.0);
+    copyName(dialog.fAttrs.szFacename, choice.family);
+    dialog.fAttrs.usRecordLength = sizeof(FATTRS);
+    dialog.fAttrs.fsFontUse = choice.scalable ? FATTR_FONTUSE_OUTLINE : 0;
+    dialog.sNominalPointSize =
+        choice.nominalPointSize ? choice.nominalPointSize : static_cast<SHORT>(choice.pointSize * 10);
+    if (dialog.pszFamilyname && dialog.usFamilyBufLen) {
+        std::strncpy(dialog.pszFamilyname, choice.family.c_str(), dialog.usFamilyBufLen - 1);
+        dialog.pszFamilyname[dialog.usFamilyBufLen - 1] = '\0';
+    }
+}
+
 }  // namespace
 
 HPS WinGetPS(HWND hwnd) { return win::isLiveWindow(hwnd) ? newSpace(hwnd) : 0; }
@@ -160,35 +200,11 @@ HWND WinFontDlg(HWND /*hwndParent*/, HWND /*hwndOwner*/, PFONTDLG pfntd)
 {
     if (!pfntd) return 0;
     return win::onUiThread<HWND>([&]() -> HWND {
-        FONTDLG& dialog = *pfntd;
-        std::string family = (dialog.fl & FNTS_INITFROMFATTRS) ? dialog.fAttrs.szFacename
-                             : dialog.pszFamilyname                ? dialog.pszFamilyname
-                                                                   : "";
-        double size = dialog.fxPointSize / 65536.0;
-        FontChoice choice;
-        const testhooks::FontDialogShown shown{dialog.pszTitle ? dialog.pszTitle : "",
-                                               dialog.pszPreview ? dialog.pszPreview : "", family, size};
-        if (!testhooks::fontDialog(shown, &choice.chosen, &choice.family, &choice.pointSize, &choice.scalable,
-                                   &choice.nominalPointSize)) {
-            present::showFontDialog(dialog.pszTitle ? dialog.pszTitle : "Font",
-                                    dialog.pszPreview ? dialog.pszPreview : "", family, size, fontChosen, &choice);
-            win::runModalLoop([&]() { return choice.done; });
-        }
-        if (!choice.chosen) {
-            dialog.lReturn = DID_CANCEL;
-            return 1;
-        }
-        dialog.lReturn = DID_OK;
-        dialog.fxPointSize = static_cast<FIXED>(choice.pointSize * 65536.0);
-        copyName(dialog.fAttrs.szFacename, choice.family);
-        dialog.fAttrs.usRecordLength = sizeof(FATTRS);
-        dialog.fAttrs.fsFontUse = choice.scalable ? FATTR_FONTUSE_OUTLINE : 0;
-        dialog.sNominalPointSize =
-            choice.nominalPointSize ? choice.nominalPointSize : static_cast<SHORT>(choice.pointSize * 10);
-        if (dialog.pszFamilyname && dialog.usFamilyBufLen) {
-            std::strncpy(dialog.pszFamilyname, choice.family.c_str(), dialog.usFamilyBufLen - 1);
-            dialog.pszFamilyname[dialog.usFamilyBufLen - 1] = '\0';
-        }
+        FontChoice choice = askForFont(*pfntd);
+        if (choice.chosen)
+            takeChoice(*pfntd, choice);
+        else
+            pfntd->lReturn = DID_CANCEL;
         return 1;
     });
 }

@@ -185,41 +185,65 @@ void notifyEmphasis(WindowRecord& window, PRECORDCORE record, ULONG changed)
     WinSendMsg(window.owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(window.id), CN_EMPHASIS), &notify);
 }
 
+// Selects or deselects a row that is not so yet, and keeps the count.
+void markSelected(ContainerData& data, PRECORDCORE record, bool on)
+{
+    if (on) {
+        record->flRecordAttr |= CRA_SELECTED;
+        countSelected(data, record);
+    } else {
+        record->flRecordAttr &= ~CRA_SELECTED;
+        --data.selected;
+    }
+}
+
+// The container's cursor comes to `record` (`on`) or leaves it. The row that
+// loses the cursor to it is reported at once, and its owner may destroy the
+// container on that report.
+void moveCursor(WindowRecord& window, ContainerData& data, PRECORDCORE record, bool on)
+{
+    if (on && data.cursored != record) {
+        PRECORDCORE previous = data.cursored;
+        data.cursored = record;
+        if (!previous) return;
+        previous->flRecordAttr &= ~CRA_CURSORED;
+        notifyEmphasis(window, previous, CRA_CURSORED);
+    } else if (!on && data.cursored == record) {
+        data.cursored = nullptr;
+    }
+}
+
+// Sets or clears the emphasis bits of `attributes` in one record; the bits
+// that changed.
+ULONG changeEmphasis(ContainerData& data, PRECORDCORE record, bool on, ULONG attributes)
+{
+    ULONG changed = 0;
+    for (ULONG bit : {CRA_SELECTED, CRA_CURSORED, CRA_TARGET, CRA_INUSE}) {
+        bool isOn = (record->flRecordAttr & bit) != 0;
+        if (!(attributes & bit) || isOn == on) continue;
+        if (bit == CRA_SELECTED)
+            markSelected(data, record, on);
+        else if (on)
+            record->flRecordAttr |= bit;
+        else
+            record->flRecordAttr &= ~bit;
+        changed |= bit;
+    }
+    return changed;
+}
+
 // Sets or clears emphasis bits of one record and reports the change.
 void setEmphasis(HWND hwnd, PRECORDCORE record, bool on, ULONG attributes)
 {
     WindowRecord* window = findWindow(hwnd);
     ContainerData* data = window ? containerOf(*window) : nullptr;
     if (!data || !ownedHere(*data, record) || !headerOf(record)->inserted) return;
-    ULONG changed = 0;
-    if ((attributes & CRA_CURSORED) && on && data->cursored != record) {
-        PRECORDCORE previous = data->cursored;
-        data->cursored = record;
-        if (previous) {
-            previous->flRecordAttr &= ~CRA_CURSORED;
-            notifyEmphasis(*window, previous, CRA_CURSORED);
-            window = findWindow(hwnd);
-            if (!window) return;
-        }
-    } else if ((attributes & CRA_CURSORED) && !on && data->cursored == record) {
-        data->cursored = nullptr;
+    if (attributes & CRA_CURSORED) {
+        moveCursor(*window, *data, record, on);
+        window = findWindow(hwnd);
+        if (!window) return;
     }
-    for (ULONG bit : {CRA_SELECTED, CRA_CURSORED, CRA_TARGET, CRA_INUSE}) {
-        if (!(attributes & bit)) continue;
-        bool isOn = (record->flRecordAttr & bit) != 0;
-        if (isOn == on) continue;
-        if (on)
-            record->flRecordAttr |= bit;
-        else
-            record->flRecordAttr &= ~bit;
-        if (bit == CRA_SELECTED) {
-            if (on)
-                countSelected(*data, record);
-            else
-                --data->selected;
-        }
-        changed |= bit;
-    }
+    ULONG changed = changeEmphasis(*data, record, on, attributes);
     if (changed) notifyEmphasis(*window, record, changed);
 }
 
@@ -286,6 +310,70 @@ ULONG insertFields(WindowRecord& window, ContainerData& data, PFIELDINFO first, 
     return static_cast<ULONG>(data.columns.size());
 }
 
+void freeRecords(ContainerData& data, PRECORDCORE* records, USHORT count)
+{
+    for (ULONG i = 0; records && i < count; ++i)
+        if (ownedHere(data, records[i]) && !headerOf(records[i])->inserted) freeRecord(records[i]);
+}
+
+// Every row when `count` is 0, else those of `records` that are inserted here.
+std::vector<PRECORDCORE> rowsToRemove(ContainerData& data, PRECORDCORE* records, USHORT count)
+{
+    if (count == 0) return {data.rows.begin() + static_cast<std::ptrdiff_t>(data.base), data.rows.end()};
+    std::vector<PRECORDCORE> removing;
+    for (USHORT i = 0; records && i < count; ++i)
+        if (ownedHere(data, records[i]) && headerOf(records[i])->inserted) removing.push_back(records[i]);
+    return removing;
+}
+
+ULONG removeRecords(WindowRecord& window, ContainerData& data, PRECORDCORE* records, USHORT count, USHORT flags)
+{
+    for (PRECORDCORE record : rowsToRemove(data, records, count)) {
+        takeOut(data, record);
+        if (flags & CMA_FREE) freeRecord(record);
+    }
+    if (flags & CMA_INVALIDATE) publish(window, data);
+    return static_cast<ULONG>(data.liveCount());
+}
+
+PFIELDINFO allocateFields(ULONG count)
+{
+    PFIELDINFO first = nullptr, previous = nullptr;
+    for (ULONG i = 0; i < count; ++i) {
+        auto* field = static_cast<PFIELDINFO>(std::calloc(1, sizeof(FIELDINFO)));
+        if (!field) break;
+        field->cb = sizeof(FIELDINFO);
+        if (previous)
+            previous->pNextFieldInfo = field;
+        else
+            first = field;
+        previous = field;
+    }
+    return first;
+}
+
+// Fills at most `size` bytes of `info` (all of it when `size` is 0); the bytes filled.
+ULONG queryCnrInfo(const ContainerData& data, CNRINFO& info, USHORT size)
+{
+    CNRINFO filled{};
+    filled.cb = sizeof filled;
+    filled.flWindowAttr = data.flWindowAttr;
+    filled.cRecords = static_cast<ULONG>(data.liveCount());
+    filled.cFields = static_cast<ULONG>(data.columns.size());
+    size_t copied = std::min<size_t>(sizeof filled, size ? size : sizeof filled);
+    std::memcpy(&info, &filled, copied);
+    return static_cast<ULONG>(copied);
+}
+
+// The part of the workspace in view: its top edge is 0, y counts up.
+void queryViewport(WindowRecord& window, RECTL& rect)
+{
+    rect.xLeft = 0;
+    rect.yTop = -present::containerScrolledDown(window);
+    rect.yBottom = rect.yTop - present::containerViewHeight(window);
+    rect.xRight = window.cx;
+}
+
 MRESULT containerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     WindowRecord* window = findWindow(hwnd);
@@ -294,34 +382,17 @@ MRESULT containerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     switch (msg) {
     case CM_ALLOCRECORD:
         return allocateRecords(*data, LONGFROMMP(mp1), std::max<ULONG>(LONGFROMMP(mp2), 1));
-    case CM_FREERECORD: {
-        auto** records = static_cast<PRECORDCORE*>(mp1);
-        for (ULONG i = 0; records && i < SHORT1FROMMP(mp2); ++i)
-            if (ownedHere(*data, records[i]) && !headerOf(records[i])->inserted) freeRecord(records[i]);
+    case CM_FREERECORD:
+        freeRecords(*data, static_cast<PRECORDCORE*>(mp1), SHORT1FROMMP(mp2));
         return MRFROMLONG(TRUE);
-    }
     case CM_INSERTRECORD: {
         const auto* where = static_cast<const RECORDINSERT*>(mp2);
         if (!where || !insertRecords(*window, *data, static_cast<PRECORDCORE>(mp1), *where)) return nullptr;
         return MRFROMLONG(static_cast<ULONG>(data->liveCount()));
     }
-    case CM_REMOVERECORD: {
-        auto** records = static_cast<PRECORDCORE*>(mp1);
-        USHORT count = SHORT1FROMMP(mp2), flags = SHORT2FROMMP(mp2);
-        std::vector<PRECORDCORE> removing;
-        if (count == 0) {
-            removing.assign(data->rows.begin() + static_cast<std::ptrdiff_t>(data->base), data->rows.end());
-        } else {
-            for (USHORT i = 0; records && i < count; ++i)
-                if (ownedHere(*data, records[i]) && headerOf(records[i])->inserted) removing.push_back(records[i]);
-        }
-        for (PRECORDCORE record : removing) {
-            takeOut(*data, record);
-            if (flags & CMA_FREE) freeRecord(record);
-        }
-        if (flags & CMA_INVALIDATE) publish(*window, *data);
-        return MRFROMLONG(static_cast<ULONG>(data->liveCount()));
-    }
+    case CM_REMOVERECORD:
+        return MRFROMLONG(
+            removeRecords(*window, *data, static_cast<PRECORDCORE*>(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)));
     case CM_QUERYRECORD:
         return queryRecord(*data, static_cast<PRECORDCORE>(mp1), SHORT1FROMMP(mp2));
     case CM_QUERYRECORDEMPHASIS:
@@ -329,20 +400,8 @@ MRESULT containerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case CM_SETRECORDEMPHASIS:
         setEmphasis(hwnd, static_cast<PRECORDCORE>(mp1), SHORT1FROMMP(mp2) != 0, SHORT2FROMMP(mp2));
         return MRFROMLONG(TRUE);
-    case CM_ALLOCDETAILFIELDINFO: {
-        PFIELDINFO first = nullptr, previous = nullptr;
-        for (ULONG i = 0; i < std::max<ULONG>(SHORT1FROMMP(mp1), 1); ++i) {
-            auto* field = static_cast<PFIELDINFO>(std::calloc(1, sizeof(FIELDINFO)));
-            if (!field) break;
-            field->cb = sizeof(FIELDINFO);
-            if (previous)
-                previous->pNextFieldInfo = field;
-            else
-                first = field;
-            previous = field;
-        }
-        return first;
-    }
+    case CM_ALLOCDETAILFIELDINFO:
+        return allocateFields(std::max<ULONG>(SHORT1FROMMP(mp1), 1));
     case CM_INSERTDETAILFIELDINFO: {
         const auto* where = static_cast<const FIELDINFOINSERT*>(mp2);
         if (!where || !mp1) return nullptr;
@@ -359,30 +418,16 @@ MRESULT containerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         present::containerColumnsChanged(*window);
         return MRFROMLONG(TRUE);
     }
-    case CM_QUERYCNRINFO: {
-        auto* info = static_cast<CNRINFO*>(mp1);
-        if (!info) return nullptr;
-        CNRINFO filled{};
-        filled.cb = sizeof filled;
-        filled.flWindowAttr = data->flWindowAttr;
-        filled.cRecords = static_cast<ULONG>(data->liveCount());
-        filled.cFields = static_cast<ULONG>(data->columns.size());
-        size_t size = std::min<size_t>(sizeof filled, SHORT1FROMMP(mp2) ? SHORT1FROMMP(mp2) : sizeof filled);
-        std::memcpy(info, &filled, size);
-        return MRFROMLONG(static_cast<ULONG>(size));
-    }
+    case CM_QUERYCNRINFO:
+        if (!mp1) return nullptr;
+        return MRFROMLONG(queryCnrInfo(*data, *static_cast<CNRINFO*>(mp1), SHORT1FROMMP(mp2)));
     case CM_QUERYDETAILFIELDINFO:
         if (data->columns.empty()) return nullptr;
         return SHORT1FROMMP(mp2) == CMA_LAST ? data->columns.back() : data->columns.front();
-    case CM_QUERYVIEWPORTRECT: {
-        auto* rect = static_cast<PRECTL>(PVOIDFROMMP(mp1));
-        if (!rect) return MRFROMLONG(FALSE);
-        rect->xLeft = 0;
-        rect->yTop = -present::containerScrolledDown(*window);
-        rect->yBottom = rect->yTop - present::containerViewHeight(*window);
-        rect->xRight = window->cx;
+    case CM_QUERYVIEWPORTRECT:
+        if (!mp1) return MRFROMLONG(FALSE);
+        queryViewport(*window, *static_cast<PRECTL>(PVOIDFROMMP(mp1)));
         return MRFROMLONG(TRUE);
-    }
     case CM_SCROLLWINDOW:
         if (SHORT1FROMMP(mp1) != CMA_VERTICAL) return MRFROMLONG(FALSE);
         present::containerScrollDown(*window, LONGFROMMP(mp2));
@@ -439,13 +484,7 @@ void containerRowClicked(HWND container, int shownRow)
     if (!(record->flRecordAttr & CRA_CURSORED)) changed |= CRA_CURSORED;
     record->flRecordAttr |= CRA_CURSORED;
     data->cursored = record;
-    if (select) {
-        record->flRecordAttr |= CRA_SELECTED;
-        countSelected(*data, record);
-    } else {
-        record->flRecordAttr &= ~CRA_SELECTED;
-        --data->selected;
-    }
+    markSelected(*data, record, select);
     changed |= CRA_SELECTED;
     notifyEmphasis(*window, record, changed);
 }

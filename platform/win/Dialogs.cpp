@@ -55,6 +55,99 @@ void createItem(HWND dialog, const DialogItem& item)
     }
 }
 
+// Creates the dialog hidden with its items; a dialog of the desktop opens
+// over its owner's top-level window. 0 when it could not be made.
+HWND createDialog(HWND parent, HWND owner, PFNWP procedure, ULONG id, const DialogTemplate& dialogTemplate)
+{
+    LONG cx = present::dialogUnitX(dialogTemplate.cx), cy = present::dialogUnitY(dialogTemplate.cy);
+    HWND dialog = WinCreateWindow(parent, "#32", dialogTemplate.title, dialogTemplate.style & ~WS_VISIBLE,
+                                  present::dialogUnitX(dialogTemplate.x), present::dialogUnitY(dialogTemplate.y),
+                                  cx, cy, owner, HWND_TOP, id, nullptr, nullptr);
+    WindowRecord* record = findWindow(dialog);
+    if (!record) return 0;
+    record->resourceId = id;
+    record->proc = procedure;
+    if (parent == HWND_DESKTOP) {
+        WindowRecord* topLevel = findWindow(owner);
+        while (topLevel && topLevel->parent != HWND_DESKTOP && topLevel->parent != 0)
+            topLevel = findWindow(topLevel->parent);
+        present::centreOver(*record, topLevel);
+    }
+    for (const DialogItem& item : dialogTemplate.items) createItem(dialog, item);
+    return dialog;
+}
+
+// Shows the dialog and gives it the focus, unless its procedure took it on
+// WM_INITDLG: the first tab stop, else the default button.
+void showDialog(WindowRecord& record, bool child, bool focusSet)
+{
+    record.visible = true;
+    // Modal before it is shown: changing a shown window's modality
+    // hides and shows it again, which a window manager can lose.
+    if (!child) present::setModal(record, true, false);
+    present::showVisible(record);
+    if (focusSet) return;
+    HWND first = firstTabStop(record);
+    if (!first) first = defaultButton(record);
+    if (first) WinSetFocus(HWND_DESKTOP, first);
+}
+
+// Runs the dialog's modal loop until it is dismissed or gone.
+void runDialog(HWND dialog)
+{
+    bool ended = runModalLoop(
+        [dialog]() {
+            WindowRecord* open = findWindow(dialog);
+            return !open || open->dismissed;
+        },
+        dialog);
+    // The message loop ended under the dialog (the program is ending):
+    // no answer was given, so none is returned that a caller could take
+    // for OK.
+    if (!ended)
+        if (WindowRecord* open = findWindow(dialog); open && !open->dismissed) open->result = DID_ERROR;
+}
+
+// Destroys the dialog; its result.
+ULONG endDialog(HWND dialog)
+{
+    WindowRecord* record = findWindow(dialog);
+    ULONG result = record ? record->result : DID_ERROR;
+    if (record) destroyTree(dialog);
+    return result;
+}
+
+// The keys go back where they went before the dialog, else to its owner.
+void restoreFocus(HWND focusBefore, HWND owner)
+{
+    if (WindowRecord* before = findWindow(focusBefore); before && before->visible)
+        WinSetFocus(HWND_DESKTOP, focusBefore);
+    else if (WindowRecord* ownerRecord = findWindow(owner); ownerRecord && ownerRecord->visible)
+        present::setFocus(*ownerRecord);
+}
+
+// WinDlgBox on the UI thread.
+ULONG dialogBox(HWND parent, HWND owner, PFNWP procedure, ULONG id, PVOID createParams)
+{
+    const DialogTemplate* found = findDialogTemplate(id);
+    if (!found || !procedure) return DID_ERROR;
+    const DialogTemplate dialogTemplate = *found;
+    const HWND focusBefore = WinQueryFocus(HWND_DESKTOP);
+
+    HWND dialog = createDialog(parent, owner, procedure, id, dialogTemplate);
+    if (!dialog) return DID_ERROR;
+    MRESULT focusSet = WinSendMsg(dialog, WM_INITDLG, MPFROMHWND(firstTabStop(*findWindow(dialog))), createParams);
+    WindowRecord* record = findWindow(dialog);
+    if (!record) return DID_ERROR;
+    if (!record->dismissed) {
+        showDialog(*record, parent != HWND_DESKTOP, focusSet != nullptr);
+        runDialog(dialog);
+    }
+    ULONG result = endDialog(dialog);
+    restoreFocus(focusBefore, owner);
+    return result;
+}
+
 }  // namespace
 
 void registerDialogClass() { registerBuiltInClass("#32", dialogFrameProc, Kind::Dialog); }
@@ -87,66 +180,7 @@ using namespace win;
 ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE /*hmod*/, ULONG idDlg,
                 PVOID pCreateParams)
 {
-    return onUiThread<ULONG>([&]() -> ULONG {
-        const DialogTemplate* found = findDialogTemplate(idDlg);
-        if (!found || !pfnDlgProc) return DID_ERROR;
-        const DialogTemplate dialogTemplate = *found;
-        bool child = hwndParent != HWND_DESKTOP;
-        // Where the keys went before: they go there again once the dialog is gone.
-        const HWND focusBefore = WinQueryFocus(HWND_DESKTOP);
-
-        LONG cx = present::dialogUnitX(dialogTemplate.cx), cy = present::dialogUnitY(dialogTemplate.cy);
-        HWND dialog = WinCreateWindow(hwndParent, "#32", dialogTemplate.title, dialogTemplate.style & ~WS_VISIBLE,
-                                      present::dialogUnitX(dialogTemplate.x), present::dialogUnitY(dialogTemplate.y),
-                                      cx, cy, hwndOwner, HWND_TOP, idDlg, nullptr, nullptr);
-        WindowRecord* record = findWindow(dialog);
-        if (!record) return DID_ERROR;
-        record->resourceId = idDlg;
-        record->proc = pfnDlgProc;
-        if (!child) {
-            // A dialog of the desktop opens over its owner's window.
-            WindowRecord* owner = findWindow(hwndOwner);
-            while (owner && owner->parent != HWND_DESKTOP && owner->parent != 0) owner = findWindow(owner->parent);
-            present::centreOver(*record, owner);
-        }
-        for (const DialogItem& item : dialogTemplate.items) createItem(dialog, item);
-
-        MRESULT focusSet = WinSendMsg(dialog, WM_INITDLG, MPFROMHWND(firstTabStop(*findWindow(dialog))),
-                                      pCreateParams);
-        record = findWindow(dialog);
-        if (!record) return DID_ERROR;
-        if (!record->dismissed) {
-            record->visible = true;
-            // Modal before it is shown: changing a shown window's modality
-            // hides and shows it again, which a window manager can lose.
-            if (!child) present::setModal(*record, true, false);
-            present::showVisible(*record);
-            if (!focusSet) {
-                HWND first = firstTabStop(*record);
-                if (!first) first = defaultButton(*record);
-                if (first) WinSetFocus(HWND_DESKTOP, first);
-            }
-            bool ended = runModalLoop(
-                [dialog]() {
-                    WindowRecord* open = findWindow(dialog);
-                    return !open || open->dismissed;
-                },
-                dialog);
-            // The message loop ended under the dialog (the program is ending):
-            // no answer was given, so none is returned that a caller could take
-            // for OK.
-            if (!ended)
-                if (WindowRecord* open = findWindow(dialog); open && !open->dismissed) open->result = DID_ERROR;
-        }
-        record = findWindow(dialog);
-        ULONG result = record ? record->result : DID_ERROR;
-        if (record) destroyTree(dialog);
-        if (WindowRecord* before = findWindow(focusBefore); before && before->visible)
-            WinSetFocus(HWND_DESKTOP, focusBefore);
-        else if (WindowRecord* owner = findWindow(hwndOwner); owner && owner->visible)
-            present::setFocus(*owner);
-        return result;
-    });
+    return onUiThread<ULONG>([&]() { return dialogBox(hwndParent, hwndOwner, pfnDlgProc, idDlg, pCreateParams); });
 }
 
 BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult)

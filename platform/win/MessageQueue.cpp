@@ -94,6 +94,14 @@ bool spinningPays()
     return pays;
 }
 
+// Gives the waiting sender its result and wakes it.
+void answer(PendingCall& call, MRESULT result)
+{
+    call.result = result;
+    call.done.store(1, std::memory_order_release);
+    call.done.notify_one();
+}
+
 void answerEverySendWithZero()
 {
     std::lock_guard<SpinLock> lock(queueMutex);
@@ -101,9 +109,7 @@ void answerEverySendWithZero()
         PendingCall* call = sends.front();
         sends.pop_front();
         sendsWaiting.fetch_sub(1, std::memory_order_relaxed);
-        call->result = nullptr;
-        call->done.store(1, std::memory_order_release);
-        call->done.notify_one();
+        answer(*call, nullptr);
     }
 }
 
@@ -224,44 +230,53 @@ MRESULT sendFromOtherThread(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return handToUiThread(pending);
 }
 
+namespace {
+
+// The next send waiting for the UI thread, or null.
+PendingCall* takeSend()
+{
+    if (sendsWaiting.load(std::memory_order_acquire) <= 0) return nullptr;
+    std::lock_guard<SpinLock> lock(queueMutex);
+    if (sends.empty()) return nullptr;
+    PendingCall* call = sends.front();
+    sends.pop_front();
+    sendsWaiting.fetch_sub(1, std::memory_order_relaxed);
+    return call;
+}
+
+// Waits a moment for the next send of a burst before going back to sleep:
+// whether one came.
+bool nextSendComes()
+{
+    auto start = Clock::now();
+    for (int i = 0;; ++i) {
+        if (sendsWaiting.load(std::memory_order_acquire) > 0) return true;
+        if ((i & 63) == 0 && Clock::now() - start > SPIN) return false;
+        relax();
+    }
+}
+
+// The call run here or the message sent to its window; 0 once the loop has ended.
+MRESULT serve(const PendingCall& call)
+{
+    if (loopEnded) return nullptr;
+    if (call.call) return (*call.call)();
+    return sendOnUi(call.hwnd, call.msg, call.mp1, call.mp2);
+}
+
+}  // namespace
+
 void serveSends()
 {
     bool served = false;
     for (;;) {
-        PendingCall* call = nullptr;
-        if (sendsWaiting.load(std::memory_order_acquire) > 0) {
-            std::lock_guard<SpinLock> lock(queueMutex);
-            if (!sends.empty()) {
-                call = sends.front();
-                sends.pop_front();
-                sendsWaiting.fetch_sub(1, std::memory_order_relaxed);
-            }
-        }
+        PendingCall* call = takeSend();
         if (!call) {
-            if (!served || !spinningPays()) return;
-            // Wait a moment for the next send of a burst before going back to sleep.
-            auto start = Clock::now();
-            bool more = false;
-            for (int i = 0;; ++i) {
-                if (sendsWaiting.load(std::memory_order_acquire) > 0) {
-                    more = true;
-                    break;
-                }
-                if ((i & 63) == 0 && Clock::now() - start > SPIN) break;
-                relax();
-            }
-            if (!more) return;
-            continue;
+            if (served && spinningPays() && nextSendComes()) continue;
+            return;
         }
         served = true;
-        if (loopEnded)
-            call->result = nullptr;
-        else if (call->call)
-            call->result = (*call->call)();
-        else
-            call->result = sendOnUi(call->hwnd, call->msg, call->mp1, call->mp2);
-        call->done.store(1, std::memory_order_release);
-        call->done.notify_one();
+        answer(*call, serve(*call));
     }
 }
 
