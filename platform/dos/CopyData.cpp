@@ -30,44 +30,83 @@ bool methodUnsupported(int error)
     return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// One try of a method at `offset`: the count done, 0, or -1 with errno set.
+ssize_t kernelCopy(int in, int out, off_t offset, size_t length)
+{
+    loff_t from = offset, to = offset;
+    return copy_file_range(in, &from, out, &to, length, 0);
+}
+
+ssize_t sendPiece(int in, int out, off_t offset, size_t length)
+{
+    off_t from = offset;
+    return lseek(out, offset, SEEK_SET) < 0 ? -1 : sendfile(out, in, &from, length);
+}
+
+// Writes all `count` bytes of `data` at `offset`; false with errno set.
+bool writeAllAt(int out, const char* data, ssize_t count, off_t offset)
+{
+    for (ssize_t done = 0; done < count;) {
+        ssize_t written = pwrite(out, data + done, static_cast<size_t>(count - done), offset + done);
+        if (written > 0) {
+            done += written;
+        } else if (written == 0 || errno != EINTR) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
+    }
+    return true;
+}
+
+ssize_t readWritePiece(int in, int out, off_t offset, size_t length, std::vector<char>& buffer)
+{
+    buffer.resize(size_t{1} << 20);
+    ssize_t n = pread(in, buffer.data(), std::min(length, buffer.size()), offset);
+    if (n > 0 && !writeAllAt(out, buffer.data(), n, offset)) return -1;
+    return n;
+}
+
+ssize_t tryPiece(Method method, int in, int out, off_t offset, size_t length, std::vector<char>& buffer)
+{
+    switch (method) {
+    case Method::KernelCopy: return kernelCopy(in, out, offset, length);
+    case Method::SendFile: return sendPiece(in, out, offset, length);
+    case Method::ReadWrite: break;
+    }
+    return readWritePiece(in, out, offset, length, buffer);
+}
+
+// Whether a piece that came back empty means the end of the source. A file
+// system's kernel copy may give up early: then the source's size says there
+// is more, and the next method is tried.
+bool sourceEnded(int in, Method method, off_t offset)
+{
+    struct stat now;
+    return method == Method::ReadWrite || fstat(in, &now) != 0 || now.st_size <= offset;
+}
+
+// Whether a failure of `method` is its own lack, for the next method to try.
+bool stepDown(Method method, int error)
+{
+    return method != Method::ReadWrite && methodUnsupported(error);
+}
+
+Method nextMethod(Method method)
+{
+    return method == Method::KernelCopy ? Method::SendFile : Method::ReadWrite;
+}
+
 // Copies up to `length` bytes at `offset`; the count done (0 at the source's
 // end) or -1 with errno set.
 ssize_t copyPiece(int in, int out, off_t offset, size_t length, Method& method, std::vector<char>& buffer)
 {
     for (;;) {
-        ssize_t n = -1;
-        if (method == Method::KernelCopy) {
-            loff_t from = offset, to = offset;
-            n = copy_file_range(in, &from, out, &to, length, 0);
-        } else if (method == Method::SendFile) {
-            off_t from = offset;
-            n = lseek(out, offset, SEEK_SET) < 0 ? -1 : sendfile(out, in, &from, length);
-        } else {
-            buffer.resize(size_t{1} << 20);
-            n = pread(in, buffer.data(), std::min(length, buffer.size()), offset);
-            for (ssize_t done = 0; n > 0 && done < n;) {
-                ssize_t written = pwrite(out, buffer.data() + done, static_cast<size_t>(n - done), offset + done);
-                if (written > 0) {
-                    done += written;
-                } else if (written == 0 || errno != EINTR) {
-                    if (written == 0) errno = EIO;
-                    return -1;
-                }
-            }
-        }
+        ssize_t n = tryPiece(method, in, out, offset, length, buffer);
         if (n > 0) return n;
-        if (n == 0) {
-            // The end of the source, unless a file system's kernel copy
-            // gives up early: then its size says there is more, and the next
-            // method is tried.
-            struct stat now;
-            if (method == Method::ReadWrite || fstat(in, &now) != 0 || now.st_size <= offset) return 0;
-        } else if (errno == EINTR) {
-            continue;
-        } else if (method == Method::ReadWrite || !methodUnsupported(errno)) {
-            return -1;
-        }
-        method = method == Method::KernelCopy ? Method::SendFile : Method::ReadWrite;
+        if (n == 0 && sourceEnded(in, method, offset)) return 0;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && !stepDown(method, errno)) return -1;
+        method = nextMethod(method);
     }
 }
 

@@ -164,6 +164,47 @@ void keepOwner(int fd, const ProfileFile& file)
     if (file.owner != geteuid() || file.group != getegid()) (void)!fchown(fd, file.owner, file.group);
 }
 
+// The next line of `rest` without its line end; `rest` moves past it.
+std::string_view takeLine(std::string_view& rest)
+{
+    size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// "[name]": the application the keys below it belong to.
+bool readApplication(std::string_view line, Profile& profile, ProfileKeys*& application)
+{
+    std::string name;
+    if (line.back() != ']' || !unescape(line.substr(1, line.size() - 2), name)) return false;
+    application = &profile[name];
+    return true;
+}
+
+// A key's value: "s:" and a string, or "x:" and bytes in hexadecimal.
+bool readValue(std::string_view value, ProfileValue& entry)
+{
+    if (value.substr(0, 2) == "s:") {
+        entry.isString = true;
+        return unescape(value.substr(2), entry.bytes);
+    }
+    return value.substr(0, 2) == "x:" && unhex(value.substr(2), entry.bytes);
+}
+
+// "name=value", under an application.
+bool readKey(std::string_view line, ProfileKeys* application)
+{
+    size_t equals = line.find('=');
+    std::string name;
+    if (!application || equals == std::string_view::npos || !unescape(line.substr(0, equals), name)) return false;
+    ProfileValue entry;
+    if (!readValue(line.substr(equals + 1), entry)) return false;
+    (*application)[name] = std::move(entry);
+    return true;
+}
+
 }  // namespace
 
 bool FileStamp::operator==(const FileStamp& other) const
@@ -212,37 +253,12 @@ ProfileFile locateProfile(const std::string& path)
 LoadResult parseProfile(const std::string& text, Profile& profile)
 {
     profile.clear();
-    std::string_view rest = text;
     ProfileKeys* application = nullptr;
-    std::string name;
-    while (!rest.empty()) {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (std::string_view rest = text; !rest.empty();) {
+        std::string_view line = takeLine(rest);
         if (line.empty() || line[0] == '#') continue;
-        if (line.front() == '[') {
-            if (line.back() != ']' || !unescape(line.substr(1, line.size() - 2), name))
-                return LoadResult::Unreadable;
-            application = &profile[name];
-            continue;
-        }
-        size_t equals = line.find('=');
-        if (!application || equals == std::string_view::npos) return LoadResult::Unreadable;
-        if (!unescape(line.substr(0, equals), name)) return LoadResult::Unreadable;
-        std::string_view value = line.substr(equals + 1);
-        ProfileValue entry;
-        bool ok;
-        if (value.substr(0, 2) == "s:") {
-            entry.isString = true;
-            ok = unescape(value.substr(2), entry.bytes);
-        } else if (value.substr(0, 2) == "x:") {
-            ok = unhex(value.substr(2), entry.bytes);
-        } else {
-            ok = false;
-        }
-        if (!ok) return LoadResult::Unreadable;
-        (*application)[name] = std::move(entry);
+        bool read = line.front() == '[' ? readApplication(line, profile, application) : readKey(line, application);
+        if (!read) return LoadResult::Unreadable;
     }
     return LoadResult::Loaded;
 }
