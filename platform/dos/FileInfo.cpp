@@ -219,7 +219,10 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG /*cbFile*/,
 
 APIRET DosClose(HFILE hFile)
 {
-    return close(static_cast<int>(hFile)) == 0 ? NO_ERROR : ERROR_INVALID_HANDLE;
+    // The caller's handle: from here on this call owns it.
+    const int fd = static_cast<int>(hFile);
+    if (fd < 0) return ERROR_INVALID_HANDLE;
+    return OwnedFd(fd).closeNow() == 0 ? NO_ERROR : ERROR_INVALID_HANDLE;
 }
 
 APIRET DosResetBuffer(HFILE hFile)

@@ -16,6 +16,7 @@
 #include "FileStatus.h"
 #include "FoundEntries.h"
 #include "LinkMode.h"
+#include "OwnedFd.h"
 #include "TrashDirectories.h"
 
 #include <dirent.h>
@@ -246,9 +247,10 @@ void noteIdentity(int dirFd, Search& search)
 
 APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULONG attributes, Search& search)
 {
-    DIR* dir = opendir(directory.host.c_str());
+    OwnedDir dir(opendir(directory.host.c_str()));
     if (!dir) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
-    noteIdentity(dirfd(dir), search);
+    const int dirFd = dirfd(dir.get());
+    noteIdentity(dirFd, search);
     const bool walk = (attributes & FIND_WALK) && (attributes & FILE_DIRECTORY);
     const bool tellLeftOut = walk && (attributes & FIND_LEFT_OUT);
     const Listing listing{mask,
@@ -258,8 +260,8 @@ APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULO
                           attributes | (tellLeftOut ? FILE_SYSTEM : 0),
                           linksAsEntries() ? AT_SYMLINK_NOFOLLOW : 0,
                           DirectoryStamps()};
-    while (const dirent* item = readdir(dir)) takeIfWanted(listing, dirfd(dir), *item, search.entries);
-    closedir(dir);
+    while (const dirent* item = readdir(dir.get())) takeIfWanted(listing, dirFd, *item, search.entries);
+    dir.reset();
     search.entries.sortByName();
     return NO_ERROR;
 }
