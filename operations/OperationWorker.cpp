@@ -1,6 +1,7 @@
 #include "OperationWorker.h"
 
 #include "FailedFiles.h"
+#include "FailureWords.h"
 #include "FileCommands.h"
 #include "state/AppState.h"
 #include "state/MessageHelpers.h"
@@ -112,7 +113,7 @@ BOOL watchCopy(ULONGLONG bytesDone, PVOID context)
 }
 
 // The reason for the file in hand's failure where the worker itself found
-// it (the platform's words come from DosQueryErrorText otherwise). Written
+// it (the system's words come from failureWords otherwise). Written
 // and read on the worker's thread only; emptied before each file.
 std::string ownReason;
 
@@ -354,21 +355,13 @@ std::string failureQuestion(const FileCommand& command, PCSZ first, PCSZ second)
     return question;
 }
 
-// The system's words for the failure `rc` this thread met last.
-std::string systemWords(APIRET rc)
-{
-    char words[600];  // room for a Trash named by its whole path
-    DosQueryErrorText(rc, words, sizeof words);
-    return words;
-}
-
 // Why the file in hand failed with `rc`: what the worker found itself, else
 // the system's words.
 std::string failureReason(APIRET rc, PCSZ changed)
 {
     if (changed) return std::string(changed) + " changed since the comparison.";
     if (!ownReason.empty()) return ownReason;
-    return systemWords(rc);
+    return failureWords(rc);
 }
 
 // The run's copies under new names and the Trash's records of what it took,
@@ -379,7 +372,8 @@ void writeCopiesThrough(char* message)
     DosResetErrorText();
     APIRET rc = DosResetBuffer(RESET_ALL_BUFFERS);
     if (rc == NO_ERROR || !message) return;
-    std::snprintf(message, MESSAGE_SIZE, "Couldn't write the copies through to the disk.\n%s", systemWords(rc).c_str());
+    std::snprintf(message, MESSAGE_SIZE, "Couldn't write the copies through to the disk.\n%s",
+                  failureWords(rc).c_str());
     showWarning(HWND_DESKTOP, CAPTION, message);
 }
 

@@ -58,3 +58,9 @@ APIRET DosQueryErrorText(APIRET rc, PCHAR buffer, ULONG size);
 // Forgets this thread's last failure, before a step whose own failure will
 // be explained: an older one is then never taken for its reason.
 APIRET DosResetErrorText();
+// Our own extension: whether the failure `rc` this thread met last is the
+// desktop's Trash's rather than the file's (ERROR_NO_TRASH, or a Trash that
+// could not be made or opened, which DosQueryErrorText then names): without
+// the Trash the file could still be deleted or replaced. *pfTrash TRUE or
+// FALSE; ERROR_INVALID_PARAMETER without it.
+APIRET DosQueryTrashFailure(APIRET rc, BOOL* pfTrash);

@@ -1,6 +1,7 @@
 #include "CopyLeftovers.h"
 
 #include "../ErrorCodes.h"
+#include "OwnedFd.h"
 #include "RegularOpen.h"
 
 #include <dirent.h>
@@ -65,18 +66,13 @@ void cleanLeftoversOnce(int directory)
         std::lock_guard<std::mutex> lock(cleanedMutex);
         if (!cleaned.emplace(status.st_dev, status.st_ino).second) return;
     }
-    // Read through a descriptor of its own: closedir closes it.
-    const int readable = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = readable >= 0 ? fdopendir(readable) : nullptr;
-    if (!dir) {
-        if (readable >= 0) close(readable);
-        return;
-    }
-    while (const dirent* entry = readdir(dir)) {
+    // Read through a descriptor of its own, which the stream closes.
+    OwnedDir dir = readDirectoryOf(OwnedFd(openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir.get())) {
         if ((entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) && isTemporaryCopyName(entry->d_name))
             removeIfAbandoned(directory, entry->d_name);
     }
-    closedir(dir);
 }
 
 }  // namespace dos

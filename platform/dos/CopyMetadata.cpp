@@ -15,35 +15,25 @@ namespace {
 
 constexpr size_t MAX_ATTRIBUTE_SIZE = 65536;  // the kernel's limit for one value
 
-// The permissions the copy may have once `out` was given what it could of
-// the source's owner and group.
-mode_t keepOwner(int out, const struct stat& source, int& error)
+// Gives `out` what it can of the source's owner and group; `mode` the
+// permissions the copy may then have. 0 or the errno.
+int keepOwner(int out, const struct stat& source, mode_t& mode)
 {
-    error = 0;
-    const mode_t mode = source.st_mode & 07777;
+    mode = source.st_mode & 07777;
     // EPERM: not this user's to give; EINVAL: an owner the file system cannot hold.
     if (fchown(out, source.st_uid, source.st_gid) != 0) {
-        if (errno != EPERM && errno != EINVAL) {
-            error = errno;
-            return mode;
-        }
-        if (fchown(out, static_cast<uid_t>(-1), source.st_gid) != 0 && errno != EPERM && errno != EINVAL) {
-            error = errno;
-            return mode;
-        }
+        if (errno != EPERM && errno != EINVAL) return errno;
+        if (fchown(out, static_cast<uid_t>(-1), source.st_gid) != 0 && errno != EPERM && errno != EINVAL)
+            return errno;
     }
-    if (!(mode & (S_ISUID | S_ISGID))) return mode;
+    if (!(mode & (S_ISUID | S_ISGID))) return 0;
     // Whatever the calls said, the file shows what it has now (a file system
     // may take an owner without keeping it).
     struct stat now;
-    if (fstat(out, &now) != 0) {
-        error = errno;
-        return mode;
-    }
-    mode_t kept = mode;
-    if (now.st_uid != source.st_uid) kept &= ~static_cast<mode_t>(S_ISUID);
-    if (now.st_gid != source.st_gid) kept &= ~static_cast<mode_t>(S_ISGID);
-    return kept;
+    if (fstat(out, &now) != 0) return errno;
+    if (now.st_uid != source.st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
+    if (now.st_gid != source.st_gid) mode &= ~static_cast<mode_t>(S_ISGID);
+    return 0;
 }
 
 bool isCopiedAttribute(const char* name)
@@ -102,8 +92,8 @@ int copyAttributes(int in, int out)
 
 APIRET copyMetadata(int in, const struct stat& source, int out)
 {
-    int error = 0;
-    const mode_t mode = keepOwner(out, source, error);
+    mode_t mode = 0;
+    int error = keepOwner(out, source, mode);
     if (error == 0) error = copyAttributes(in, out);
     if (error == 0 && fchmod(out, mode) != 0) error = errno;
     const timespec times[2] = {source.st_atim, source.st_mtim};

@@ -3,6 +3,16 @@
 // reason for a failed call can be told in the host's own words
 // (DosQueryErrorText); the note lasts until the next failure is mapped or
 // the thread resets it (DosResetErrorText).
+//
+// How the helpers of dos/ and prf/ report a failure: always as their
+// return value. An APIRET where the caller passes the failure on as it
+// stands, a host failure mapped once, where it is met, by errorFromErrno
+// (errorFromTrashErrno for the Trash's); 0 or the host's errno where the
+// caller decides by which error it was (the Trash, the steps of a temporary
+// copy, a piece of data), for the call that gives up to map; a bool for a
+// question, or where no reason is wanted (prf/, whose calls answer TRUE or
+// FALSE). Never -1 with errno left to read, a negated errno, or a reason
+// through an out parameter; a descriptor comes back through an OwnedFd&.
 #pragma once
 
 #include "../PlatformTypes.h"

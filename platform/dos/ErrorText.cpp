@@ -5,7 +5,8 @@
 // to `rc`; a failure the platform decided itself (a path too long, a file
 // it keeps read-only) gets the platform's words for its code. A Trash that
 // could not be made or opened is named, with its reason, since the file
-// itself is not at fault and can still be deleted for good.
+// itself is not at fault; DosQueryTrashFailure tells the caller so, for it
+// to say what its user can do instead.
 #include "../ErrorCodes.h"
 #include "ErrorMapping.h"
 
@@ -14,10 +15,6 @@
 #include <string>
 
 namespace {
-
-const char DELETE_FOR_GOOD[] =
-    "To delete or replace it for good, clear \"Keep deleted and replaced files in the Trash\" under Configure";
-const std::string NO_TRASH = std::string("No Trash on its disk can keep the file. ") + DELETE_FOR_GOOD;
 
 const char* wordsFor(APIRET rc)
 {
@@ -35,7 +32,7 @@ const char* wordsFor(APIRET rc)
     case ERROR_DISK_FULL: return "No space left on device";
     case ERROR_FILENAME_EXCED_RANGE: return "The path would pass 260 characters";
     case ERROR_INTERRUPT: return "Interrupted";
-    case ERROR_NO_TRASH: return NO_TRASH.c_str();
+    case ERROR_NO_TRASH: return "No Trash on its disk can keep the file.";
     case ERROR_LINK_ON_PATH: return "A directory on its path is now a link";
     case ERROR_NOT_REGULAR_FILE: return "Not a regular file: a pipe, socket or device is never opened";
     case ERROR_GEN_FAILURE:
@@ -55,7 +52,7 @@ std::string trashWords(APIRET rc)
     for (char& c : path)
         if (c == '/') c = '\\';
     const char* why = failure->why.empty() ? strerrordesc_np(failure->error) : failure->why.c_str();
-    return "The Trash " + path + " cannot be used: " + (why ? why : "Error") + ". " + DELETE_FOR_GOOD;
+    return "The Trash " + path + " cannot be used: " + (why ? why : "Error") + ".";
 }
 
 }  // namespace
@@ -78,5 +75,12 @@ APIRET DosQueryErrorText(APIRET rc, PCHAR buffer, ULONG size)
 APIRET DosResetErrorText()
 {
     dos::resetLastHostError();
+    return NO_ERROR;
+}
+
+APIRET DosQueryTrashFailure(APIRET rc, BOOL* pfTrash)
+{
+    if (!pfTrash) return ERROR_INVALID_PARAMETER;
+    *pfTrash = rc == ERROR_NO_TRASH || !trashWords(rc).empty() ? TRUE : FALSE;
     return NO_ERROR;
 }

@@ -115,18 +115,80 @@ APIRET checkInfoArguments(ULONG level, PVOID buffer, ULONG size)
 
 namespace {
 
-// Opens the regular file that exists at `file` as DosOpen asks; NO_ERROR or
-// the refusal. Read-only is checked before anything is truncated.
-APIRET openExisting(const ReachedPath& file, int flags, bool writing, bool replacing, OwnedFd& fd)
+// What DosOpen is asked for, read from its attribute, flags and mode.
+struct OpenRequest {
+    int flags = O_RDONLY;  // the host's access
+    bool writing = false;
+    bool replacing = false;
+    ULONG ifExists = 0;
+    bool createIfNew = false;
+    mode_t createMode = 0666;
+    int lockKind = LOCK_SH;
+};
+
+APIRET readRequest(ULONG attribute, ULONG openFlags, ULONG openMode, OpenRequest& request)
 {
+    ULONG access = openMode & ACCESS_MASK;
+    if (access > OPEN_ACCESS_READWRITE) return ERROR_INVALID_PARAMETER;
+    request.writing = access != OPEN_ACCESS_READONLY;
+    request.flags = access == OPEN_ACCESS_READONLY ? O_RDONLY : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY : O_RDWR;
+    request.ifExists = openFlags & 0x000F;
+    request.replacing = request.ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;
+    request.createIfNew = (openFlags & 0x00F0) == OPEN_ACTION_CREATE_IF_NEW;
+    request.createMode = (attribute & FILE_READONLY) ? 0444 : 0666;
+    // Sharing: a denying open takes the file for itself; others only share it.
+    ULONG share = openMode & SHARE_MASK;
+    request.lockKind = (share == OPEN_SHARE_DENYNONE || share == 0) ? LOCK_SH : LOCK_EX;
+    return NO_ERROR;
+}
+
+// Whether anything is at the name. A link is never written through (nor is
+// one put there meanwhile), so for writing the link itself is looked at.
+APIRET lookAt(const ReachedPath& file, const OpenRequest& request, bool& exists)
+{
+    const int follow = request.writing || request.replacing ? AT_SYMLINK_NOFOLLOW : 0;
     struct stat st;
-    APIRET rc = openRegular(file.directory.get(), file.name, flags & O_ACCMODE,
-                            writing || replacing ? AtLink::Refuse : AtLink::Follow, fd, st);
+    exists = fstatat(file.directory.get(), file.name.c_str(), &st, follow) == 0;
+    if (!exists && errno != ENOENT) return errorFromErrno(errno);
+    return NO_ERROR;
+}
+
+// Opens the regular file that exists at `file` as asked; NO_ERROR or the
+// refusal. Read-only is checked before anything is truncated.
+APIRET openExisting(const ReachedPath& file, const OpenRequest& request, OwnedFd& fd, ULONG& action)
+{
+    if (request.ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_ACCESS_DENIED;
+    if (request.replacing && !request.writing) return ERROR_INVALID_PARAMETER;
+    const bool changing = request.writing || request.replacing;
+    struct stat st;
+    APIRET rc = openRegular(file.directory.get(), file.name, request.flags & O_ACCMODE,
+                            changing ? AtLink::Refuse : AtLink::Follow, fd, st);
     if (rc == ERROR_NOT_REGULAR_FILE) return ERROR_ACCESS_DENIED;
     if (rc != NO_ERROR) return rc;
-    if ((writing || replacing) && isReadOnly(st)) return ERROR_ACCESS_DENIED;
-    if (replacing && ftruncate(fd.get(), 0) != 0) return errorFromErrno(errno);
+    if (changing && isReadOnly(st)) return ERROR_ACCESS_DENIED;
+    if (request.replacing && ftruncate(fd.get(), 0) != 0) return errorFromErrno(errno);
+    action = request.replacing ? FILE_TRUNCATED : FILE_EXISTED;
     return NO_ERROR;
+}
+
+APIRET createNew(const ReachedPath& file, const OpenRequest& request, OwnedFd& fd, ULONG& action)
+{
+    if (!request.createIfNew) return ERROR_FILE_NOT_FOUND;
+    fd.reset(openat(file.directory.get(), file.name.c_str(),
+                    request.flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, request.createMode));
+    if (!fd.valid()) return errorFromErrno(errno);
+    action = FILE_CREATED;
+    return NO_ERROR;
+}
+
+// Takes the lock the sharing asks for; a file this open created goes again
+// when it cannot be had.
+APIRET share(const ReachedPath& file, const OpenRequest& request, const OwnedFd& fd, ULONG action)
+{
+    if (flock(fd.get(), request.lockKind | LOCK_NB) == 0) return NO_ERROR;
+    int error = errno;
+    if (action == FILE_CREATED) unlinkat(file.directory.get(), file.name.c_str(), 0);
+    return error == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : errorFromErrno(error);
 }
 
 }  // namespace
@@ -138,44 +200,18 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG /*cbFile*/,
     ReachedPath file;
     APIRET rc = reachPath(pszFileName, file);
     if (rc != NO_ERROR) return rc;
-
-    ULONG access = fsOpenMode & ACCESS_MASK;
-    if (access > OPEN_ACCESS_READWRITE) return ERROR_INVALID_PARAMETER;
-    bool writing = access != OPEN_ACCESS_READONLY;
-    int flags = access == OPEN_ACCESS_READONLY ? O_RDONLY : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY : O_RDWR;
-
-    ULONG ifExists = fsOpenFlags & 0x000F;
-    bool replacing = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;
-    // A link is never written through (nor is one put there meanwhile).
-    const int follow = writing || replacing ? AT_SYMLINK_NOFOLLOW : 0;
-    struct stat st;
-    bool exists = fstatat(file.directory.get(), file.name.c_str(), &st, follow) == 0;
-    if (!exists && errno != ENOENT) return errorFromErrno(errno);
-    ULONG action;
+    OpenRequest request;
+    rc = readRequest(ulAttribute, fsOpenFlags, fsOpenMode, request);
+    if (rc != NO_ERROR) return rc;
+    bool exists = false;
+    rc = lookAt(file, request, exists);
+    if (rc != NO_ERROR) return rc;
     OwnedFd fd;
-    if (exists) {
-        if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_ACCESS_DENIED;
-        if (replacing && !writing) return ERROR_INVALID_PARAMETER;
-        rc = openExisting(file, flags, writing, replacing, fd);
-        if (rc != NO_ERROR) return rc;
-        action = replacing ? FILE_TRUNCATED : FILE_EXISTED;
-    } else {
-        if ((fsOpenFlags & 0x00F0) != OPEN_ACTION_CREATE_IF_NEW) return ERROR_FILE_NOT_FOUND;
-        mode_t createMode = (ulAttribute & FILE_READONLY) ? 0444 : 0666;
-        fd.reset(openat(file.directory.get(), file.name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        createMode));
-        if (!fd.valid()) return errorFromErrno(errno);
-        action = FILE_CREATED;
-    }
-
-    // Sharing: a denying open takes the file for itself; others only share it.
-    ULONG share = fsOpenMode & SHARE_MASK;
-    int lockKind = (share == OPEN_SHARE_DENYNONE || share == 0) ? LOCK_SH : LOCK_EX;
-    if (flock(fd.get(), lockKind | LOCK_NB) != 0) {
-        int error = errno;
-        if (action == FILE_CREATED) unlinkat(file.directory.get(), file.name.c_str(), 0);
-        return error == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : errorFromErrno(error);
-    }
+    ULONG action = FILE_EXISTED;
+    rc = exists ? openExisting(file, request, fd, action) : createNew(file, request, fd, action);
+    if (rc != NO_ERROR) return rc;
+    rc = share(file, request, fd, action);
+    if (rc != NO_ERROR) return rc;
     *pHf = static_cast<HFILE>(fd.release());
     *pulAction = action;
     return NO_ERROR;
@@ -183,7 +219,10 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG /*cbFile*/,
 
 APIRET DosClose(HFILE hFile)
 {
-    return close(static_cast<int>(hFile)) == 0 ? NO_ERROR : ERROR_INVALID_HANDLE;
+    // The caller's handle: from here on this call owns it.
+    const int fd = static_cast<int>(hFile);
+    if (fd < 0) return ERROR_INVALID_HANDLE;
+    return OwnedFd(fd).closeNow() == 0 ? NO_ERROR : ERROR_INVALID_HANDLE;
 }
 
 APIRET DosResetBuffer(HFILE hFile)

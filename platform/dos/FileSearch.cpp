@@ -16,6 +16,7 @@
 #include "FileStatus.h"
 #include "FoundEntries.h"
 #include "LinkMode.h"
+#include "OwnedFd.h"
 #include "TrashDirectories.h"
 
 #include <dirent.h>
@@ -184,45 +185,84 @@ ULONG leftOutMarks(const struct stat& st, bool noPath)
     return marks;
 }
 
+// How one search takes the names of its directory.
+struct Listing {
+    const std::string& mask;
+    bool atRoot;
+    bool walk;
+    bool tellLeftOut;
+    ULONG wanted;  // the attributes asked for, and what a walk tells it left out
+    int follow;    // links followed, or taken as entries of their own
+    DirectoryStamps stamps;
+};
+
+// Whether a name can be listed at all: "." and ".." only where asked for,
+// and never a name a platform path cannot hold (a backslash, unless a walk
+// tells it left it out; a name longer than a path's component, which some
+// file systems allow).
+bool listable(const Listing& listing, const char* name, size_t nameLength, bool noPath)
+{
+    bool dotEntry = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+    if (dotEntry && (listing.atRoot || listing.walk)) return false;
+    return nameLength <= MAX_NAME_LENGTH && (!noPath || listing.tellLeftOut);
+}
+
+// Whether the entry, by its status, belongs in the search: a walk takes
+// every directory the mask passes over but none it must not go into (a
+// link to one, a trash), and the attributes decide the rest.
+bool wantedStatus(const Listing& listing, int dirFd, const dirent& item, bool matches, const struct stat& st)
+{
+    const bool directory = S_ISDIR(st.st_mode);
+    if (listing.walk && directory && linkedDirectory(dirFd, item)) return false;
+    if (!matches && !directory) return false;
+    if (listing.walk && directory && isTrashDirectory(dirFd, item.d_name, st)) return false;
+    return attributesWanted(attributesOf(st, item.d_name), listing.wanted);
+}
+
+// Adds the entry `item` of the directory open as `dirFd` when the search
+// wants it.
+void takeIfWanted(const Listing& listing, int dirFd, const dirent& item, FoundEntries& entries)
+{
+    const char* name = item.d_name;
+    size_t nameLength = std::strlen(name);
+    const bool noPath = std::memchr(name, '\\', nameLength) != nullptr;
+    if (!listable(listing, name, nameLength, noPath)) return;
+    bool matches = maskMatches(listing.mask, name);
+    if (!matches && !(listing.walk && mayBeDirectory(item))) return;
+    struct stat st;
+    if (fstatat(dirFd, name, &st, listing.follow) != 0) return;  // dangling link or gone meanwhile
+    if (!wantedStatus(listing, dirFd, item, matches, st)) return;
+    FoundEntry& entry = addEntry(entries, listing.stamps, name, nameLength, st);
+    if (listing.tellLeftOut) entry.attributes |= leftOutMarks(st, noPath);
+}
+
+// The directory read, by its device and inode.
+void noteIdentity(int dirFd, Search& search)
+{
+    struct stat own;
+    if (fstat(dirFd, &own) != 0) return;
+    search.volumeId = static_cast<ULONGLONG>(own.st_dev);
+    search.fileId = static_cast<ULONGLONG>(own.st_ino);
+}
+
 APIRET readDirectory(const ResolvedPath& directory, const std::string& mask, ULONG attributes, Search& search)
 {
-    FoundEntries& entries = search.entries;
-    DIR* dir = opendir(directory.host.c_str());
+    OwnedDir dir(opendir(directory.host.c_str()));
     if (!dir) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
-    int dirFd = dirfd(dir);
-    struct stat own;
-    if (fstat(dirFd, &own) == 0) {
-        search.volumeId = static_cast<ULONGLONG>(own.st_dev);
-        search.fileId = static_cast<ULONGLONG>(own.st_ino);
-    }
-    bool atRoot = directory.parts.empty();
+    const int dirFd = dirfd(dir.get());
+    noteIdentity(dirFd, search);
     const bool walk = (attributes & FIND_WALK) && (attributes & FILE_DIRECTORY);
     const bool tellLeftOut = walk && (attributes & FIND_LEFT_OUT);
-    const ULONG wanted = attributes | (tellLeftOut ? FILE_SYSTEM : 0);
-    const DirectoryStamps stamps;
-    const int follow = linksAsEntries() ? AT_SYMLINK_NOFOLLOW : 0;
-    while (dirent* item = readdir(dir)) {
-        const char* name = item->d_name;
-        bool dotEntry = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-        if (dotEntry && (atRoot || walk)) continue;
-        // A host name with a backslash cannot be written as a platform path,
-        // nor one longer than a path's component (some file systems allow it).
-        size_t nameLength = std::strlen(name);
-        const bool noPath = std::memchr(name, '\\', nameLength) != nullptr;
-        if (nameLength > MAX_NAME_LENGTH || (noPath && !tellLeftOut)) continue;
-        bool matches = maskMatches(mask, name);
-        if (!matches && !(walk && mayBeDirectory(*item))) continue;
-        struct stat st;
-        if (fstatat(dirFd, name, &st, follow) != 0) continue;  // dangling link or gone meanwhile
-        if (walk && S_ISDIR(st.st_mode) && linkedDirectory(dirFd, *item)) continue;
-        if (!matches && !S_ISDIR(st.st_mode)) continue;
-        if (walk && S_ISDIR(st.st_mode) && isTrashDirectory(dirFd, name, st)) continue;
-        if (!attributesWanted(attributesOf(st, name), wanted)) continue;
-        FoundEntry& entry = addEntry(entries, stamps, name, nameLength, st);
-        if (tellLeftOut) entry.attributes |= leftOutMarks(st, noPath);
-    }
-    closedir(dir);
-    entries.sortByName();
+    const Listing listing{mask,
+                          directory.parts.empty(),
+                          walk,
+                          tellLeftOut,
+                          attributes | (tellLeftOut ? FILE_SYSTEM : 0),
+                          linksAsEntries() ? AT_SYMLINK_NOFOLLOW : 0,
+                          DirectoryStamps()};
+    while (const dirent* item = readdir(dir.get())) takeIfWanted(listing, dirFd, *item, search.entries);
+    dir.reset();
+    search.entries.sortByName();
     return NO_ERROR;
 }
 

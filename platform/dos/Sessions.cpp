@@ -1,6 +1,7 @@
 #include "../DosSessions.h"
 #include "DriveTable.h"
 #include "ErrorMapping.h"
+#include "OwnedFd.h"
 #include "UiWaitHooks.h"
 
 #include <fcntl.h>
@@ -105,6 +106,14 @@ bool readAll(int fd, void* data, size_t size)
     return true;
 }
 
+// The started program reads from nowhere, not from this process's input.
+void inputFromNowhere()
+{
+    OwnedFd devNull(open("/dev/null", O_RDONLY));
+    if (devNull.get() == STDIN_FILENO) devNull.release();  // already in its place
+    if (devNull.valid()) dup2(devNull.get(), STDIN_FILENO);
+}
+
 }  // namespace
 
 namespace dos {
@@ -131,16 +140,12 @@ APIRET startDetached(const std::string& programName, const std::vector<std::stri
     argv.push_back(name.data());
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return errorFromErrno(errno);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return errorFromErrno(errno);
+    OwnedFd reportIn(ends[0]), reportOut(ends[1]);
 
     pid_t middle = fork();
-    if (middle < 0) {
-        int error = errno;
-        close(report[0]);
-        close(report[1]);
-        return errorFromErrno(error);
-    }
+    if (middle < 0) return errorFromErrno(errno);
     if (middle == 0) {
         // The middle process starts the program and ends at once, so the
         // program belongs to no one here and leaves no zombie behind.
@@ -148,27 +153,25 @@ APIRET startDetached(const std::string& programName, const std::vector<std::stri
         pid_t child = fork();
         if (child < 0) {
             int error = errno;
-            (void)!write(report[1], &error, sizeof error);
+            (void)!write(reportOut.get(), &error, sizeof error);
             _exit(1);
         }
         if (child > 0) {
             pid_t started = child;
-            (void)!write(report[1], &started, sizeof started);
+            (void)!write(reportOut.get(), &started, sizeof started);
             _exit(0);
         }
-        int devNull = open("/dev/null", O_RDONLY);
-        if (devNull >= 0) {
-            dup2(devNull, STDIN_FILENO);
-            if (devNull != STDIN_FILENO) close(devNull);
-        }
+        inputFromNowhere();
         close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
         execv(program.c_str(), argv.data());
         int error = errno;
-        (void)!write(report[1], &error, sizeof error);
+        (void)!write(reportOut.get(), &error, sizeof error);
         _exit(127);
     }
 
-    close(report[1]);
+    // Only the middle process and the program write: the end of their
+    // writing is seen once this copy is closed.
+    reportOut.reset();
     int status = 0;
     while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
@@ -176,9 +179,8 @@ APIRET startDetached(const std::string& programName, const std::vector<std::stri
     // reports its errno after that.
     pid_t started = 0;
     int execError = 0;
-    bool gotPid = readAll(report[0], &started, sizeof started);
-    bool execFailed = gotPid && readAll(report[0], &execError, sizeof execError);
-    close(report[0]);
+    bool gotPid = readAll(reportIn.get(), &started, sizeof started);
+    bool execFailed = gotPid && readAll(reportIn.get(), &execError, sizeof execError);
     if (!gotPid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return ERROR_GEN_FAILURE;
     if (execFailed) return execError == ENOENT ? ERROR_FILE_NOT_FOUND : errorFromErrno(execError);
     return NO_ERROR;

@@ -5,6 +5,7 @@
 // from the trash's counter for the name (TrashNumbers.h).
 #include "Trash.h"
 
+#include "OwnedFd.h"
 #include "PendingWrites.h"
 #include "TrashDirectories.h"
 #include "TrashInfo.h"
@@ -70,15 +71,17 @@ std::string trashName(const std::string& name, int number)
 // is taken; any other failure removes the file.
 int reserveInfo(int infoDir, const std::string& infoName, const std::string& text)
 {
-    int fd = openat(infoDir, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
+    OwnedFd fd(openat(infoDir, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid()) return errno;
     int rc = 0;
     for (size_t done = 0; done < text.size() && rc == 0;) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        ssize_t n = write(fd.get(), text.data() + done, text.size() - done);
         if (n > 0) done += static_cast<size_t>(n);
         else if (n < 0 && errno != EINTR) rc = errno;
     }
-    if (close(fd) != 0 && rc == 0 && errno != EINTR) rc = errno;
+    // A file system may tell a failed write only at the close.
+    const int closed = fd.closeNow();
+    if (rc == 0 && closed != EINTR) rc = closed;
     if (rc != 0) unlinkat(infoDir, infoName.c_str(), 0);
     return rc;
 }
@@ -106,19 +109,19 @@ int commitInto(Commit commit, int fromDir, const std::string& from, int toDir, c
 int putIntoTrash(Commit commit, int fromDir, const std::string& name, const TrashDirectory& trash,
                  const std::string& text, TrashEntry* entry)
 {
-    for (int number = 1;; number = nextTrashNumber(trash.infoFd, name, number)) {
+    for (int number = 1;; number = nextTrashNumber(trash.infoFd.get(), name, number)) {
         std::string filesName = trashName(name, number), infoName = filesName + INFO_SUFFIX;
-        int rc = reserveInfo(trash.infoFd, infoName, text);
+        int rc = reserveInfo(trash.infoFd.get(), infoName, text);
         if (rc == EEXIST) continue;
         if (rc != 0) return rc;
-        rc = commitInto(commit, fromDir, name, trash.filesFd, filesName);
+        rc = commitInto(commit, fromDir, name, trash.filesFd.get(), filesName);
         if (rc == 0) {
-            if (number > 1) noteTrashNumber(trash.infoFd, name, number);
-            notePendingWrite(trash.infoFd);
+            if (number > 1) noteTrashNumber(trash.infoFd.get(), name, number);
+            notePendingWrite(trash.infoFd.get());
             if (entry) *entry = {trash.path + "/info/" + infoName, trash.path + "/files/" + filesName};
             return 0;
         }
-        unlinkat(trash.infoFd, infoName.c_str(), 0);
+        unlinkat(trash.infoFd.get(), infoName.c_str(), 0);
         if (rc != EEXIST) return rc;  // else a file without info holds the name in files/
     }
 }
@@ -139,7 +142,7 @@ int trash(int fromDir, const std::string& name, Commit commit, TrashEntry* entry
 
 // A host path's directory, opened as the host resolves it, and its own name;
 // a path ending in '/' names a directory.
-int openByPath(const std::string& hostPath, int& directory, std::string& name, bool& directoryNamed)
+int openByPath(const std::string& hostPath, OwnedFd& directory, std::string& name, bool& directoryNamed)
 {
     std::string path = hostPath;
     directoryNamed = false;
@@ -150,22 +153,20 @@ int openByPath(const std::string& hostPath, int& directory, std::string& name, b
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     name = slash == std::string::npos ? path : path.substr(slash + 1);
-    directory = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return directory < 0 ? errno : 0;
+    directory.reset(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return directory.valid() ? 0 : errno;
 }
 
 int trashByPath(const std::string& hostPath, Commit commit, TrashEntry* entry)
 {
-    int directory;
+    OwnedFd directory;
     std::string name;
     bool directoryNamed;
     if (int rc = openByPath(hostPath, directory, name, directoryNamed)) return rc;
     struct stat st;
-    int rc = directoryNamed && fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)
-                 ? ENOTDIR
-                 : trash(directory, name, commit, entry);
-    close(directory);
-    return rc;
+    if (directoryNamed && fstatat(directory.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    return trash(directory.get(), name, commit, entry);
 }
 
 }  // namespace

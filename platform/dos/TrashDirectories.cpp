@@ -88,24 +88,24 @@ bool homeTrashMount(MountIdentity& id)
 }
 
 // Makes `path` and its missing parents (mode 0700, as the user's data
-// directories are made) and opens it; links on the way are followed, as
-// they are the user's own. The descriptor, or -errno.
-int makeHomeDirectories(const std::string& path)
+// directories are made) and opens it as `fd`; links on the way are
+// followed, as they are the user's own. 0 or the errno.
+int makeHomeDirectories(const std::string& path, OwnedFd& fd)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT) return fd >= 0 ? fd : -errno;
+    fd.reset(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) return 0;
+    if (errno != ENOENT) return errno;
     std::vector<std::string> missing{path};
     for (std::string dir = parentOf(path);; dir = parentOf(dir)) {
-        fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) break;
-        if (errno != ENOENT || dir == "/") return -errno;
+        OwnedFd existing(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (existing.valid()) break;
+        if (errno != ENOENT || dir == "/") return errno;
         missing.push_back(dir);
     }
-    close(fd);
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        if (mkdir(it->c_str(), PRIVATE_DIRECTORY) != 0 && errno != EEXIST) return -errno;
-    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd >= 0 ? fd : -errno;
+        if (mkdir(it->c_str(), PRIVATE_DIRECTORY) != 0 && errno != EEXIST) return errno;
+    fd.reset(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.valid() ? 0 : errno;
 }
 
 std::string inside(const std::string& dir, const std::string& name)
@@ -121,78 +121,80 @@ int failed(TrashFailure& failure, const std::string& path, int error, const char
 }
 
 // Keeps `fd`, the directory `path`, when it is the user's own and no one
-// else may write to it; else closes it. The descriptor, or -EXDEV.
-int ownedByUser(int fd, const std::string& path, TrashFailure& failure)
+// else may write to it; else closes it. 0 or EXDEV.
+int ownedByUser(OwnedFd& fd, const std::string& path, TrashFailure& failure)
 {
     struct stat st;
-    const char* why = fstat(fd, &st) != 0                  ? "its owner cannot be told"
+    const char* why = fstat(fd.get(), &st) != 0            ? "its owner cannot be told"
                       : st.st_uid != getuid()              ? "it belongs to another user"
                       : (st.st_mode & (S_IWGRP | S_IWOTH)) ? "other users may write to it"
                                                            : nullptr;
-    if (!why) return fd;
-    close(fd);
-    return -failed(failure, path, EXDEV, why);
+    if (!why) return 0;
+    fd.reset();
+    return failed(failure, path, EXDEV, why);
 }
 
-// Opens the directory `name` in `parent` (the directory `parentPath`), made
-// with mode 0700 when missing. A link or no directory there, or one that is
-// not the user's own, is EXDEV. The descriptor, or -errno.
-int openTrashPart(int parent, const std::string& parentPath, const char* name, TrashFailure& failure)
+// Opens the directory `name` in `parent` (the directory `parentPath`) as
+// `fd`, made with mode 0700 when missing. A link or no directory there, or
+// one that is not the user's own, is EXDEV. 0 or the errno.
+int openTrashPart(int parent, const std::string& parentPath, const char* name, OwnedFd& fd, TrashFailure& failure)
 {
     const std::string path = inside(parentPath, name);
-    if (mkdirat(parent, name, PRIVATE_DIRECTORY) != 0 && errno != EEXIST) return -failed(failure, path, errno);
-    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ELOOP) return -failed(failure, path, EXDEV, "it is a symbolic link");
-    if (fd < 0 && errno == ENOTDIR) return -failed(failure, path, EXDEV, "it is not a directory");
-    if (fd < 0) return -failed(failure, path, errno);
+    if (mkdirat(parent, name, PRIVATE_DIRECTORY) != 0 && errno != EEXIST) return failed(failure, path, errno);
+    fd.reset(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid() && errno == ELOOP) return failed(failure, path, EXDEV, "it is a symbolic link");
+    if (!fd.valid() && errno == ENOTDIR) return failed(failure, path, EXDEV, "it is not a directory");
+    if (!fd.valid()) return failed(failure, path, errno);
     return ownedByUser(fd, path, failure);
 }
 
-// Opens files/ and info/ of the trash directory `path`, open as `trashFd`;
-// closes it.
-int openContents(int trashFd, const std::string& path, TrashDirectory& trash, TrashFailure& failure)
+// Opens files/ and info/ of the trash directory `path`, open as
+// `trashDirectory`, into `trash`; 0 or the errno.
+int openContents(OwnedFd trashDirectory, const std::string& path, TrashDirectory& trash, TrashFailure& failure)
 {
-    int files = openTrashPart(trashFd, path, "files", failure);
-    int info = files >= 0 ? openTrashPart(trashFd, path, "info", failure) : files;
-    close(trashFd);
-    if (files < 0 || info < 0) {
-        if (files >= 0) close(files);
-        return files < 0 ? -files : -info;
-    }
-    trash.filesFd = files;
-    trash.infoFd = info;
+    OwnedFd files, info;
+    int rc = openTrashPart(trashDirectory.get(), path, "files", files, failure);
+    if (rc == 0) rc = openTrashPart(trashDirectory.get(), path, "info", info, failure);
+    if (rc != 0) return rc;
+    trash.filesFd = std::move(files);
+    trash.infoFd = std::move(info);
     return 0;
 }
 
-// $topdir/.Trash/$uid when an administrator made $topdir/.Trash a real,
-// sticky directory (so no user can remove or replace another's), else
-// $topdir/.Trash-$uid; both must be ours.
+// $topdir/.Trash/$uid, when an administrator made $topdir/.Trash (`top`
+// open as `topFd`) a real, sticky directory, so no user can remove or
+// replace another's. 0 or the errno; its failure is never told, since the
+// fallback is tried next.
+int openSharedTrash(int topFd, const std::string& top, const std::string& own, TrashDirectory& trash)
+{
+    OwnedFd shared(openat(topFd, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!shared.valid()) return errno;
+    struct stat st;
+    if (fstat(shared.get(), &st) != 0 || !(st.st_mode & S_ISVTX)) return EXDEV;
+    const std::string sharedPath = inside(top, ".Trash"), path = inside(sharedPath, own);
+    TrashFailure ignored;
+    OwnedFd mine;
+    int rc = openTrashPart(shared.get(), sharedPath, own.c_str(), mine, ignored);
+    if (rc == 0) rc = openContents(std::move(mine), path, trash, ignored);
+    if (rc != 0) return rc;
+    trash.path = path;
+    trash.topdir = top;
+    return 0;
+}
+
+// The shared trash of the mount's top when there is one that may be used,
+// else $topdir/.Trash-$uid; both must be ours.
 int openTopdirTrash(const std::string& topdir, TrashDirectory& trash, TrashFailure& failure)
 {
-    int top = open(topdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0) return failed(failure, topdir, errno);
-    const std::string own = std::to_string(getuid()), shared = inside(topdir, ".Trash");
+    OwnedFd top(open(topdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!top.valid()) return failed(failure, topdir, errno);
+    const std::string own = std::to_string(getuid());
+    if (openSharedTrash(top.get(), topdir, own, trash) == 0) return 0;
     const std::string fallback = inside(topdir, ".Trash-" + own);
-
-    int sharedFd = openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (sharedFd >= 0) {
-        struct stat st;
-        TrashFailure ignored;  // the fallback is tried, and only its failure told
-        int mine = fstat(sharedFd, &st) == 0 && (st.st_mode & S_ISVTX)
-                       ? openTrashPart(sharedFd, shared, own.c_str(), ignored)
-                       : -EXDEV;
-        close(sharedFd);
-        if (mine >= 0 && openContents(mine, inside(shared, own), trash, ignored) == 0) {
-            close(top);
-            trash.path = inside(shared, own);
-            trash.topdir = topdir;
-            return 0;
-        }
-    }
-    int mine = openTrashPart(top, topdir, (".Trash-" + own).c_str(), failure);
-    close(top);
-    if (mine < 0) return -mine;
-    if (int rc = openContents(mine, fallback, trash, failure)) return rc;
+    OwnedFd mine;
+    int rc = openTrashPart(top.get(), topdir, (".Trash-" + own).c_str(), mine, failure);
+    if (rc == 0) rc = openContents(std::move(mine), fallback, trash, failure);
+    if (rc != 0) return rc;
     trash.path = fallback;
     trash.topdir = topdir;
     return 0;
@@ -201,13 +203,14 @@ int openTopdirTrash(const std::string& topdir, TrashDirectory& trash, TrashFailu
 // Opens the home trash at `path`, made where missing.
 int openHomeTrash(const std::string& path, TrashDirectory& trash, TrashFailure& failure)
 {
-    int fd = makeHomeDirectories(path);
+    OwnedFd home;
+    int rc = makeHomeDirectories(path, home);
     // A file in its place, or in that of a directory above it.
-    if (fd == -ENOTDIR) return failed(failure, path, EXDEV, strerrordesc_np(ENOTDIR));
-    if (fd < 0) return failed(failure, path, -fd);
-    fd = ownedByUser(fd, path, failure);
-    if (fd < 0) return -fd;
-    if (int rc = openContents(fd, path, trash, failure)) return rc;
+    if (rc == ENOTDIR) return failed(failure, path, EXDEV, strerrordesc_np(ENOTDIR));
+    if (rc != 0) return failed(failure, path, rc);
+    rc = ownedByUser(home, path, failure);
+    if (rc == 0) rc = openContents(std::move(home), path, trash, failure);
+    if (rc != 0) return rc;
     trash.path = path;
     return 0;
 }
@@ -224,12 +227,6 @@ bool isMountTop(int dirFd)
 }
 
 }  // namespace
-
-TrashDirectory::~TrashDirectory()
-{
-    if (filesFd >= 0) close(filesFd);
-    if (infoFd >= 0) close(infoFd);
-}
 
 std::string homeTrashPath()
 {

@@ -4,6 +4,8 @@
 // of the file's mount ($topdir/.Trash/$uid, else $topdir/.Trash-$uid).
 #pragma once
 
+#include "OwnedFd.h"
+
 #include <sys/stat.h>
 
 #include <string>
@@ -12,18 +14,12 @@ namespace dos {
 
 // A trash opened for one call: files/ and info/ held as descriptors, so a
 // directory swapped in under the same path afterwards is never written to.
-// Owned by the call that opened it; the destructor closes the descriptors.
-class TrashDirectory {
-public:
-    TrashDirectory() = default;
-    ~TrashDirectory();
-    TrashDirectory(const TrashDirectory&) = delete;
-    TrashDirectory& operator=(const TrashDirectory&) = delete;
-
+// Owned by the call that opened it, whose end closes the descriptors.
+struct TrashDirectory {
     std::string path;    // the trash directory: holds files/ and info/
     std::string topdir;  // the top directory of the mount it serves; empty for the home trash
-    int filesFd = -1;
-    int infoFd = -1;
+    OwnedFd filesFd;
+    OwnedFd infoFd;
 };
 
 // $XDG_DATA_HOME/Trash; ~/.local/share/Trash when XDG_DATA_HOME is unset,

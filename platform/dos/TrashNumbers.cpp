@@ -2,6 +2,8 @@
 // A trash is known by its info/ directory's device and inode.
 #include "TrashNumbers.h"
 
+#include "OwnedFd.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,14 +62,9 @@ void countInfoName(Counters& counters, std::string_view info)
 Counters readInfo(int infoFd)
 {
     Counters counters;
-    int fd = openat(infoFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0) close(fd);
-        return counters;
-    }
-    while (dirent* item = readdir(dir)) countInfoName(counters, item->d_name);
-    closedir(dir);
+    OwnedDir dir = readDirectoryOf(OwnedFd(openat(infoFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    if (!dir) return counters;
+    while (dirent* item = readdir(dir.get())) countInfoName(counters, item->d_name);
     return counters;
 }
 

@@ -1,5 +1,7 @@
 #include "ProfileFile.h"
 
+#include "../dos/OwnedFd.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -10,10 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace prf {
 
 namespace {
+
+using dos::OwnedFd;
 
 const char HEX[] = "0123456789abcdef";
 
@@ -151,10 +156,8 @@ bool readAll(int fd, std::string& text, size_t expected, size_t most)
 // The rename is only lasting once the directory that holds it is flushed.
 void syncDirectory(const std::string& dir)
 {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+    OwnedFd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) fsync(fd.get());
 }
 
 // A profile that root rewrites stays its user's; where the owner may not be
@@ -162,6 +165,47 @@ void syncDirectory(const std::string& dir)
 void keepOwner(int fd, const ProfileFile& file)
 {
     if (file.owner != geteuid() || file.group != getegid()) (void)!fchown(fd, file.owner, file.group);
+}
+
+// The next line of `rest` without its line end; `rest` moves past it.
+std::string_view takeLine(std::string_view& rest)
+{
+    size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// "[name]": the application the keys below it belong to.
+bool readApplication(std::string_view line, Profile& profile, ProfileKeys*& application)
+{
+    std::string name;
+    if (line.back() != ']' || !unescape(line.substr(1, line.size() - 2), name)) return false;
+    application = &profile[name];
+    return true;
+}
+
+// A key's value: "s:" and a string, or "x:" and bytes in hexadecimal.
+bool readValue(std::string_view value, ProfileValue& entry)
+{
+    if (value.substr(0, 2) == "s:") {
+        entry.isString = true;
+        return unescape(value.substr(2), entry.bytes);
+    }
+    return value.substr(0, 2) == "x:" && unhex(value.substr(2), entry.bytes);
+}
+
+// "name=value", under an application.
+bool readKey(std::string_view line, ProfileKeys* application)
+{
+    size_t equals = line.find('=');
+    std::string name;
+    if (!application || equals == std::string_view::npos || !unescape(line.substr(0, equals), name)) return false;
+    ProfileValue entry;
+    if (!readValue(line.substr(equals + 1), entry)) return false;
+    (*application)[name] = std::move(entry);
+    return true;
 }
 
 }  // namespace
@@ -212,37 +256,12 @@ ProfileFile locateProfile(const std::string& path)
 LoadResult parseProfile(const std::string& text, Profile& profile)
 {
     profile.clear();
-    std::string_view rest = text;
     ProfileKeys* application = nullptr;
-    std::string name;
-    while (!rest.empty()) {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (std::string_view rest = text; !rest.empty();) {
+        std::string_view line = takeLine(rest);
         if (line.empty() || line[0] == '#') continue;
-        if (line.front() == '[') {
-            if (line.back() != ']' || !unescape(line.substr(1, line.size() - 2), name))
-                return LoadResult::Unreadable;
-            application = &profile[name];
-            continue;
-        }
-        size_t equals = line.find('=');
-        if (!application || equals == std::string_view::npos) return LoadResult::Unreadable;
-        if (!unescape(line.substr(0, equals), name)) return LoadResult::Unreadable;
-        std::string_view value = line.substr(equals + 1);
-        ProfileValue entry;
-        bool ok;
-        if (value.substr(0, 2) == "s:") {
-            entry.isString = true;
-            ok = unescape(value.substr(2), entry.bytes);
-        } else if (value.substr(0, 2) == "x:") {
-            ok = unhex(value.substr(2), entry.bytes);
-        } else {
-            ok = false;
-        }
-        if (!ok) return LoadResult::Unreadable;
-        (*application)[name] = std::move(entry);
+        bool read = line.front() == '[' ? readApplication(line, profile, application) : readKey(line, application);
+        if (!read) return LoadResult::Unreadable;
     }
     return LoadResult::Loaded;
 }
@@ -269,6 +288,39 @@ std::string formatProfile(const Profile& profile)
     return text;
 }
 
+namespace {
+
+// Reads the profile from `fd`, open on the located file.
+LoadResult readOpened(int fd, ProfileFile& file, Profile& profile)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0) return LoadResult::Unreadable;
+    describe(file, st);
+    if (file.kind != FileKind::Regular) return LoadResult::Refused;
+    if (st.st_size > LARGEST_PROFILE) return LoadResult::TooLarge;
+    std::string text;
+    if (!readAll(fd, text, static_cast<size_t>(st.st_size), LARGEST_PROFILE)) return LoadResult::Unreadable;
+    if (text.size() > static_cast<size_t>(LARGEST_PROFILE)) return LoadResult::TooLarge;
+    return parseProfile(text, profile);
+}
+
+// Gives the new file `fd` the located file's owner and mode, writes
+// `profile` into it and to the disk, and renames it (`temporary`) over the
+// located file, which `file` then describes. Closes `fd`.
+bool writeReplacing(OwnedFd fd, const std::string& temporary, ProfileFile& file, const Profile& profile)
+{
+    // The owner first: a change of owner clears set-id bits the mode may carry.
+    if (file.kind == FileKind::Regular) keepOwner(fd.get(), file);
+    mode_t mode = file.kind == FileKind::Regular ? file.mode : 0600;
+    bool ok = fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), formatProfile(profile)) && fsync(fd.get()) == 0 &&
+              rename(temporary.c_str(), file.target.c_str()) == 0;
+    struct stat st;
+    if (ok && fstat(fd.get(), &st) == 0) describe(file, st);
+    return ok;
+}
+
+}  // namespace
+
 LoadResult loadProfile(ProfileFile& file, Profile& profile)
 {
     profile.clear();
@@ -276,31 +328,13 @@ LoadResult loadProfile(ProfileFile& file, Profile& profile)
     if (file.kind != FileKind::Regular) return LoadResult::Refused;
     // Without O_NONBLOCK a pipe put in the file's place would hold the open
     // until a writer came; with it, what was opened is looked at first.
-    int fd = open(file.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    OwnedFd fd(open(file.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
         if (errno != ENOENT) return LoadResult::Unreadable;
         file.kind = FileKind::Absent;
         return LoadResult::Missing;
     }
-    struct stat st;
-    LoadResult result;
-    std::string text;
-    if (fstat(fd, &st) != 0) {
-        result = LoadResult::Unreadable;
-    } else {
-        describe(file, st);
-        if (file.kind != FileKind::Regular)
-            result = LoadResult::Refused;
-        else if (st.st_size > LARGEST_PROFILE)
-            result = LoadResult::TooLarge;
-        else if (!readAll(fd, text, static_cast<size_t>(st.st_size), LARGEST_PROFILE))
-            result = LoadResult::Unreadable;
-        else if (text.size() > static_cast<size_t>(LARGEST_PROFILE))
-            result = LoadResult::TooLarge;
-        else
-            result = parseProfile(text, profile);
-    }
-    close(fd);
+    LoadResult result = readOpened(fd.get(), file, profile);
     if (result != LoadResult::Loaded) profile.clear();
     return result;
 }
@@ -311,17 +345,9 @@ bool saveProfile(ProfileFile& file, const Profile& profile)
     std::string dir = directoryOf(file.target);
     if (!makeDirectories(dir)) return false;
     std::string temporary = file.target + ".XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    // The owner first: a change of owner clears set-id bits the mode may carry.
-    if (file.kind == FileKind::Regular) keepOwner(fd, file);
-    mode_t mode = file.kind == FileKind::Regular ? file.mode : 0600;
-    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, formatProfile(profile)) && fsync(fd) == 0 &&
-              rename(temporary.c_str(), file.target.c_str()) == 0;
-    struct stat st;
-    if (ok && fstat(fd, &st) == 0) describe(file, st);
-    close(fd);
-    if (!ok) {
+    OwnedFd fd(mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid()) return false;
+    if (!writeReplacing(std::move(fd), temporary, file, profile)) {
         unlink(temporary.c_str());
         return false;
     }

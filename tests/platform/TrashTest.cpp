@@ -473,20 +473,23 @@ std::optional<std::string> inChild(bool asOther, const std::function<std::string
     return text;
 }
 
-// The code of a call and the words the platform gives for it, as one text.
+const std::string TRASH_FAILED = " (the Trash failed)";
+
+// The code of a call, the words the platform gives for it and whether it
+// tells that the Trash failed rather than the file, as one text.
 std::string codeAndWords(APIRET rc)
 {
     char words[600];
     DosQueryErrorText(rc, words, sizeof words);
-    return std::to_string(rc) + " " + words;
+    BOOL trash = FALSE;
+    DosQueryTrashFailure(rc, &trash);
+    return std::to_string(rc) + " " + words + (trash ? TRASH_FAILED : "");
 }
 
-const std::string DELETE_FOR_GOOD =
-    "To delete or replace it for good, clear \"Keep deleted and replaced files in the Trash\" under Configure";
-
 // Where no Trash can be made or opened, the words name the Trash and why,
-// and say how to delete for good; a failure of the file itself keeps its
-// own words.
+// and the platform tells that the Trash failed, not the file (the program
+// then says how to delete for good: FailureWordsTest); a failure of the
+// file itself keeps its own words.
 TEST_F(HomeTrash, WhereNoTrashCanBeUsedTheWordsNameItAndWhy)
 {
     TempDir top;
@@ -503,7 +506,7 @@ TEST_F(HomeTrash, WhereNoTrashCanBeUsedTheWordsNameItAndWhy)
     const Case cases[] = {
         {"a file where the home Trash should be", false, [&] { home.dir.writeFile("data/Trash", "a file"); }, trashOf,
          std::to_string(ERROR_NO_TRASH) + " The Trash " + platformPathOf(home.trash()) +
-             " cannot be used: Not a directory. " + DELETE_FOR_GOOD,
+             " cannot be used: Not a directory." + TRASH_FAILED,
          "shared/f"},
         {"the same for a copy that keeps what it replaces", false,
          [&] {
@@ -515,7 +518,7 @@ TEST_F(HomeTrash, WhereNoTrashCanBeUsedTheWordsNameItAndWhy)
                             DCPY_EXISTING | DCPY_KEEPREPLACED);
          },
          std::to_string(ERROR_NO_TRASH) + " The Trash " + platformPathOf(home.trash()) +
-             " cannot be used: Not a directory. " + DELETE_FOR_GOOD,
+             " cannot be used: Not a directory." + TRASH_FAILED,
          "shared/f"},
         {"another user's home Trash", false,
          [&] {
@@ -524,7 +527,7 @@ TEST_F(HomeTrash, WhereNoTrashCanBeUsedTheWordsNameItAndWhy)
          },
          trashOf,
          std::to_string(ERROR_NO_TRASH) + " The Trash " + platformPathOf(home.trash()) +
-             " cannot be used: it belongs to another user. " + DELETE_FOR_GOOD,
+             " cannot be used: it belongs to another user." + TRASH_FAILED,
          "shared/f"},
         {"a mount top the user cannot write", true,
          [&] {
@@ -535,7 +538,7 @@ TEST_F(HomeTrash, WhereNoTrashCanBeUsedTheWordsNameItAndWhy)
          },
          [&] { return DosTrash(top.platform("mine/f").c_str()); },
          std::to_string(ERROR_ACCESS_DENIED) + " The Trash " + top.platform(".Trash-65534") +
-             " cannot be used: Permission denied. " + DELETE_FOR_GOOD,
+             " cannot be used: Permission denied." + TRASH_FAILED,
          ""},
         {"the file's own directory the user cannot write", true,
          [&] { work.writeFile("roots", "root's", 0644); },
