@@ -8,18 +8,17 @@
 #include "state/TandrelRes.h"
 #include "tests/engine/ListedNames.h"
 #include "tests/engine/ShownRows.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowFixture.h"
 #include "ui/PairView.h"
 #include "view/ContainerOperations.h"
 
-#include <grp.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -293,35 +292,6 @@ TEST_F(TreeListing, ASubdirectoryThatCannotBeSearchedIsCountedOnceAndTheRestIsLi
     EXPECT_TRUE(desktop::messageBoxes().empty());
 }
 
-// Runs `body` as user 'nobody' in a child; what it returns comes back as text.
-std::string asNobody(const std::function<std::string()>& body)
-{
-    int ends[2];
-    if (pipe(ends) != 0) return "FAIL no pipe";
-    pid_t child = fork();
-    if (child < 0) return "FAIL no fork";
-    if (child == 0) {
-        close(ends[0]);
-        std::string text = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0
-                               ? body()
-                               : "SKIP cannot become user 65534";
-        for (size_t done = 0; done < text.size();) {
-            ssize_t n = write(ends[1], text.data() + done, text.size() - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        _exit(0);
-    }
-    close(ends[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return text;
-}
-
 TEST_F(TreeListing, ASubdirectoryTheUserMayNotReadIsLeftOutAndNamed)
 {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
@@ -338,7 +308,7 @@ TEST_F(TreeListing, ASubdirectoryTheUserMayNotReadIsLeftOutAndNamed)
     dir.writeFile("open/seen.c", "");
     dir.makeDir("open/locked too", 0700);
 
-    std::string report = asNobody([&] {
+    std::string report = textAsNobody([&] {
         Listed listed = scan(dir.platform());
         std::string text = "OK " + std::to_string(listed.ok) + " " + std::to_string(listed.gaps.count) + "\n";
         for (const std::string& name : listed.names) text += name + "\n";

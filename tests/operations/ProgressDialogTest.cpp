@@ -6,7 +6,7 @@
 #include "operations/SelectionRules.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
-#include "tests/platform/FileTestHost.h"
+#include "tests/support/FileTestHost.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TempDir.h"
 #include "view/ContainerOperations.h"

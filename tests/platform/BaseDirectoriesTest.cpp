@@ -4,7 +4,7 @@
 #include "platform/DosFiles.h"
 #include "platform/PlatformDrives.h"
 #include "platform/dos/ReachedPath.h"
-#include "tests/platform/FileTestHost.h"
+#include "tests/support/FileTestHost.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

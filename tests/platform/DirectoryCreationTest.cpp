@@ -1,6 +1,6 @@
 #include "platform/DosFiles.h"
 #include "platform/PlatformDrives.h"
-#include "tests/platform/FileTestHost.h"
+#include "tests/support/FileTestHost.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

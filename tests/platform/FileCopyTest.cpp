@@ -1,12 +1,12 @@
 #include "platform/DosFiles.h"
 #include "platform/PlatformDrives.h"
-#include "tests/platform/FileTestHost.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FileTestHost.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -82,16 +82,6 @@ bool cacheStateOf(const std::string& host, CacheState& state)
     return rc == 0;
 }
 
-// Runs `action` in a child process and returns what it returned.
-APIRET inChild(const std::function<APIRET()>& action)
-{
-    pid_t child = fork();
-    if (child == 0) _exit(static_cast<int>(action()));
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? static_cast<APIRET>(WEXITSTATUS(status)) : 255;
-}
-
 class FileCopy : public testing::Test {
 protected:
     void SetUp() override
@@ -162,7 +152,7 @@ TEST_F(FileCopy, FailureLeavesTheTargetAsItWas)
          [&] { source.writeFile("data.bin", std::string(3 << 20, 'L')); },
          [&] {
              // A file size limit makes the kernel refuse writes past 1 MiB.
-             return inChild([&] {
+             return exitStatusOf([&] {
                  signal(SIGXFSZ, SIG_IGN);
                  rlimit limit{1 << 20, 1 << 20};
                  setrlimit(RLIMIT_FSIZE, &limit);
@@ -179,9 +169,8 @@ TEST_F(FileCopy, FailureLeavesTheTargetAsItWas)
          [&] {
              if (geteuid() != 0) return copy();
              // Root reads everything: the copy runs as an ordinary user.
-             return inChild([&] {
-                 setgroups(0, nullptr);
-                 if (setgid(65534) != 0 || setuid(65534) != 0) return APIRET{254};
+             return exitStatusOf([&] {
+                 if (!becomeNobody()) return NOT_THAT_USER;
                  return copy();
              });
          }},

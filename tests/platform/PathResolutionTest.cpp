@@ -1,13 +1,12 @@
 #include "platform/DosFiles.h"
 #include "platform/PlatformDrives.h"
 #include "platform/dos/DriveTable.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -167,21 +166,15 @@ TEST_F(PathResolution, ADirectoryTheUserMayNotEnterIsRefused)
     ASSERT_EQ(DosSetCurrentDir(work.platform().c_str()), NO_ERROR);
 
     // The child acts as 'nobody' and reports both return codes in its exit status.
-    constexpr int SETUID_FAILED = 255;
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(SETUID_FAILED);
+    const APIRET status = asUser(NOBODY, NOBODY, {}, [&] {
         APIRET closedRc = DosSetCurrentDir(closed.c_str());
         APIRET unreadableRc = DosSetCurrentDir(unreadable.c_str());
-        _exit(static_cast<int>((closedRc < 15 ? closedRc : 15) * 16 + (unreadableRc < 15 ? unreadableRc : 15)));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == SETUID_FAILED) GTEST_SKIP() << "cannot become user 65534";
-    EXPECT_EQ(static_cast<APIRET>(WEXITSTATUS(status) / 16), ERROR_ACCESS_DENIED) << "mode 000";
-    EXPECT_EQ(static_cast<APIRET>(WEXITSTATUS(status) % 16), NO_ERROR) << "mode 0311";
+        return (closedRc < 14 ? closedRc : 14) * 16 + (unreadableRc < 14 ? unreadableRc : 14);
+    });
+    ASSERT_NE(status, 255u) << "the child did not end normally";
+    if (status == NOT_THAT_USER) GTEST_SKIP() << "cannot become user 65534";
+    EXPECT_EQ(status / 16, ERROR_ACCESS_DENIED) << "mode 000";
+    EXPECT_EQ(status % 16, NO_ERROR) << "mode 0311";
 }
 
 TEST_F(PathResolution, TheDriveSettingMapsGoodEntriesAndNamesEachBadOne)

@@ -3,7 +3,7 @@
 // stick's own Trash as Delete does, by moving it there, not by a second name.
 #include "platform/DosFiles.h"
 #include "platform/PlatformDrives.h"
-#include "tests/platform/FileTestHost.h"
+#include "tests/support/FileTestHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrashInfoFields.h"
 

@@ -1,5 +1,7 @@
 #include "platform/DosFiles.h"
 #include "platform/dos/Trash.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FileTestHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrashInfoFields.h"
 
@@ -7,7 +9,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -30,8 +31,6 @@
 extern char** environ;
 
 namespace {
-
-constexpr uid_t NOBODY = 65534;
 
 // Every test points HOME and XDG_DATA_HOME at a directory of its own, so the
 // running user's trash is never touched.
@@ -62,18 +61,6 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-std::vector<std::string> namesIn(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool isLink(const std::string& path)
 {
     struct stat st;
@@ -90,22 +77,6 @@ Owner ownerOf(const std::string& path)
     struct stat st {};
     lstat(path.c_str(), &st);
     return {st.st_uid, st.st_mode & 07777};
-}
-
-// Runs `body` in a child that has become user 65534; its result comes back
-// as the exit status. nullopt when the child could not change user.
-std::optional<int> asNobody(const std::function<int()>& body)
-{
-    constexpr int SETUID_FAILED = 255;
-    pid_t child = fork();
-    if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(SETUID_FAILED);
-        _exit(body() & 0xff);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    if (WEXITSTATUS(status) == SETUID_FAILED) return std::nullopt;
-    return WEXITSTATUS(status);
 }
 
 class HomeTrash : public testing::Test {
@@ -226,7 +197,7 @@ TEST_F(HomeTrash, ANameTakenInFilesOrInfoGoesToTheNextFreeName)
     EXPECT_EQ(readFile(home.trash() + "/info/c.trashinfo"), "stray info");
     EXPECT_EQ(readFile(home.trash() + "/files/c.2"), "new c");
     EXPECT_FALSE(exists(home.trash() + "/files/c"));
-    EXPECT_EQ(namesIn(home.trash() + "/info"),
+    EXPECT_EQ(entriesOf(home.trash() + "/info"),
               (std::vector<std::string>{"a.txt.2.trashinfo", "a.txt.3.trashinfo", "a.txt.trashinfo", "b.2.trashinfo",
                                         "c.2.trashinfo", "c.trashinfo"}));
 }
@@ -266,7 +237,7 @@ TEST_F(HomeTrash, ProcessesTrashingTheSameNameAtOnceNeverShareAnEntry)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    std::vector<std::string> files = namesIn(home.trash() + "/files");
+    std::vector<std::string> files = entriesOf(home.trash() + "/files");
     EXPECT_EQ(files.size(), static_cast<size_t>(PROCESSES * ROUNDS));
     std::set<std::string> contents;
     for (const std::string& name : files) {
@@ -276,7 +247,7 @@ TEST_F(HomeTrash, ProcessesTrashingTheSameNameAtOnceNeverShareAnEntry)
         EXPECT_EQ(infoFields(home.trash() + "/info/" + name + ".trashinfo")["Path"], work.host(dir + "/x")) << name;
     }
     EXPECT_EQ(contents.size(), files.size());
-    EXPECT_EQ(namesIn(home.trash() + "/info").size(), files.size());
+    EXPECT_EQ(entriesOf(home.trash() + "/info").size(), files.size());
 }
 
 TEST_F(HomeTrash, ALongNameIsCutForTheTrashButKeptWholeInThePath)
@@ -345,7 +316,7 @@ TEST_F(HomeTrash, WhatCannotBeTrashedStaysAndLeavesNoInfo)
     EXPECT_EQ(dos::trashFile(work.host("file/")), ENOTDIR);
     EXPECT_EQ(readFile(work.host("file")), "file");
     EXPECT_EQ(readFile(work.host("dir/inside")), "inside");
-    EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
+    EXPECT_TRUE(entriesOf(home.trash() + "/info").empty());
 
     // files/ is no directory: no trash to put the file in.
     work.writeFile("f", "f");
@@ -354,7 +325,7 @@ TEST_F(HomeTrash, WhatCannotBeTrashedStaysAndLeavesNoInfo)
     home.dir.writeFile("data/Trash/files", "not a directory");
     EXPECT_NE(dos::trashFile(work.host("f")), 0);
     EXPECT_EQ(readFile(work.host("f")), "f");
-    EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
+    EXPECT_TRUE(entriesOf(home.trash() + "/info").empty());
 }
 
 TEST_F(HomeTrash, AUserWhoCannotWriteTheTrashGetsAnErrorAndKeepsTheFile)
@@ -389,12 +360,12 @@ TEST_F(HomeTrash, AUserWhoCannotWriteTheTrashGetsAnErrorAndKeepsTheFile)
         c.prepare();
         work.writeFile("mine/f", "mine");
         chown(work.host("mine/f").c_str(), NOBODY, NOBODY);
-        std::optional<int> rc = asNobody([&] { return dos::trashFile(work.host("mine/f")); });
-        if (!rc) GTEST_SKIP() << "cannot become user 65534";
-        EXPECT_EQ(*rc, c.expected);
+        const APIRET rc = asUser(NOBODY, NOBODY, {}, [&] { return dos::trashFile(work.host("mine/f")); });
+        if (rc == NOT_THAT_USER) GTEST_SKIP() << "cannot become user 65534";
+        EXPECT_EQ(rc, c.expected);
         EXPECT_EQ(readFile(work.host("mine/f")), "mine");
-        EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
-        EXPECT_TRUE(namesIn(home.trash() + "/files").empty());
+        EXPECT_TRUE(entriesOf(home.trash() + "/info").empty());
+        EXPECT_TRUE(entriesOf(home.trash() + "/files").empty());
     }
 }
 
@@ -438,39 +409,10 @@ TEST_F(HomeTrash, IsUsedOnlyWhenItIsTheUsersOwnAndClosedToOthers)
             continue;
         }
         EXPECT_EQ(readFile(work.host("secret")), "root's only");
-        EXPECT_TRUE(namesIn(home.trash() + "/files").empty());
-        EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
+        EXPECT_TRUE(entriesOf(home.trash() + "/files").empty());
+        EXPECT_TRUE(entriesOf(home.trash() + "/info").empty());
         EXPECT_EQ(ownerOf(part).mode, c.mode) << "left as it was";
     }
-}
-
-// Runs `body` in a child, as user 65534 when `asOther`; what it returns
-// comes back. nullopt when the child could not change user.
-std::optional<std::string> inChild(bool asOther, const std::function<std::string()>& body)
-{
-    int ends[2];
-    if (pipe(ends) != 0) return "no pipe";
-    pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        if (asOther && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(1);
-        std::string text = body();
-        for (size_t done = 0; done < text.size();) {
-            ssize_t n = write(ends[1], text.data() + done, text.size() - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        _exit(0);
-    }
-    close(ends[1]);
-    std::string text;
-    char buffer[1024];
-    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return text;
 }
 
 const std::string TRASH_FAILED = " (the Trash failed)";
@@ -555,12 +497,13 @@ TEST_F(HomeTrash, WhereNoTrashCanBeUsedTheWordsNameItAndWhy)
         work.writeFile("shared/f", "stays");
         chown(work.host("shared/f").c_str(), NOBODY, NOBODY);
         c.prepare();
-        std::optional<std::string> told = inChild(c.asOther, [&] {
+        const auto tell = [&] {
             DosResetErrorText();
             return codeAndWords(c.act());
-        });
-        if (!told) GTEST_SKIP() << "cannot become user 65534";
-        EXPECT_EQ(*told, c.expected);
+        };
+        const std::string told = c.asOther ? textAsNobody(tell) : textFromChild(tell);
+        if (told.starts_with("SKIP ")) GTEST_SKIP() << told.substr(5);
+        EXPECT_EQ(told, c.expected);
         if (!c.untouched.empty()) {
             EXPECT_EQ(readFile(work.host(c.untouched)), c.untouched == "roots" ? "root's" : "stays");
         } else {
@@ -603,8 +546,8 @@ TEST_F(HomeTrash, NamesakesTakeTheNumbersAfterThoseTheTrashHolds)
         EXPECT_EQ(readFile(home.trash() + "/files/" + earlier), "earlier " + earlier);
     EXPECT_EQ(readFile(home.trash() + "/files/a.txt.9"), "stray");
     EXPECT_FALSE(exists(home.trash() + "/info/a.txt.9.trashinfo"));
-    EXPECT_EQ(namesIn(home.trash() + "/files").size(), 4u + NAMESAKES);
-    EXPECT_EQ(namesIn(home.trash() + "/info").size(), 3u + NAMESAKES);
+    EXPECT_EQ(entriesOf(home.trash() + "/files").size(), 4u + NAMESAKES);
+    EXPECT_EQ(entriesOf(home.trash() + "/info").size(), 3u + NAMESAKES);
 }
 
 TEST_F(HomeTrash, KeptInTheTrashTheOldFileSurvivesItsReplacement)
@@ -628,8 +571,8 @@ TEST_F(HomeTrash, KeptInTheTrashTheOldFileSurvivesItsReplacement)
     EXPECT_FALSE(exists(undone.filesPath));
     EXPECT_FALSE(exists(undone.infoPath));
     EXPECT_EQ(readFile(work.host("f")), "new");
-    EXPECT_EQ(namesIn(home.trash() + "/files"), std::vector<std::string>{"f"});
-    EXPECT_EQ(namesIn(home.trash() + "/info"), std::vector<std::string>{"f.trashinfo"});
+    EXPECT_EQ(entriesOf(home.trash() + "/files"), std::vector<std::string>{"f"});
+    EXPECT_EQ(entriesOf(home.trash() + "/info"), std::vector<std::string>{"f.trashinfo"});
 }
 
 TEST_F(HomeTrash, WhereNoHardLinkMayBeMadeNothingIsKeptAndNothingLeft)
@@ -639,15 +582,15 @@ TEST_F(HomeTrash, WhereNoHardLinkMayBeMadeNothingIsKeptAndNothingLeft)
     if (!hardLinksProtected()) GTEST_SKIP() << "hard links are not protected here";
     shareWithNobody();
     work.writeFile("shared/roots", "root's", 0644);
-    std::optional<int> rc = asNobody([&] {
+    const APIRET rc = asUser(NOBODY, NOBODY, {}, [&] {
         dos::TrashEntry entry;
         return dos::keepInTrash(work.host("shared/roots"), entry);
     });
-    if (!rc) GTEST_SKIP() << "cannot become user 65534";
-    EXPECT_EQ(*rc, EPERM);
+    if (rc == NOT_THAT_USER) GTEST_SKIP() << "cannot become user 65534";
+    EXPECT_EQ(rc, EPERM);
     EXPECT_EQ(readFile(work.host("shared/roots")), "root's");
-    EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
-    EXPECT_TRUE(namesIn(home.trash() + "/files").empty());
+    EXPECT_TRUE(entriesOf(home.trash() + "/info").empty());
+    EXPECT_TRUE(entriesOf(home.trash() + "/files").empty());
 }
 
 // DosTrash takes what DosDelete would take, and refuses what it would
@@ -686,9 +629,9 @@ TEST_F(HomeTrash, DosTrashFollowsTheRulesOfDosDelete)
         EXPECT_EQ(lstat(work.host(c.name).c_str(), &st) == 0, lstat(deleted.host(c.name).c_str(), &st) == 0);
         if (c.expected == NO_ERROR) trashed.push_back(c.name);
     }
-    EXPECT_EQ(namesIn(work.path()), namesIn(deleted.path()));
+    EXPECT_EQ(entriesOf(work.path()), entriesOf(deleted.path()));
     std::sort(trashed.begin(), trashed.end());
-    EXPECT_EQ(namesIn(home.trash() + "/files"), trashed);
+    EXPECT_EQ(entriesOf(home.trash() + "/files"), trashed);
     EXPECT_EQ(readFile(home.trash() + "/files/plain"), "plain");
     EXPECT_TRUE(isLink(home.trash() + "/files/dangling"));
     EXPECT_EQ(readFile(work.host("read-only")), "kept");
@@ -728,10 +671,10 @@ TEST_F(HomeTrash, ACopyKeepsTheFileItReplacesWhenAsked)
             EXPECT_EQ(readFile(work.host("t")), "new");
         }
         EXPECT_EQ(readFile(work.host("named")), "the file a link names");
-        EXPECT_EQ(namesIn(work.path()), (std::vector<std::string>{"named", "s", "t"})) << "nothing left beside them";
+        EXPECT_EQ(entriesOf(work.path()), (std::vector<std::string>{"named", "s", "t"})) << "nothing left beside them";
         if (!c.kept) {
-            EXPECT_TRUE(namesIn(home.trash() + "/files").empty());
-            EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
+            EXPECT_TRUE(entriesOf(home.trash() + "/files").empty());
+            EXPECT_TRUE(entriesOf(home.trash() + "/info").empty());
             continue;
         }
         const std::string kept = home.trash() + "/files/t";
@@ -755,16 +698,16 @@ TEST_F(HomeTrash, ACopyOverAFileThatCannotBeLinkedLeavesItWhole)
     chown(work.host("shared/new").c_str(), NOBODY, NOBODY);
     work.writeFile("shared/roots", "root's", 0644);  // not read-only, yet not the user's to link
     const std::string from = work.platform("shared/new"), to = work.platform("shared/roots");
-    std::optional<int> rc = asNobody([&] {
+    const APIRET rc = asUser(NOBODY, NOBODY, {}, [&] {
         APIRET copied = DosCopy(from.c_str(), to.c_str(), DCPY_EXISTING | DCPY_KEEPREPLACED);
         return copied == ERROR_NO_TRASH ? 0 : copied == NO_ERROR ? 1 : 2;
     });
-    if (!rc) GTEST_SKIP() << "cannot become user 65534";
-    EXPECT_EQ(*rc, 0) << "1: replaced, 2: another failure";
+    if (rc == NOT_THAT_USER) GTEST_SKIP() << "cannot become user 65534";
+    EXPECT_EQ(rc, 0) << "1: replaced, 2: another failure";
     EXPECT_EQ(readFile(work.host("shared/roots")), "root's");
-    EXPECT_EQ(namesIn(work.host("shared")), (std::vector<std::string>{"new", "roots"}));
-    EXPECT_TRUE(namesIn(home.trash() + "/info").empty());
-    EXPECT_TRUE(namesIn(home.trash() + "/files").empty());
+    EXPECT_EQ(entriesOf(work.host("shared")), (std::vector<std::string>{"new", "roots"}));
+    EXPECT_TRUE(entriesOf(home.trash() + "/info").empty());
+    EXPECT_TRUE(entriesOf(home.trash() + "/files").empty());
 }
 
 // A second file system: a small tmpfs mounted in the test's directory is
@@ -904,8 +847,8 @@ TEST_F(TopdirTrash, AnUnfitTrashIsAnErrorAndTheFileStays)
         c.prepare(top);
         EXPECT_EQ(dos::trashFile(top.host("sub/f")), c.expected);
         expectUntouched();
-        EXPECT_TRUE(namesIn(top.host("elsewhere")).empty());
-        EXPECT_TRUE(namesIn(top.host(".Trash-0/info")).empty());
+        EXPECT_TRUE(entriesOf(top.host("elsewhere")).empty());
+        EXPECT_TRUE(entriesOf(top.host(".Trash-0/info")).empty());
         std::error_code ignored;
         for (const char* name : {".Trash-0", "elsewhere"}) std::filesystem::remove_all(top.host(name), ignored);
     }
@@ -916,9 +859,9 @@ TEST_F(TopdirTrash, AReadOnlyFileSystemOrTopIsAnErrorAndTheFileStays)
     // A user who may not write the top directory cannot make a trash there.
     chown(top.host("sub").c_str(), NOBODY, NOBODY);
     chown(top.host("sub/f").c_str(), NOBODY, NOBODY);
-    std::optional<int> rc = asNobody([&] { return dos::trashFile(top.host("sub/f")); });
-    if (!rc) GTEST_SKIP() << "cannot become user 65534";
-    EXPECT_EQ(*rc, EACCES);
+    const APIRET rc = asUser(NOBODY, NOBODY, {}, [&] { return dos::trashFile(top.host("sub/f")); });
+    if (rc == NOT_THAT_USER) GTEST_SKIP() << "cannot become user 65534";
+    EXPECT_EQ(rc, EACCES);
     EXPECT_FALSE(exists(top.host(".Trash-65534")));
     expectUntouched();
 
@@ -962,8 +905,8 @@ TEST_F(TopdirTrash, DosTrashNamesWhyTheTrashCouldNotTakeTheFile)
         if (!c.prepare()) GTEST_SKIP() << "cannot prepare the file system: " << std::strerror(errno);
         EXPECT_EQ(DosTrash(top.platform("sub/f").c_str()), c.expected);
         expectUntouched();
-        EXPECT_TRUE(namesIn(top.host(".Trash-0/files")).empty());
-        EXPECT_TRUE(namesIn(top.host(".Trash-0/info")).empty());
+        EXPECT_TRUE(entriesOf(top.host(".Trash-0/files")).empty());
+        EXPECT_TRUE(entriesOf(top.host(".Trash-0/info")).empty());
     }
 }
 
@@ -1057,8 +1000,8 @@ TEST_F(HomeTrash, TheDesktopListsAndRestoresWhatWasTrashed)
     for (const auto& [path, uri] : expected) EXPECT_EQ(listed[path], uri) << path;
     EXPECT_EQ(readFile(work.host("with blank")), "content of with blank");
     EXPECT_EQ(readFile(work.host("100%")), "content of 100%");
-    EXPECT_EQ(namesIn(home.trash() + "/files"), std::vector<std::string>{"plain.txt"});
-    EXPECT_EQ(namesIn(home.trash() + "/info"), std::vector<std::string>{"plain.txt.trashinfo"});
+    EXPECT_EQ(entriesOf(home.trash() + "/files"), std::vector<std::string>{"plain.txt"});
+    EXPECT_EQ(entriesOf(home.trash() + "/info"), std::vector<std::string>{"plain.txt.trashinfo"});
 }
 
 // The same for a trash at the top of another disk's file system (the tool
@@ -1080,7 +1023,7 @@ TEST_F(HomeTrash, TheDesktopListsAndRestoresFromTheTopOfAnotherDisk)
     std::string uri = listed.count(top.host("sub/f x")) ? listed[top.host("sub/f x")] : "";
     int restored = uri.empty() ? -1 : runDesktopTools(home, "gio trash --restore \"" + uri + "\"");
     std::string back = readFile(top.host("sub/f x"));
-    bool trashEmpty = namesIn(top.host(".Trash-0/files")).empty();
+    bool trashEmpty = entriesOf(top.host(".Trash-0/files")).empty();
     umount2(top.path().c_str(), MNT_DETACH);
 
     ASSERT_EQ(rc, 0);

@@ -1,20 +1,16 @@
-// What the file tests need of the host beyond a temporary directory: a file
-// system of their own, mounted for one test, and a child process that runs
-// as another user. Both need root; a test skips when the host refuses.
+// What the file tests need of the host beyond a temporary directory: the
+// names in a directory, and a file system of their own, mounted for one
+// test (which needs root; a test skips when the host refuses). A child
+// process that runs as another user is in ChildProcess.h.
 #pragma once
 
-#include "platform/PlatformTypes.h"
 #include "tests/support/TempDir.h"
 
 #include <dirent.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,23 +59,3 @@ private:
     std::string point_;
     bool mounted_ = false;
 };
-
-// Result of asUser when the child could not become the user.
-constexpr APIRET NOT_THAT_USER = 254;
-
-// Runs `action` in a child process as user `uid`, group `gid` and the
-// supplementary `groups`; the child's result (its exit status), 255 when it
-// did not end normally.
-inline APIRET asUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<APIRET()>& action)
-{
-    pid_t child = fork();
-    if (child == 0) {
-        if (setgroups(groups.size(), groups.data()) != 0 || setresgid(gid, gid, gid) != 0 ||
-            setresuid(uid, uid, uid) != 0)
-            _exit(static_cast<int>(NOT_THAT_USER));
-        _exit(static_cast<int>(action()));
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? static_cast<APIRET>(WEXITSTATUS(status)) : 255;
-}
