@@ -15,7 +15,7 @@ baseline=scripts/lint/complexity-baseline.txt
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # The program's sources as the build compiles them, the largest first so
-# that the parallel runs end together.
+# that the parallel runs end together, four to a clang-tidy (slow to start).
 bash scripts/lint/compile-commands.sh "$1" | cut -f1 | grep -E '^(engine|operations|platform|state|ui|view)/' |
   xargs -r ls -S >"$out/files"
 # Threshold 0: every function is measured, so that a listed function's
@@ -23,7 +23,7 @@ bash scripts/lint/compile-commands.sh "$1" | cut -f1 | grep -E '^(engine|operati
 checks='{CheckOptions: [{key: readability-function-cognitive-complexity.Threshold, value: 0},
                         {key: readability-function-cognitive-complexity.DescribeBasicIncrements, value: false}]}'
 status=0
-xargs -P "$2" -n 1 clang-tidy -p "$1" --quiet --checks='-*,readability-function-cognitive-complexity' \
+xargs -P "$2" -n 4 clang-tidy -p "$1" --quiet --checks='-*,readability-function-cognitive-complexity' \
   --config="$checks" <"$out/files" >"$out/tidy" 2>"$out/stderr" || status=$?
 if grep -q ': error:' "$out/tidy" || [ "$status" -ne 0 ]; then
   sed "s|^$PWD/||" "$out/tidy" | grep ': error:' | sed 's/$/ [complexity: clang-tidy could not read the file]/'
