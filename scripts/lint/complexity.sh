@@ -22,6 +22,10 @@ bash scripts/lint/compile-commands.sh "$1" | cut -f1 | grep -E '^(engine|operati
 # complexity is known however low it went, and a lambda's function is found.
 checks='{CheckOptions: [{key: readability-function-cognitive-complexity.Threshold, value: 0},
                         {key: readability-function-cognitive-complexity.DescribeBasicIncrements, value: false}]}'
+version=$(clang-tidy --version 2>/dev/null | sed -n 's/.*version \([0-9]*\).*/\1/p' | head -n 1)
+if [ "${version:-14}" != 14 ]; then
+  echo "complexity: note: the list was measured with clang-tidy 14, this is $version; numbers may differ"
+fi
 status=0
 xargs -P "$2" -n 4 clang-tidy -p "$1" --quiet --checks='-*,readability-function-cognitive-complexity' \
   --config="$checks" <"$out/files" >"$out/tidy" 2>"$out/stderr" || status=$?
