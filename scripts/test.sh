@@ -3,9 +3,9 @@
 # runs the lint (scripts/lint.sh), runs every test in a sanitizer build
 # (scripts/sanitize.sh), then builds and runs every test in the normal
 # build, the real windows under Xvfb among them. A lint finding ends the
-# script there, before any build; a failure of the
-# sanitizer run ends it there, with its ctest summary last; otherwise the
-# normal run's summary ends the output.
+# script there, before any build; a failure of the sanitizer run ends it
+# there, with its ctest summary last; otherwise the normal run's summary
+# ends the output.
 # TANDREL_SANITIZE=0 leaves the sanitizer run out. Arguments go to ctest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
