@@ -6,6 +6,8 @@
 #   complexity  a function over cognitive complexity 25 that
 #               scripts/lint/complexity-baseline.txt does not list as it is
 #   binaries    a tracked binary file outside ui/resources/
+#   contract    a call or return code of a platform header that
+#               docs/platform.md does not name (scripts/lint/contract.sh)
 #   widths      a line over .clang-format's ColumnLimit in a changed C++ file
 #               (changed since TANDREL_LINT_BASE, else the merge-base with
 #               origin/main, else HEAD~1; and what is not committed)
@@ -54,12 +56,13 @@ compiled() {
 
 check layers bash scripts/lint/includes.sh
 check binaries bash scripts/lint/binaries.sh
+check contract bash scripts/lint/contract.sh
 check widths bash scripts/lint/widths.sh
 compiled
 wait
 
 failed=()
-for name in layers headers complexity binaries widths; do
+for name in layers headers complexity binaries contract widths; do
   if [ "$(cat "$out/$name.status")" = 0 ]; then
     echo "-- $name: ok"
   else
