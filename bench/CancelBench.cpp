@@ -212,7 +212,8 @@ int main(int argc, char** argv)
 {
     std::optional<Options> parsed = parseOptions(argc, argv);
     if (!parsed) {
-        std::fprintf(stderr, "usage: cancel_bench [--rounds N (5 or more)] [--dir DIRECTORY] [--size-mib N (64 or more)]\n");
+        std::fprintf(stderr, "usage: cancel_bench [--rounds N (5 or more)] [--dir DIRECTORY] "
+                             "[--size-mib N (64 or more)]\n");
         return 2;
     }
     const Options& options = *parsed;
@@ -234,7 +235,8 @@ int main(int argc, char** argv)
     createMainWindow();
     desktop::pumpPending();
 
-    std::printf("cancel_bench: %d rounds, one file of %.0f MiB copied by Copy --->; Pause at 1/2, Resume, Cancel at 3/4\n",
+    std::printf("cancel_bench: %d rounds, one file of %.0f MiB copied by Copy --->; "
+                "Pause at 1/2, Resume, Cancel at 3/4\n",
                 options.rounds, options.size / double(MiB));
     std::printf("%7s %10s %10s %14s\n", "round", "pause s", "cancel s", "slider moved");
     std::vector<double> pauses, cancels;
@@ -248,8 +250,8 @@ int main(int argc, char** argv)
     }
     if (!cancels.empty()) {
         Spread p = spread(pauses), c = spread(cancels);
-        std::printf("%7s %10.3f %10.3f\n%7s %10.3f %10.3f\n%7s %10.3f %10.3f\n", "min", p.min, c.min, "median", p.median,
-                    c.median, "max", p.max, c.max);
+        std::printf("%7s %10.3f %10.3f\n%7s %10.3f %10.3f\n%7s %10.3f %10.3f\n", "min", p.min, c.min, "median",
+                    p.median, c.median, "max", p.max, c.max);
     }
     releaseState();
     fs::remove_all(work);

@@ -251,9 +251,10 @@ Outcome runTimed(const Command& command)
     std::vector<std::string> variables;
     for (char** v = environ; *v; ++v) {
         std::string entry = *v;
-        bool replaced = std::any_of(command.setVariables.begin(), command.setVariables.end(), [&](const std::string& s) {
-            return entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
-        });
+        bool replaced =
+            std::any_of(command.setVariables.begin(), command.setVariables.end(), [&](const std::string& s) {
+                return entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+            });
         if (!replaced) variables.push_back(entry);
     }
     variables.insert(variables.end(), command.setVariables.begin(), command.setVariables.end());
@@ -403,8 +404,8 @@ void measureCount(const Options& options, const fs::path& work, long count, cons
     std::printf("(spawned with stdout and stderr to /dev/null; wall time from posix_spawn to waitpid)\n");
     std::printf("listing:    the platform's listing of both directories at once; floor: readdir and statx of each\n"
                 "            entry, both at once, nothing kept\n");
-    std::printf("%7s %8s %11s %10s %14s %13s %10s %8s %14s\n", "round", "first", "program s", "rsync s", "program/rsync",
-                "in-process s", "listing s", "floor s", "listing/floor");
+    std::printf("%7s %8s %11s %10s %14s %13s %10s %8s %14s\n", "round", "first", "program s", "rsync s",
+                "program/rsync", "in-process s", "listing s", "floor s", "listing/floor");
 
     std::vector<double> programs, rsyncs, ratios, inProcess, listings, floors, listingRatios;
     for (int round = 1; round <= options.rounds; ++round) {
@@ -695,7 +696,8 @@ void measureTree(const Options& options, const std::string& label, const Fixture
     }
     Spread ps = spread(programs), rs = spread(rsyncs), qs = spread(ratios), is = spread(inProcess),
            iq = spread(inRatios), ms = spread(perFile);
-    for (const auto& [name, pick] : {std::pair{"min", &Spread::min}, {"median", &Spread::median}, {"max", &Spread::max}})
+    for (const auto& [name, pick] :
+         {std::pair{"min", &Spread::min}, {"median", &Spread::median}, {"max", &Spread::max}})
         std::printf("%7s %8s %11.3f %10.3f %14.2f %13.3f %10.2f %10s %14.0f\n", name, "", ps.*pick, rs.*pick, qs.*pick,
                     is.*pick, iq.*pick, "", ms.*pick);
     std::printf("whole program / rsync: median %.2f (min %.2f, max %.2f) over %zu pairs; in-process / rsync median "

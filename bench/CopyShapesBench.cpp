@@ -149,7 +149,8 @@ void compareLarge(const fs::path& work)
         cpSynced.push_back(timeCp("-p", files, work / ("large-cps-" + n), true));
     }
     double d = spread(dos).median, c = spread(cp).median, s = spread(cpSynced).median;
-    std::printf("4 x 256 MiB:\n  DosCopy %.3f s\n  cp -p %.3f s (ratio %.2f); with a sync after it %.3f s (ratio %.2f)\n",
+    std::printf("4 x 256 MiB:\n  DosCopy %.3f s\n  cp -p %.3f s (ratio %.2f); "
+                "with a sync after it %.3f s (ratio %.2f)\n",
                 d, c, d / c, s, d / s);
 }
 

@@ -56,7 +56,8 @@ int main(int argc, char** argv)
     appState.editorProgram = static_cast<PSZ>(std::calloc(261, 1));
     appState.compareProgram = static_cast<PSZ>(std::calloc(261, 1));
     int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    inotify_add_watch(watch, dir, IN_OPEN | IN_CLOSE_NOWRITE);  // alternating, so that no two opens merge into one event
+    inotify_add_watch(watch, dir,
+                      IN_OPEN | IN_CLOSE_NOWRITE);  // alternating, so that no two opens merge into one event
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
         std::string aside = path + ".unreadable";

@@ -35,7 +35,8 @@ int compareNumbers(LONGLONG a, LONGLONG b) { return a < b ? -1 : a > b ? 1 : 0; 
 int compareStamps(const FileEntry& a, const FileEntry& b)
 {
     if (a.lastWriteYear != b.lastWriteYear) return a.lastWriteYear < b.lastWriteYear ? -1 : 1;
-    int cmp = CompareDateTime(a.find.fdateLastWrite, a.find.ftimeLastWrite, b.find.fdateLastWrite, b.find.ftimeLastWrite);
+    int cmp = CompareDateTime(a.find.fdateLastWrite, a.find.ftimeLastWrite, b.find.fdateLastWrite,
+                              b.find.ftimeLastWrite);
     if (cmp == 0 && atEarliestStamp(a) && atEarliestStamp(b)) {
         auto twoSeconds = [](LONGLONG seconds) { return seconds >= 0 ? seconds / 2 : (seconds - 1) / 2; };
         cmp = compareNumbers(twoSeconds(a.lastWriteSeconds), twoSeconds(b.lastWriteSeconds));
@@ -91,7 +92,8 @@ struct Verdict {
 Verdict linkVerdict(const FileEntry& s, const FileEntry& t, int cmp)
 {
     const bool both = isLink(s) && isLink(t);
-    if (both && listedLinkText(appState.sourceDir, s.find.achName) == listedLinkText(appState.targetDir, t.find.achName))
+    if (both &&
+        listedLinkText(appState.sourceDir, s.find.achName) == listedLinkText(appState.targetDir, t.find.achName))
         return {"  ", RowReason::SameLinks};
     const RowReason reason = both ? RowReason::LinksDiffer : RowReason::LinkAgainstFile;
     return {cmp > 0 ? ">>" : cmp < 0 ? "<<" : "<>", reason};
@@ -177,7 +179,8 @@ void showRows(std::vector<PendingRow>& pending)
 {
     if (pending.empty()) return;
     auto* first = static_cast<PairRecord*>(PVOIDFROMMR(WinSendMsg(
-        appState.hwndContainer, CM_ALLOCRECORD, MPFROMLONG(PAIR_RECORD_EXTRA), MPFROMLONG(static_cast<ULONG>(pending.size())))));
+        appState.hwndContainer, CM_ALLOCRECORD, MPFROMLONG(PAIR_RECORD_EXTRA),
+        MPFROMLONG(static_cast<ULONG>(pending.size())))));
     ULONG filled = 0;
     PairRecord* row = first;
     for (; row && filled < pending.size(); row = reinterpret_cast<PairRecord*>(row->core.preccNextRecord), ++filled) {
@@ -230,8 +233,9 @@ FileEntry* sortGroup(FileEntry* first, ULONG& count)
     std::vector<FileEntry*> group{first};
     for (FileEntry* e = first->next; foldsAlike(first, e); e = e->next) group.push_back(e);
     FileEntry* rest = group.back()->next;
-    std::stable_sort(group.begin(), group.end(),
-                     [](const FileEntry* a, const FileEntry* b) { return std::strcmp(a->find.achName, b->find.achName) < 0; });
+    std::stable_sort(group.begin(), group.end(), [](const FileEntry* a, const FileEntry* b) {
+        return std::strcmp(a->find.achName, b->find.achName) < 0;
+    });
     for (size_t i = 0; i + 1 < group.size(); ++i) group[i]->next = group[i + 1];
     group.back()->next = rest;
     count = static_cast<ULONG>(group.size());

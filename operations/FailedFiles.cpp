@@ -43,12 +43,13 @@ bool goOnAfterFailure(HWND owner, PCSZ caption, const std::string& question, PCS
 
 void tellSkippedFiles(HWND owner, PCSZ caption, USHORT command)
 {
-    const auto skipped =
-        static_cast<size_t>(std::count_if(failures.begin(), failures.end(), [](const FailedFile& f) { return f.skipped; }));
+    const auto skipped = static_cast<size_t>(
+        std::count_if(failures.begin(), failures.end(), [](const FailedFile& f) { return f.skipped; }));
     if (skipped == 0) return;
     const FileCommand* done = fileCommand(command);
     std::string text = std::to_string(skipped) + (skipped == 1 ? " file couldn't be " : " files couldn't be ") +
-                       (done ? done->participle : "handled") + (skipped == 1 ? " and was skipped:" : " and were skipped:");
+                       (done ? done->participle : "handled") +
+                       (skipped == 1 ? " and was skipped:" : " and were skipped:");
     size_t named = 0;
     for (const FailedFile& failed : failures) {
         if (!failed.skipped) continue;

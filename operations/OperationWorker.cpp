@@ -106,7 +106,8 @@ BOOL watchCopy(ULONGLONG bytesDone, PVOID context)
     const ULONGLONG size = *static_cast<const ULONGLONG*>(context);
     HWND progress = appState.hwndProgress;
     if (progress != 0)
-        WinPostMsg(progress, UM_PROGRESS_BYTES, nullptr, reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(bytesDone)));
+        WinPostMsg(progress, UM_PROGRESS_BYTES, nullptr,
+                   reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(bytesDone)));
     if (bytesDone >= size) return TRUE;
     if (progress != 0) DosWaitEventSem(appState.hevResume, SEM_INDEFINITE_WAIT);
     return appState.operationActive != 0;
@@ -297,8 +298,8 @@ void finishTargetDirectories(std::vector<MadeDirectory> made, char* message)
         if (DosFinishDir(directory->path.c_str(), &directory->stamp) != NO_ERROR && !failed)
             failed = directory->path.c_str();
     if (!failed || !message) return;
-    std::snprintf(message, MESSAGE_SIZE, "Couldn't give %s the permissions and times of the directory it was made from.",
-                  failed);
+    std::snprintf(message, MESSAGE_SIZE,
+                  "Couldn't give %s the permissions and times of the directory it was made from.", failed);
     showWarning(HWND_DESKTOP, CAPTION, message);
 }
 

@@ -42,7 +42,8 @@ struct SideCounts {
 SideCounts countSides()
 {
     SideCounts counts;
-    for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r; r = cnrNextRecord(appState.hwndContainer, r)) {
+    for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r;
+         r = cnrNextRecord(appState.hwndContainer, r)) {
         const auto* row = reinterpret_cast<const PairRecord*>(r);
         counts.source += row->sourceName ? 1 : 0;
         counts.target += row->targetName ? 1 : 0;
@@ -143,8 +144,8 @@ void showBytes(HWND hwnd, ULONGLONG done)
     auto position = static_cast<ULONG>(static_cast<unsigned __int128>(std::min(done, bytesTotal)) * 100 / bytesTotal);
     if (position == shownPosition) return;
     shownPosition = position;
-    WinSendDlgItemMsg(hwnd, ID_PROGRESS_SLIDER, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
-                      MPFROMLONG(position));
+    WinSendDlgItemMsg(hwnd, ID_PROGRESS_SLIDER, SLM_SETSLIDERINFO,
+                      MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(position));
 }
 
 void fileReported(HWND hwnd, MPARAM mp1, MPARAM mp2)

@@ -41,7 +41,10 @@ struct ShownPartner {
 };
 
 // A size as the find record's 32-bit fields hold it: 4 GiB - 1 at most.
-constexpr ULONG clampedToRecord(ULONGLONG size) { return size < 0xFFFFFFFFull ? static_cast<ULONG>(size) : 0xFFFFFFFFu; }
+constexpr ULONG clampedToRecord(ULONGLONG size)
+{
+    return size < 0xFFFFFFFFull ? static_cast<ULONG>(size) : 0xFFFFFFFFu;
+}
 
 // The bytes of an entry whose name has `nameLength` characters.
 constexpr size_t listedEntrySize(size_t nameLength)

@@ -38,7 +38,8 @@ void storeConfiguration(HWND hwnd)
 {
     WinQueryDlgItemText(hwnd, ID_EDITOR_PROGRAM, PROGRAM_LIMIT + 1, appState.editorProgram);
     WinQueryDlgItemText(hwnd, ID_COMPARE_PROGRAM, PROGRAM_LIMIT + 1, appState.compareProgram);
-    appState.keepInTrash = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, ID_KEEP_IN_TRASH, BM_QUERYCHECK, nullptr, nullptr)) ? 1 : 0;
+    appState.keepInTrash =
+        SHORT1FROMMR(WinSendDlgItemMsg(hwnd, ID_KEEP_IN_TRASH, BM_QUERYCHECK, nullptr, nullptr)) ? 1 : 0;
     appState.listFont = appState.pendingFont;
     appState.listFontSize = appState.pendingFontSize;
     // The choice holds either way; the user learns it will not outlast the run.

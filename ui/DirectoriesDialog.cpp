@@ -34,7 +34,8 @@ void showPicked(HWND dialog, const Side& side)
 // The text of the list's selected item; false when none is selected.
 bool selectedItem(HWND dialog, ULONG list, char* text, SHORT length)
 {
-    auto index = static_cast<SHORT>(SHORT1FROMMR(WinSendDlgItemMsg(dialog, list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)));
+    auto index = static_cast<SHORT>(
+        SHORT1FROMMR(WinSendDlgItemMsg(dialog, list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)));
     if (index == LIT_NONE) return false;
     WinSendDlgItemMsg(dialog, list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, length), text);
     return true;
@@ -76,7 +77,8 @@ void initDialog(HWND dialog)
     WinSendDlgItemMsg(dialog, ID_COMPARE_BY_SIZE, BM_SETCHECK, MPFROMSHORT(appState.compareBySize ? 1 : 0), nullptr);
     WinSendDlgItemMsg(dialog, ID_INCLUDE_SUBDIRECTORIES, BM_SETCHECK,
                       MPFROMSHORT(appState.includeSubdirectories ? 1 : 0), nullptr);
-    WinSendDlgItemMsg(dialog, ID_SHOW_HIDDEN_FILES, BM_SETCHECK, MPFROMSHORT(appState.showHiddenFiles ? 1 : 0), nullptr);
+    WinSendDlgItemMsg(dialog, ID_SHOW_HIDDEN_FILES, BM_SETCHECK,
+                      MPFROMSHORT(appState.showHiddenFiles ? 1 : 0), nullptr);
     WinSendDlgItemMsg(dialog, ID_FILE_MASK, EM_SETTEXTLIMIT, MPFROMSHORT(CCHMAXPATH), nullptr);
     WinSetDlgItemText(dialog, ID_FILE_MASK, appState.fileMask);
 

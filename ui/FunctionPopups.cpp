@@ -39,7 +39,8 @@ MRESULT mainFunctionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         placeButton(hwnd, CMD_HELP, 2 * b);
         placeButton(hwnd, CMD_ABOUT, b);
         placeButton(hwnd, DID_CANCEL, 0);
-        if (!cnrNextSelected(appState.hwndContainer, nullptr)) WinEnableWindow(WinWindowFromID(hwnd, CMD_COMPARE), FALSE);
+        if (!cnrNextSelected(appState.hwndContainer, nullptr))
+            WinEnableWindow(WinWindowFromID(hwnd, CMD_COMPARE), FALSE);
         WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOW);
         return MRFROMLONG(FALSE);
     }

@@ -48,7 +48,8 @@ bool confirmed(ULONG result) { return result != 0 && result != DID_ERROR; }
 
 void showHelp()
 {
-    if (appState.hwndHelp) WinSendMsg(appState.hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT(ID_HELP_PANEL), MPFROMSHORT(HM_RESOURCEID));
+    if (appState.hwndHelp)
+        WinSendMsg(appState.hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT(ID_HELP_PANEL), MPFROMSHORT(HM_RESOURCEID));
 }
 
 // One thing at a time: nothing reaches the rows while a compare run

@@ -67,7 +67,8 @@ void refreshEnded(HWND container)
     // which need not be its top yet.
     RECTL viewport{};
     LONG scrolledNow = 0;
-    if (WinSendMsg(container, CM_QUERYVIEWPORTRECT, &viewport, MPFROMSHORT(CMA_WORKSPACE))) scrolledNow = -viewport.yTop;
+    if (WinSendMsg(container, CM_QUERYVIEWPORTRECT, &viewport, MPFROMSHORT(CMA_WORKSPACE)))
+        scrolledNow = -viewport.yTop;
     WinSendMsg(container, CM_SCROLLWINDOW, MPFROMSHORT(CMA_VERTICAL), MPFROMLONG(kept.scrolledDown - scrolledNow));
     for (PRECORDCORE r = cnrNextRecord(container, nullptr); r; r = cnrNextRecord(container, r)) {
         const auto* row = reinterpret_cast<const PairRecord*>(r);

@@ -74,7 +74,8 @@ ULONG loadSettings(HWND window)
         FONTMETRICS metrics;
         queryDefaultFont(window, metrics);
         appState.listFontSize = static_cast<USHORT>(metrics.sNominalPointSize / 10);
-        PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, "PSize", &appState.listFontSize, sizeof appState.listFontSize);
+        PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, "PSize", &appState.listFontSize,
+                            sizeof appState.listFontSize);
     }
 
     char keep[8] = "";
@@ -91,7 +92,8 @@ ULONG saveSettings()
     saved = PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, "PSize", &appState.listFontSize,
                                 sizeof appState.listFontSize) &&
             saved;
-    saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, KEEP_IN_TRASH, appState.keepInTrash != 0 ? "1" : "0") &&
+    saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, KEEP_IN_TRASH,
+                                  appState.keepInTrash != 0 ? "1" : "0") &&
             saved;
     return saved ? 1 : 0;
 }

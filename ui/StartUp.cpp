@@ -67,7 +67,8 @@ void initialiseState()
     appState.hwndPopup = 0;
 
     appState.lineHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYMENU);
-    appState.buttonHeight = 2 * WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME) + WinQuerySysValue(HWND_DESKTOP, SV_CYMENU);
+    appState.buttonHeight =
+        2 * WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME) + WinQuerySysValue(HWND_DESKTOP, SV_CYMENU);
     appState.headerHeight = 3 * appState.lineHeight + 2 * appState.buttonHeight;
 }
 
@@ -135,7 +136,8 @@ void openWithSource(PCSZ directory)
 void handleCommandLine(int argc, char** argv)
 {
     if (argc == 2) {
-        if (compareNames(argv[1], "REMOVE_TANDREL_NOW") == 0 && askYesNo(HWND_DESKTOP, "Tandrel", "Remove Tandrel Settings ?")) {
+        if (compareNames(argv[1], "REMOVE_TANDREL_NOW") == 0 &&
+            askYesNo(HWND_DESKTOP, "Tandrel", "Remove Tandrel Settings ?")) {
             PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", nullptr, nullptr, 0);
             DosExit(EXIT_PROCESS, 0);
         }

@@ -18,7 +18,8 @@ std::atomic_ref<ULONG> flagsOf(SelectionCounter& counter) { return std::atomic_r
 
 PFIELDINFO cnrAddColumn(HWND hwndCnr, PCSZ title, ULONG titleFlags, ULONG dataFlags, ULONG fieldOffset)
 {
-    auto field = static_cast<PFIELDINFO>(PVOIDFROMMR(WinSendMsg(hwndCnr, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(1), nullptr)));
+    auto field =
+        static_cast<PFIELDINFO>(PVOIDFROMMR(WinSendMsg(hwndCnr, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(1), nullptr)));
     if (!field) return nullptr;
     field->cb = sizeof(FIELDINFO);
     field->flData = dataFlags;

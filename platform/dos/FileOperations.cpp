@@ -106,7 +106,8 @@ APIRET checkDeletable(const ReachedPath& file)
     if (S_ISDIR(st.st_mode)) return errorFromErrno(EISDIR);
     if (S_ISLNK(st.st_mode) && linksAsEntries()) return NO_ERROR;
     struct stat shown;
-    if (fstatat(file.directory.get(), file.name.c_str(), &shown, 0) == 0 && (S_ISDIR(shown.st_mode) || isReadOnly(shown)))
+    if (fstatat(file.directory.get(), file.name.c_str(), &shown, 0) == 0 &&
+        (S_ISDIR(shown.st_mode) || isReadOnly(shown)))
         return errorFromErrno(S_ISDIR(shown.st_mode) ? EISDIR : EACCES);
     return NO_ERROR;
 }
@@ -124,7 +125,8 @@ APIRET DosMove(PCSZ pszOld, PCSZ pszNew)
     if (rc != NO_ERROR) return rc;
 
     struct stat source;
-    if (fstatat(from.directory.get(), from.name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) return errorFromErrno(errno);
+    if (fstatat(from.directory.get(), from.name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
+        return errorFromErrno(errno);
     // Files only: a directory put in a file's place is never moved whole.
     if (S_ISDIR(source.st_mode)) return ERROR_ACCESS_DENIED;
     const bool linkItself = S_ISLNK(source.st_mode) && linksAsEntries();

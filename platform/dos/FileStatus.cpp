@@ -17,7 +17,10 @@ ULONG clampedSize(long long size)
 namespace {
 
 // `value` / `by`, rounded down also below zero.
-constexpr long long floorDivide(long long value, long long by) { return value >= 0 ? value / by : (value - by + 1) / by; }
+constexpr long long floorDivide(long long value, long long by)
+{
+    return value >= 0 ? value / by : (value - by + 1) / by;
+}
 
 // The offset of local time from UTC at `seconds`, as localtime_r gives it,
 // kept per thread so that a directory's stamps cost arithmetic instead of a

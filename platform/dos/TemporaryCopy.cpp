@@ -21,7 +21,10 @@ namespace {
 
 // A file system without flock (NFS mounted without a lock daemon): its
 // copies go unlocked, and its cleaners, unable to lock either, remove nothing.
-bool locksUnsupported(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL; }
+bool locksUnsupported(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
 
 // A file system that gives no file a second name (FAT, exFAT), or not this
 // file (another's, under protected links; too many links already).

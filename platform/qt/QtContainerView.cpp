@@ -67,7 +67,8 @@ QString timeText(const QTime& time) { return time.toString("HH:mm:ss"); }
 
 Qt::Alignment alignmentOf(ULONG flags)
 {
-    Qt::Alignment alignment = (flags & CFA_RIGHT) ? Qt::AlignRight : (flags & CFA_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
+    Qt::Alignment alignment =
+        (flags & CFA_RIGHT) ? Qt::AlignRight : (flags & CFA_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
     alignment |= (flags & CFA_VCENTER) ? Qt::AlignVCenter : (flags & CFA_BOTTOM) ? Qt::AlignBottom : Qt::AlignVCenter;
     return alignment;
 }
@@ -245,7 +246,8 @@ public:
         if (!d || orientation != Qt::Horizontal || section < 0 || static_cast<size_t>(section) >= d->columns.size())
             return {};
         const FIELDINFO& field = *d->columns[static_cast<size_t>(section)];
-        if (role == Qt::DisplayRole) return field.pTitleData ? QString::fromUtf8(static_cast<const char*>(field.pTitleData)) : QString();
+        if (role == Qt::DisplayRole)
+            return field.pTitleData ? QString::fromUtf8(static_cast<const char*>(field.pTitleData)) : QString();
         if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignmentOf(field.flTitle) | Qt::AlignVCenter);
         return {};
     }
@@ -278,7 +280,8 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         if ((option->features & QStyleOptionViewItem::HasDisplay) && option->rect.width() > 0)
-            option->text = fittedText(option->text, option->fontMetrics, option->rect.width() - 2 * textMargin(option->widget));
+            option->text =
+                fittedText(option->text, option->fontMetrics, option->rect.width() - 2 * textMargin(option->widget));
     }
 };
 
@@ -302,8 +305,10 @@ public:
         // A double click on a divider gives the column back to the layout,
         // instead of fitting it to the rows that are on screen.
         disconnect(header, &QHeaderView::sectionHandleDoubleClicked, this, &QTableView::resizeColumnToContents);
-        connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this](int column) { forgetUserWidth(column); });
-        connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) { columnDragged(column, width); });
+        connect(header, &QHeaderView::sectionHandleDoubleClicked, this,
+                [this](int column) { forgetUserWidth(column); });
+        connect(header, &QHeaderView::sectionResized, this,
+                [this](int column, int, int width) { columnDragged(column, width); });
         header->viewport()->installEventFilter(this);
         fitRowHeight();
     }
@@ -348,7 +353,8 @@ public:
             floors_[at] = std::min(needed_[at], std::max(title, fewCharacters));
         }
         for (auto kept = userWidths_.begin(); kept != userWidths_.end();)
-            kept = std::count(d->columns.begin(), d->columns.end(), kept->first) ? std::next(kept) : userWidths_.erase(kept);
+            kept = std::count(d->columns.begin(), d->columns.end(), kept->first) ? std::next(kept)
+                                                                                 : userWidths_.erase(kept);
         shareWidth();
     }
 
@@ -447,7 +453,8 @@ protected:
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), wrappedToWidth(text, QFontMetrics(QToolTip::font()), toolTipWidth(this)),
+            QToolTip::showText(help->globalPos(),
+                               wrappedToWidth(text, QFontMetrics(QToolTip::font()), toolTipWidth(this)),
                                viewport(), visualRect(index));
         return true;
     }
@@ -512,8 +519,9 @@ private:
 
     int pixelsPerStep() const
     {
-        return verticalScrollMode() == QAbstractItemView::ScrollPerItem ? std::max(1, verticalHeader()->defaultSectionSize())
-                                                                        : 1;
+        return verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                   ? std::max(1, verticalHeader()->defaultSectionSize())
+                   : 1;
     }
 
     void measureFormats(const QFontMetrics& metrics)
@@ -620,7 +628,10 @@ private:
     int timeWidth_ = 0;
 };
 
-ContainerView* viewOf(win::WindowRecord& record) { return dynamic_cast<ContainerView*>(static_cast<QWidget*>(record.widget)); }
+ContainerView* viewOf(win::WindowRecord& record)
+{
+    return dynamic_cast<ContainerView*>(static_cast<QWidget*>(record.widget));
+}
 
 }  // namespace
 
@@ -653,7 +664,8 @@ std::string containerCellToolTip(win::WindowRecord& record, int row, int column)
 std::vector<std::string> toolTipLines(const std::string& text, int width)
 {
     std::vector<std::string> lines;
-    for (const QString& line : wrappedToWidth(QString::fromStdString(text), QFontMetrics(QToolTip::font()), width).split(u'\n'))
+    for (const QString& line :
+         wrappedToWidth(QString::fromStdString(text), QFontMetrics(QToolTip::font()), width).split(u'\n'))
         lines.push_back(line.toStdString());
     return lines;
 }

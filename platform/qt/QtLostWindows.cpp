@@ -48,8 +48,8 @@ bool windowExists(WId window)
     if (!x11) return false;
     xcb_connection_t* connection = x11->connection();
     xcb_generic_error_t* error = nullptr;
-    xcb_get_window_attributes_reply_t* reply =
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window)), &error);
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window)), &error);
     std::free(error);
     const bool exists = reply != nullptr;
     std::free(reply);

@@ -74,7 +74,8 @@ QWidget* parentWidgetOf(const win::WindowRecord& record)
     if (record.parent == HWND_DESKTOP || record.parent == 0) {
         // A dialog stands over its owner's window.
         if (record.kind == win::Kind::Dialog)
-            for (win::WindowRecord* owner = win::findWindow(record.owner); owner; owner = win::findWindow(owner->parent))
+            for (win::WindowRecord* owner = win::findWindow(record.owner); owner;
+                 owner = win::findWindow(owner->parent))
                 if ((owner->parent == HWND_DESKTOP || owner->parent == 0) && owner->widget) return widgetOf(*owner);
         return nullptr;
     }
@@ -84,7 +85,8 @@ QWidget* parentWidgetOf(const win::WindowRecord& record)
 
 Qt::Alignment alignmentOf(ULONG style)
 {
-    Qt::Alignment alignment = (style & DT_CENTER) ? Qt::AlignHCenter : (style & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    Qt::Alignment alignment =
+        (style & DT_CENTER) ? Qt::AlignHCenter : (style & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     alignment |= (style & DT_VCENTER) ? Qt::AlignVCenter : (style & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
     return alignment;
 }
@@ -176,7 +178,8 @@ QString fitLabel(const QString& whole, const QFontMetrics& metrics, int room)
         *longest -= 1;
         shown = compose();
     }
-    return metrics.horizontalAdvance(shown) <= room ? shown : metrics.elidedText(shown, Qt::ElideMiddle, std::max(room, 1));
+    return metrics.horizontalAdvance(shown) <= room ? shown
+                                                    : metrics.elidedText(shown, Qt::ElideMiddle, std::max(room, 1));
 }
 
 // A radio button or check box whose label is shortened in the middle of its
@@ -223,7 +226,8 @@ private:
     std::string label_;
 };
 
-using FittingRadioButton = FittingButton<QRadioButton, QStyle::PM_ExclusiveIndicatorWidth, QStyle::PM_RadioButtonLabelSpacing>;
+using FittingRadioButton =
+    FittingButton<QRadioButton, QStyle::PM_ExclusiveIndicatorWidth, QStyle::PM_RadioButtonLabelSpacing>;
 using FittingCheckBox = FittingButton<QCheckBox, QStyle::PM_IndicatorWidth, QStyle::PM_CheckBoxLabelSpacing>;
 
 // Sets a button's label, fitted to its width where the button can fit it.
@@ -441,7 +445,8 @@ void showText(win::WindowRecord& record)
             ULONG id = record.text.size() > 1 && record.text[0] == '#' ? std::stoul(record.text.substr(1)) : 0;
             std::string path = id ? win::iconPath(id) : std::string();
             if (!path.empty())
-                label->setPixmap(QIcon(QString::fromStdString(path)).pixmap(std::max(record.cx, 16), std::max(record.cy, 16)));
+                label->setPixmap(
+                    QIcon(QString::fromStdString(path)).pixmap(std::max(record.cx, 16), std::max(record.cy, 16)));
             return;
         }
         auto* lines = dynamic_cast<TextLabel*>(label);

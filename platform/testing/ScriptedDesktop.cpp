@@ -123,7 +123,8 @@ void messageBoxShown(void* shown)
     QTimer::singleShot(0, [alive, answer, check] {
         if (!alive) return;
         if (check && alive->checkBox()) QTest::mouseClick(alive->checkBox(), Qt::LeftButton);
-        if (QAbstractButton* button = alive->button(buttonFor(answer))) QTest::mouseClick(static_cast<QWidget*>(button), Qt::LeftButton);
+        if (QAbstractButton* button = alive->button(buttonFor(answer)))
+            QTest::mouseClick(static_cast<QWidget*>(button), Qt::LeftButton);
     });
 }
 

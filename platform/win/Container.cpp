@@ -68,7 +68,8 @@ void widenExtent(ColumnExtent& extent, const FIELDINFO& field, PRECORDCORE recor
         size_t length = std::strlen(text);
         auto& longest = extent.longest;
         if (longest.size() == ColumnExtent::KEPT_TEXTS && length <= longest.back().size()) return;
-        auto at = std::find_if(longest.begin(), longest.end(), [&](const std::string& kept) { return kept.size() < length; });
+        auto at = std::find_if(longest.begin(), longest.end(),
+                               [&](const std::string& kept) { return kept.size() < length; });
         longest.insert(at, std::string(text, length));
         if (longest.size() > ColumnExtent::KEPT_TEXTS) longest.pop_back();
     } else if (field.flData & CFA_ULONGLONG) {

@@ -85,7 +85,8 @@ TEST_F(DirectoryListing, ListsPlainAndReadOnlyFilesInNameOrderWithCountAndBytes)
     ULONGLONG bytes = 0;
     EXPECT_EQ(scan(dir.platform(), count, bytes), 1u);
     // README.TXT and readme.txt compare equal and keep the search's order.
-    EXPECT_EQ(namesOf(appState.sourceList), (std::vector<std::string>{"A.C", "b.c", "README.TXT", "readme.txt", "ro.h"}));
+    EXPECT_EQ(namesOf(appState.sourceList),
+              (std::vector<std::string>{"A.C", "b.c", "README.TXT", "readme.txt", "ro.h"}));
     EXPECT_EQ(count, 5u);
     EXPECT_EQ(bytes, 12u);
     EXPECT_TRUE(desktop::messageBoxes().empty());

@@ -69,7 +69,8 @@ protected:
 
     PairRecord* firstRow() { return reinterpret_cast<PairRecord*>(cnrNextRecord(appState.hwndContainer, nullptr)); }
 
-    ULONG build(std::initializer_list<FileEntry*> source, std::initializer_list<FileEntry*> target, USHORT mode = SCREEN_ALL)
+    ULONG build(std::initializer_list<FileEntry*> source, std::initializer_list<FileEntry*> target,
+                USHORT mode = SCREEN_ALL)
     {
         fill(appState.sourceList, source);
         fill(appState.targetList, target);
@@ -117,7 +118,8 @@ TEST_F(PairList, MarksFollowTheStampToTheTwoSecondsAndTheSizeUnsigned)
     constexpr ULONGLONG GiB = 1ull << 30;
     const Case cases[] = {
         {"two seconds later", 0, 1, 1, {2026, 3, 15, 13, 45, 58}, {2026, 3, 15, 13, 45, 56}, ">>", 1},
-        {"one second apart is the same two-second count", 0, 1, 1, {2026, 3, 15, 13, 45, 59}, {2026, 3, 15, 13, 45, 58}, "  ", 0},
+        {"one second apart is the same two-second count", 0, 1, 1, {2026, 3, 15, 13, 45, 59}, {2026, 3, 15, 13, 45, 58},
+         "  ", 0},
         {"a year from 2028 on is later", 0, 1, 1, {2030, 1, 1, 0, 0, 0}, {2027, 12, 31, 23, 59, 58}, ">>", 1},
         {"the target newer", 0, 1, 1, {1996, 3, 15, 0, 0, 0}, {2026, 1, 1, 0, 0, 0}, "<<", 1},
         {"larger, unsigned", 1, 3000000000u, 1, OLD, OLD, ">>", 1},
@@ -166,7 +168,8 @@ TEST_F(PairList, EveryRowSaysWhyItIsMarkedSo)
     for (const Case& c : cases) {
         appState.compareBySize = c.bySize;
         for (USHORT mode : {SCREEN_ALL, SCREEN_COMMON_MISMATCHES}) {
-            const ULONG differences = build({entry("f", c.sourceSize, c.source)}, {entry("f", c.targetSize, c.target)}, mode);
+            const ULONG differences =
+                build({entry("f", c.sourceSize, c.source)}, {entry("f", c.targetSize, c.target)}, mode);
             const bool differs = c.mark[0] != ' ';
             EXPECT_EQ(differences, differs ? 1u : 0u) << c.what;
             if (mode == SCREEN_COMMON_MISMATCHES) {

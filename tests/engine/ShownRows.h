@@ -23,7 +23,8 @@ inline std::ostream& operator<<(std::ostream& out, const ShownRow& row)
 inline std::vector<ShownRow> shownRows()
 {
     std::vector<ShownRow> shown;
-    for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r; r = cnrNextRecord(appState.hwndContainer, r)) {
+    for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r;
+         r = cnrNextRecord(appState.hwndContainer, r)) {
         auto* row = reinterpret_cast<PairRecord*>(r);
         shown.push_back({row->sourceName ? row->sourceName : "-", row->mark, row->targetName ? row->targetName : "-"});
     }

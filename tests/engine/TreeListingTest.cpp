@@ -67,7 +67,8 @@ TEST(PathOrder, FilesOfADirectoryComeFirstAndEachSubtreeStandsTogether)
         }
     }
 
-    std::vector<std::string> paths{"a\\b\\x", "a\\z", "a b", "a.b", "a b\\y", "a.b\\w", "a\\a", "z", "a\\b\\c\\d", "a-b\\q"};
+    std::vector<std::string> paths{"a\\b\\x", "a\\z", "a b", "a.b", "a b\\y",
+                                   "a.b\\w", "a\\a", "z", "a\\b\\c\\d", "a-b\\q"};
     std::sort(paths.begin(), paths.end(),
               [](const std::string& x, const std::string& y) { return comparePaths(x.c_str(), y.c_str()) < 0; });
     EXPECT_EQ(paths, (std::vector<std::string>{"a b", "a.b", "z", "a\\a", "a\\z", "a\\b\\x", "a\\b\\c\\d", "a b\\y",
@@ -195,10 +196,12 @@ TEST_F(TreeListing, LinksAreListedAsThemselvesAndNeverFollowed)
     EXPECT_EQ(tree.names, (std::vector<std::string>{"dangling", "la", "out", "top.c", "a\\lf", "a\\up", "a\\x.c"}));
     EXPECT_EQ(tree.gaps.count, 0u);
     for (const FileEntry* entry = appState.sourceList.next; entry; entry = entry->next) {
-        const bool link = std::strcmp(entry->find.achName, "top.c") != 0 && std::strcmp(entry->find.achName, "a\\x.c") != 0;
+        const bool link =
+            std::strcmp(entry->find.achName, "top.c") != 0 && std::strcmp(entry->find.achName, "a\\x.c") != 0;
         EXPECT_EQ((entry->find.attrFile & FILE_LINK) != 0, link) << entry->find.achName;
         if (std::strcmp(entry->find.achName, "dangling") == 0) {
-            EXPECT_EQ(entry->fileSize, dir.host("nowhere").size()) << "a link's size is the length of the path it holds";
+            EXPECT_EQ(entry->fileSize, dir.host("nowhere").size())
+                << "a link's size is the length of the path it holds";
         }
     }
 }

@@ -81,7 +81,8 @@ protected:
     void compareAndSelectAll(const TempDir& source, const TempDir& target)
     {
         compare(source.platform(), target.platform());
-        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r; r = cnrNextRecord(appState.hwndContainer, r))
+        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r;
+             r = cnrNextRecord(appState.hwndContainer, r))
             WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, r, MPFROM2SHORT(TRUE, CRA_SELECTED));
     }
 
@@ -117,7 +118,8 @@ protected:
     }
 
     // A question with $S and $T standing for `name` in the source and the target.
-    static std::string withPaths(std::string text, const TempDir& source, const TempDir& target, const std::string& name)
+    static std::string withPaths(std::string text, const TempDir& source, const TempDir& target,
+                                 const std::string& name)
     {
         if (text.find("$S") != std::string::npos) text.replace(text.find("$S"), 2, source.platform(name));
         if (text.find("$T") != std::string::npos) text.replace(text.find("$T"), 2, target.platform(name));
@@ -470,7 +472,8 @@ TEST_F(ProgressDialog, APausedRunWaitsForResumeOrCancel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir source, target;
-        for (const std::string& name : c.files) source.writeFile(name, std::string(100, 'x'), name == c.failing ? 0444 : 0644);
+        for (const std::string& name : c.files)
+            source.writeFile(name, std::string(100, 'x'), name == c.failing ? 0444 : 0644);
         compareAndSelectAll(source, target);
         armPositions.clear();
         const size_t boxesBefore = desktop::messageBoxes().size();
@@ -524,7 +527,8 @@ TEST_F(ProgressDialog, APausedRunWaitsForResumeOrCancel)
         // the box that names it as skipped.
         const auto boxes = desktop::messageBoxes();
         ASSERT_EQ(boxes.size(), boxesBefore + 2);
-        EXPECT_NE(boxes[boxesBefore].text.find(source.platform(c.failing)), std::string::npos) << boxes[boxesBefore].text;
+        EXPECT_NE(boxes[boxesBefore].text.find(source.platform(c.failing)), std::string::npos)
+            << boxes[boxesBefore].text;
         EXPECT_EQ(boxes.back().text.rfind("1 file couldn't be protected and was skipped:\n" + c.failing + ": ", 0), 0u)
             << boxes.back().text;
         for (const std::string& name : c.files) {
@@ -627,12 +631,18 @@ TEST_F(ProgressDialog, AFileChangedSinceTheComparisonIsLeftAlone)
         const char* question;
     };
     const Case cases[] = {
-        {"copy onto an edited target", CMD_COPY_TO_TARGET, true, true, "Couldn't copy $S to $T. Continue with remaining files ?"},
-        {"copy onto a target made since", CMD_COPY_TO_TARGET, true, false, "Couldn't copy $S to $T. Continue with remaining files ?"},
-        {"move of an edited source", CMD_SOURCE_MOVE, false, false, "Couldn't move $S to $T. Continue with remaining files ?"},
-        {"move onto an edited target", CMD_TARGET_MOVE, false, true, "Couldn't move $T to $S. Continue with remaining files ?"},
-        {"delete of an edited file", CMD_SOURCE_DELETE, false, false, "Couldn't delete $S. Continue with remaining files ?"},
-        {"protect of an edited file", CMD_TARGET_PROTECT, true, true, "Couldn't protect $T. Continue with remaining files ?"},
+        {"copy onto an edited target", CMD_COPY_TO_TARGET, true, true,
+         "Couldn't copy $S to $T. Continue with remaining files ?"},
+        {"copy onto a target made since", CMD_COPY_TO_TARGET, true, false,
+         "Couldn't copy $S to $T. Continue with remaining files ?"},
+        {"move of an edited source", CMD_SOURCE_MOVE, false, false,
+         "Couldn't move $S to $T. Continue with remaining files ?"},
+        {"move onto an edited target", CMD_TARGET_MOVE, false, true,
+         "Couldn't move $T to $S. Continue with remaining files ?"},
+        {"delete of an edited file", CMD_SOURCE_DELETE, false, false,
+         "Couldn't delete $S. Continue with remaining files ?"},
+        {"protect of an edited file", CMD_TARGET_PROTECT, true, true,
+         "Couldn't protect $T. Continue with remaining files ?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -978,10 +988,14 @@ TEST_F(ProgressDialog, CommandsActOnALinkRowAsTheLink)
              chmod(o.host("named").c_str(), 0444);
              ASSERT_EQ(symlink(o.host("named").c_str(), s.host("f").c_str()), 0);
          },
-         [&](auto& s, auto&, auto&) { EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(s.host("f")))); }},
+         [&](auto& s, auto&, auto&) {
+             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(s.host("f"))));
+         }},
         {"delete a link to a directory for good", CMD_SOURCE_DELETE, 0,
          [](auto& s, auto&, auto& o) { ASSERT_EQ(symlink(o.path().c_str(), s.host("f").c_str()), 0); },
-         [&](auto& s, auto&, auto&) { EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(s.host("f")))); }},
+         [&](auto& s, auto&, auto&) {
+             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(s.host("f"))));
+         }},
     };
     appState.includeSubdirectories = 1;
     for (const Case& c : cases) {
@@ -1003,7 +1017,8 @@ TEST_F(ProgressDialog, CommandsActOnALinkRowAsTheLink)
             EXPECT_TRUE(desktop::pumpUntil([dialog] { return !open(dialog); }));
         });
         ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
-        EXPECT_EQ(desktop::messageBoxes().size(), boxesBefore) << (desktop::messageBoxes().empty() ? "" : desktop::messageBoxes().back().text);
+        EXPECT_EQ(desktop::messageBoxes().size(), boxesBefore)
+            << (desktop::messageBoxes().empty() ? "" : desktop::messageBoxes().back().text);
         EXPECT_EQ(appState.processedCount, 1u);
         EXPECT_EQ(readFile(outside.host("named")), "the file a link names") << "the file a link names is never touched";
         EXPECT_EQ(entriesOf(outside.path()), std::vector<std::string>{"named"});

@@ -61,7 +61,8 @@ TEST_F(OperationWorker, CarriesOutEachCommand)
         {"protect", CMD_TARGET_PROTECT, 0, none, {true, "p", false}, none, {true, "p", true}, 1, ""},
         {"protect a read-only file", CMD_SOURCE_PROTECT, 0, {true, "p", true}, none, {true, "p", true}, none, 0,
          "Couldn't protect $S", "Permission denied"},
-        {"protect a missing file", CMD_SOURCE_PROTECT, 0, none, none, none, none, 0, "Couldn't protect $S", "No such file or directory"},
+        {"protect a missing file", CMD_SOURCE_PROTECT, 0, none, none, none, none, 0,
+         "Couldn't protect $S", "No such file or directory"},
         {"unprotect", CMD_SOURCE_UNPROTECT, 0, {true, "u", true}, none, {true, "u", false}, none, 1, ""},
         {"unprotect a file that is not read-only", CMD_TARGET_UNPROTECT, 0, none, {true, "u", false}, none,
          {true, "u", false}, 1, ""},
@@ -86,7 +87,8 @@ TEST_F(OperationWorker, CarriesOutEachCommand)
         lay(from, c.sourceBefore);
         lay(to, c.targetBefore);
         const timespec stamp = c.sourceBefore.exists ? mtimeOf(from.host(name)) : mtimeOf(to.host(name));
-        bool sourceSide = c.command == CMD_COPY_TO_TARGET || (c.command >= CMD_SOURCE_OPEN && c.command <= CMD_SOURCE_UNPROTECT);
+        bool sourceSide =
+            c.command == CMD_COPY_TO_TARGET || (c.command >= CMD_SOURCE_OPEN && c.command <= CMD_SOURCE_UNPROTECT);
         setBatch({name}, sourceSide ? from : to);
         appState.moveByCopy = c.moveByCopy;
         size_t boxesBefore = desktop::messageBoxes().size();
@@ -107,8 +109,8 @@ TEST_F(OperationWorker, CarriesOutEachCommand)
         EXPECT_EQ(appState.processedCount, c.processed);
         std::vector<std::string> expected;
         if (!c.failure.empty())
-            expected.push_back(replaced(replaced(c.failure, "$S", from.platform(name)), "$T", to.platform(name)) + TAIL +
-                               "\n" + c.reason);
+            expected.push_back(replaced(replaced(c.failure, "$S", from.platform(name)), "$T", to.platform(name)) +
+                               TAIL + "\n" + c.reason);
         EXPECT_EQ(boxTextsFrom(boxesBefore), expected);
     }
 }

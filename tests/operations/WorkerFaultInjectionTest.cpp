@@ -63,7 +63,8 @@ const FaultCase faultCases[] = {
     {"SourceVanishesAfterGathering", Fault::SourceVanishes, CMD_COPY_TO_TARGET, 0, {"b"}, "No such file or directory"},
     {"SourceVanishesInAMove", Fault::SourceVanishes, CMD_SOURCE_MOVE, 0, {"b"}},
     {"ReadOnlyTargetDirectory", Fault::ReadOnlyTarget, CMD_COPY_TO_TARGET, 0, {"a", "b", "c"}, "Permission denied"},
-    {"ReadOnlyTargetDirectoryInAMoveByCopy", Fault::ReadOnlyTarget, CMD_SOURCE_MOVE, 1, {"a", "b", "c"}, "Permission denied"},
+    {"ReadOnlyTargetDirectoryInAMoveByCopy", Fault::ReadOnlyTarget, CMD_SOURCE_MOVE, 1, {"a", "b", "c"},
+     "Permission denied"},
     {"TargetIsADirectory", Fault::TargetIsDirectory, CMD_COPY_TO_TARGET, 0, {"b"}, "Is a directory"},
     {"TargetIsADirectoryInAMoveByCopy", Fault::TargetIsDirectory, CMD_SOURCE_MOVE, 1, {"b"}, "Is a directory"},
     {"ReadProtectedSource", Fault::ReadProtected, CMD_COPY_TO_TARGET, 0, {"b"}, "Permission denied"},
@@ -131,7 +132,8 @@ protected:
         requestCompareRun();
         if (!desktop::pumpUntil([] { return !compareRunActive(); })) return "FAIL the compare run did not end";
         desktop::pumpPending();
-        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r; r = cnrNextRecord(appState.hwndContainer, r))
+        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r;
+             r = cnrNextRecord(appState.hwndContainer, r))
             WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, r, MPFROM2SHORT(TRUE, CRA_SELECTED));
         appState.currentCommand = c.command;
         if (gatherBatch(appState.hwndContainer) != 3) return "FAIL the batch does not hold the three files";
@@ -174,7 +176,8 @@ TEST_P(FaultInjection, LeavesEveryOtherFileAsItWas)
         mounted = true;
     }
     const bool move = c.command == CMD_SOURCE_MOVE;
-    const size_t bigSize = c.fault == Fault::SmallFileSystem ? 2 << 20 : c.fault == Fault::FileSizeLimit ? 1 << 20 : 3000;
+    const size_t bigSize =
+        c.fault == Fault::SmallFileSystem ? 2 << 20 : c.fault == Fault::FileSizeLimit ? 1 << 20 : 3000;
     writeSized(source, "a", 1500, 'a');
     writeSized(source, "b", bigSize, 'b');
     writeSized(source, "c", 2500, 'c');
@@ -211,8 +214,8 @@ TEST_P(FaultInjection, LeavesEveryOtherFileAsItWas)
     std::vector<std::string> questions;
     for (const std::string name : {"a", "b", "c"}) {
         if (c.failing.count(name)) {
-            questions.push_back(std::string(move ? "Couldn't move " : "Couldn't copy ") + source.platform(name) + " to " +
-                                target.platform(name) + TAIL);
+            questions.push_back(std::string(move ? "Couldn't move " : "Couldn't copy ") + source.platform(name) +
+                                " to " + target.platform(name) + TAIL);
             // A move checks its source first: gone since the comparison.
             if (move && c.fault == Fault::SourceVanishes)
                 questions.push_back(source.platform(name) + " changed since the comparison.");

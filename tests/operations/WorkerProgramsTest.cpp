@@ -43,15 +43,18 @@ TEST_F(OperationWorker, StartsTheProgramsWithEachPathAsOneArgument)
         {CMD_SOURCE_EDIT, "C:\\A", "D:\\B", {"FOO.TXT"}, "E.EXE", {{"/A/FOO.TXT", mapped.path() + "/B/FOO.TXT"}},
          {"Couldn't edit C:\\A\\FOO.TXT with E.EXE" + TAIL + NOT_FOUND + "E.EXE"}},
         {CMD_TARGET_EDIT, "C:\\My Work", "C:\\WORK", {"My File.txt"}, "E.EXE",
-         {{"/WORK/My File.txt", "/My Work/My File.txt"}}, {"Couldn't edit C:\\WORK\\My File.txt with E.EXE" + TAIL + NOT_FOUND + "E.EXE"}},
+         {{"/WORK/My File.txt", "/My Work/My File.txt"}},
+         {"Couldn't edit C:\\WORK\\My File.txt with E.EXE" + TAIL + NOT_FOUND + "E.EXE"}},
         {CMD_COMPARE, "C:\\A", "C:\\B", {"x"}, "kdiff3", {{"--auto", "/A/x", "/B/x"}},
          {"Couldn't compare C:\\A\\x and C:\\B\\x with kdiff3 --auto" + TAIL + NOT_FOUND + "kdiff3"}, "kdiff3 --auto"},
         {CMD_SOURCE_EDIT, "C:\\A", "C:\\B", {"x"}, "/opt/My Editor/ed", {{"-f", "two words", "/A/x", "/B/x"}},
-         {"Couldn't edit C:\\A\\x with \"/opt/My Editor/ed\" -f \"two words\"" + TAIL + NOT_FOUND + "/opt/My Editor/ed"},
+         {"Couldn't edit C:\\A\\x with \"/opt/My Editor/ed\" -f \"two words\"" + TAIL + NOT_FOUND +
+          "/opt/My Editor/ed"},
          "\"/opt/My Editor/ed\" -f \"two words\""},
         // A row of a whole tree: its name is its path below the compared directory.
         {CMD_COMPARE, "C:\\A", "C:\\B", {"sub\\dir\\x.c"}, "Kerlwise.EXE", {{"/A/sub/dir/x.c", "/B/sub/dir/x.c"}},
-         {"Couldn't compare C:\\A\\sub\\dir\\x.c and C:\\B\\sub\\dir\\x.c with Kerlwise.EXE" + TAIL + NOT_FOUND + "Kerlwise.EXE"}},
+         {"Couldn't compare C:\\A\\sub\\dir\\x.c and C:\\B\\sub\\dir\\x.c with Kerlwise.EXE" + TAIL + NOT_FOUND +
+          "Kerlwise.EXE"}},
         {CMD_TARGET_EDIT, "C:\\A", "C:\\B", {"sub\\x.c"}, "E.EXE", {{"/B/sub/x.c", "/A/sub/x.c"}},
          {"Couldn't edit C:\\B\\sub\\x.c with E.EXE" + TAIL + NOT_FOUND + "E.EXE"}},
     };
@@ -97,8 +100,8 @@ TEST_F(OperationWorker, APathWithAQuoteIsNotHandedToAProgram)
     setBatch({"say \"hi\" b.txt"}, source);
     run(CMD_COMPARE);
     EXPECT_TRUE(desktop::sessions().empty());
-    EXPECT_EQ(boxTextsFrom(0), std::vector<std::string>{"Couldn't compare C:\\x\\say \"hi\" b.txt and C:\\y\\say \"hi\" "
-                                                         "b.txt with Kerlwise.EXE" +
+    EXPECT_EQ(boxTextsFrom(0), std::vector<std::string>{"Couldn't compare C:\\x\\say \"hi\" b.txt and "
+                                                         "C:\\y\\say \"hi\" b.txt with Kerlwise.EXE" +
                                                          TAIL +
                                                          "\nA path holds a double quote, which can't be passed to "
                                                          "the program"});

@@ -194,11 +194,13 @@ TEST_F(OperationWorker, APathLongerThan260CharactersFailsWhole)
         setText(appState.targetDir, targetDir);
         std::string name(c.nameLength, 'n');
         char host[1024];
-        std::string sourceHost = from.path() + (c.sourceLength ? "/" + sourceDir.substr(from.platform().size() + 1) : "");
+        std::string sourceHost =
+            from.path() + (c.sourceLength ? "/" + sourceDir.substr(from.platform().size() + 1) : "");
         std::string targetHost = to.path() + (c.targetLength ? "/" + targetDir.substr(to.platform().size() + 1) : "");
         ASSERT_EQ(platformHostPath(sourceDir.c_str(), host, sizeof host), NO_ERROR);
         ASSERT_EQ(std::string(host), sourceHost);
-        bool sourceSide = c.command == CMD_COPY_TO_TARGET || c.command == CMD_SOURCE_DELETE || c.command == CMD_SOURCE_PROTECT;
+        bool sourceSide =
+            c.command == CMD_COPY_TO_TARGET || c.command == CMD_SOURCE_DELETE || c.command == CMD_SOURCE_PROTECT;
         std::string sideHost = sourceSide ? sourceHost : targetHost;
         std::string file = sideHost + "/" + name;
         FILE* out = std::fopen(file.c_str(), "w");
@@ -219,8 +221,9 @@ TEST_F(OperationWorker, APathLongerThan260CharactersFailsWhole)
         EXPECT_EQ(appState.processedCount, c.succeeds ? 1u : 0u);
         std::vector<std::string> expected;
         if (!c.succeeds)
-            expected.push_back(replaced(replaced(c.failure, "$S", sourceDir + "\\" + name), "$T", targetDir + "\\" + name) +
-                               TAIL + "\nThe path would pass 260 characters");
+            expected.push_back(
+                replaced(replaced(c.failure, "$S", sourceDir + "\\" + name), "$T", targetDir + "\\" + name) + TAIL +
+                "\nThe path would pass 260 characters");
         EXPECT_EQ(boxTextsFrom(boxesBefore), expected);
         if (c.command == CMD_COPY_TO_TARGET) {
             EXPECT_EQ(exists(targetHost + "/" + name), c.succeeds);

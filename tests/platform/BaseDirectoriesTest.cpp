@@ -77,16 +77,26 @@ TEST_P(BaseDirectories, NoCallGoesThroughALinkOnThePath)
         std::function<APIRET(const BaseDirectories&)> call;
     };
     const Case cases[] = {
-        {"copy from", [this](const BaseDirectories&) { return DosCopy(path("sub\\f").c_str(), path("copied").c_str(), DCPY_EXISTING); }},
+        {"copy from",
+         [this](const BaseDirectories&) {
+             return DosCopy(path("sub\\f").c_str(), path("copied").c_str(), DCPY_EXISTING);
+         }},
         {"copy from, deeper",
-         [this](const BaseDirectories&) { return DosCopy(path("sub\\deeper\\f").c_str(), path("copied").c_str(), DCPY_EXISTING); }},
-        {"copy to", [this](const BaseDirectories&) { return DosCopy(path("here.txt").c_str(), path("sub\\new").c_str(), DCPY_EXISTING); }},
+         [this](const BaseDirectories&) {
+             return DosCopy(path("sub\\deeper\\f").c_str(), path("copied").c_str(), DCPY_EXISTING);
+         }},
+        {"copy to",
+         [this](const BaseDirectories&) {
+             return DosCopy(path("here.txt").c_str(), path("sub\\new").c_str(), DCPY_EXISTING);
+         }},
         {"copy over",
          [this](const BaseDirectories&) {
              return DosCopy(path("here.txt").c_str(), path("sub\\f").c_str(), DCPY_EXISTING | DCPY_KEEPREPLACED);
          }},
-        {"move from", [this](const BaseDirectories&) { return DosMove(path("sub\\f").c_str(), path("moved").c_str()); }},
-        {"move to", [this](const BaseDirectories&) { return DosMove(path("here.txt").c_str(), path("sub\\new").c_str()); }},
+        {"move from",
+         [this](const BaseDirectories&) { return DosMove(path("sub\\f").c_str(), path("moved").c_str()); }},
+        {"move to",
+         [this](const BaseDirectories&) { return DosMove(path("here.txt").c_str(), path("sub\\new").c_str()); }},
         {"delete", [this](const BaseDirectories&) { return DosDelete(path("sub\\f").c_str()); }},
         {"trash", [this](const BaseDirectories&) { return DosTrash(path("sub\\f").c_str()); }},
         {"delete a directory", [this](const BaseDirectories&) { return DosDeleteDir(path("sub\\d").c_str()); }},
@@ -141,7 +151,8 @@ TEST_P(BaseDirectories, NoCallGoesThroughALinkOnThePath)
         EXPECT_STREQ(words, "A directory on its path is now a link");
         EXPECT_EQ(snapshot(work.host("outside")), before);
         EXPECT_EQ(readFile(work.host("base/here.txt")), "here");
-        EXPECT_FALSE(exists(work.host("base/copied")) || exists(work.host("base/moved")) || exists(work.host("base/made")));
+        EXPECT_FALSE(exists(work.host("base/copied")) || exists(work.host("base/moved")) ||
+                     exists(work.host("base/made")));
     }
 }
 
@@ -237,16 +248,24 @@ TEST(SpecialFiles, NoCallOpensAPipeASocketOrADevice)
     };
     const Call calls[] = {
         {"copy from", "special",
-         [](const TempDir& d) { return DosCopy(d.platform("special").c_str(), d.platform("copy").c_str(), DCPY_EXISTING); },
+         [](const TempDir& d) {
+             return DosCopy(d.platform("special").c_str(), d.platform("copy").c_str(), DCPY_EXISTING);
+         },
          ERROR_NOT_REGULAR_FILE},
         {"copy over", "special",
-         [](const TempDir& d) { return DosCopy(d.platform("file").c_str(), d.platform("special").c_str(), DCPY_EXISTING); },
+         [](const TempDir& d) {
+             return DosCopy(d.platform("file").c_str(), d.platform("special").c_str(), DCPY_EXISTING);
+         },
          ERROR_ACCESS_DENIED},
-        {"open to read", "special", [&](const TempDir& d) { return open(d, OPEN_ACCESS_READONLY); }, ERROR_ACCESS_DENIED},
-        {"open to write", "special", [&](const TempDir& d) { return open(d, OPEN_ACCESS_READWRITE); }, ERROR_ACCESS_DENIED},
+        {"open to read", "special", [&](const TempDir& d) { return open(d, OPEN_ACCESS_READONLY); },
+         ERROR_ACCESS_DENIED},
+        {"open to write", "special", [&](const TempDir& d) { return open(d, OPEN_ACCESS_READWRITE); },
+         ERROR_ACCESS_DENIED},
         // A leftover's name: the cleaner before the first copy into the directory opens no such node.
         {"clean leftovers", ".tandrel-copy-ABC123",
-         [](const TempDir& d) { return DosCopy(d.platform("file").c_str(), d.platform("copy").c_str(), DCPY_EXISTING); },
+         [](const TempDir& d) {
+             return DosCopy(d.platform("file").c_str(), d.platform("copy").c_str(), DCPY_EXISTING);
+         },
          NO_ERROR},
     };
     for (const Kind& kind : kinds)

@@ -77,7 +77,8 @@ TEST_F(Container, RowsInsertedWithoutRepaintShowAtTheRefreshWithTitlesAndCells)
     while (walked) {
         EXPECT_EQ(walked, &rows[count]->core);
         ++count;
-        walked = static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORD, walked, MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER)));
+        walked = static_cast<PRECORDCORE>(
+            WinSendMsg(view, CM_QUERYRECORD, walked, MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER)));
     }
     EXPECT_EQ(count, 5);
 }
@@ -123,7 +124,8 @@ TEST_F(Container, EachSelectionChangeIsOneEmphasisReportPerRow)
     // The selected rows, in order.
     std::vector<PRECORDCORE> selected;
     MPARAM after = MPFROMLONG(CMA_FIRST);
-    while (auto* next = static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORDEMPHASIS, after, MPFROMSHORT(CRA_SELECTED)))) {
+    while (auto* next = static_cast<PRECORDCORE>(
+               WinSendMsg(view, CM_QUERYRECORDEMPHASIS, after, MPFROMSHORT(CRA_SELECTED)))) {
         selected.push_back(next);
         after = next;
     }
@@ -140,7 +142,8 @@ std::vector<PRECORDCORE> selectedWalk(HWND view)
 {
     std::vector<PRECORDCORE> selected;
     MPARAM after = MPFROMLONG(CMA_FIRST);
-    while (auto* next = static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORDEMPHASIS, after, MPFROMSHORT(CRA_SELECTED)))) {
+    while (auto* next = static_cast<PRECORDCORE>(
+               WinSendMsg(view, CM_QUERYRECORDEMPHASIS, after, MPFROMSHORT(CRA_SELECTED)))) {
         selected.push_back(next);
         after = next;
     }
@@ -229,7 +232,8 @@ TEST_F(Container, TheFirstSelectedRowIsFoundAfterManyRowsLeaveTheTop)
     static char name[] = "row";
     std::vector<Row*> many;
     for (int i = 0; i < 12000; ++i) many.push_back(insertTestRow(view, name, static_cast<ULONG>(i)));
-    for (int i : {7000, 7001, 11000}) WinSendMsg(view, CM_SETRECORDEMPHASIS, many[static_cast<size_t>(i)], MPFROM2SHORT(TRUE, CRA_SELECTED));
+    for (int i : {7000, 7001, 11000})
+        WinSendMsg(view, CM_SETRECORDEMPHASIS, many[static_cast<size_t>(i)], MPFROM2SHORT(TRUE, CRA_SELECTED));
     ASSERT_EQ(firstSelected(view), &many[7000]->core);
     for (int i = 0; i < 7001; ++i) {
         PRECORDCORE gone = &many[static_cast<size_t>(i)]->core;
@@ -252,7 +256,8 @@ TEST_F(Container, RemovedRowsLeaveTheViewAtOnceAndTheWalkGoesOn)
     // Until the next refresh the removed rows show empty, never freed memory.
     EXPECT_EQ(desktop::cellText(view, 0, 0), "");
     EXPECT_EQ(desktop::cellText(view, 2, 0), "gamma");
-    auto* first = static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORD, nullptr, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER)));
+    auto* first =
+        static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORD, nullptr, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER)));
     EXPECT_EQ(first, &rows[2]->core);
     WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
     EXPECT_EQ(desktop::shownRowCount(view), 3);
@@ -444,7 +449,8 @@ TEST_F(Container, ColumnsAreSizedFromWhatTheyCanHoldWhicheverRowsComeFirst)
         EXPECT_EQ(shown.widths[SOURCE_DATE], shown.widths[TARGET_DATE]);
         EXPECT_EQ(shown.widths[SOURCE_TIME], shown.widths[TARGET_TIME]);
         EXPECT_EQ(shown.widths[SOURCE_SIZE], shown.widths[TARGET_SIZE]);
-        EXPECT_GT(shown.widths[SOURCE_SIZE], shown.titleWidths[SOURCE_SIZE]) << "twelve digits are wider than the title";
+        EXPECT_GT(shown.widths[SOURCE_SIZE], shown.titleWidths[SOURCE_SIZE])
+            << "twelve digits are wider than the title";
     }
 }
 
@@ -513,7 +519,8 @@ TEST_F(Container, ANameTooWideIsCutInItsMiddleWithTheWholeNameAsItsToolTip)
     for (int row = 0; row < 2; ++row) {
         for (size_t column : {SOURCE_SIZE, SOURCE_DATE, SOURCE_TIME, MARK, TARGET_SIZE, TARGET_DATE, TARGET_TIME}) {
             const std::string whole = desktop::cellText(pairView, row, static_cast<int>(column));
-            EXPECT_EQ(present::containerShownCellText(record, row, static_cast<int>(column)), whole) << row << " " << column;
+            EXPECT_EQ(present::containerShownCellText(record, row, static_cast<int>(column)), whole)
+                << row << " " << column;
         }
     }
 }

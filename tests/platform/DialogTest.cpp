@@ -117,7 +117,8 @@ TEST_F(Dialogs, AListBoxReportsEnterOnDoubleClickAndOnTheEnterKey)
         EXPECT_STREQ(text, "beta");
         desktop::doubleClickItem(list, 2);
         desktop::pumpPending();
-        EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), nullptr)), 2);
+        EXPECT_EQ(
+            SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), nullptr)), 2);
         WinSetFocus(HWND_DESKTOP, list);
         desktop::pressEnter(list);
         desktop::pumpPending();
@@ -167,7 +168,8 @@ TEST_F(Dialogs, APopUpWhoseParentIsItsOwnerLeavesTheOwnerWorking)
     HWND ownerButton = WinCreateWindow(client, WC_BUTTON, "Owner's", WS_VISIBLE, 300, 10, 80, 24, client, HWND_TOP,
                                        4242, nullptr, nullptr);
     WinRegisterDialogTemplate({DLG_POPUP, "Functions", WS_CLIPSIBLINGS | WS_SAVEBITS, 0, 0, 0, 50, 40,
-                               {{WC_BUTTON, "~Select", 2002, BS_PUSHBUTTON | BS_DEFAULT | WS_VISIBLE | WS_TABSTOP, 0, 0, 50, 14}}});
+                               {{WC_BUTTON, "~Select", 2002, BS_PUSHBUTTON | BS_DEFAULT | WS_VISIBLE | WS_TABSTOP,
+                                 0, 0, 50, 14}}});
     desktop::onDialog(DLG_POPUP, [&](HWND popup) {
         EXPECT_EQ(WinQueryWindow(popup, QW_PARENT), client);
         EXPECT_FALSE(desktop::isModal(popup));
@@ -273,7 +275,8 @@ TEST_F(StaticTexts, ALabelWiderThanItsControlIsCutInTheMiddleAndWholeInItsToolTi
         EXPECT_NE(cut.find(ELLIPSIS), std::string::npos) << cut;
         EXPECT_EQ(cut.rfind("All C:\\", 0), 0u) << cut;
         // A button keeps the short words between the paths whole.
-        EXPECT_TRUE(endsWith(cut, c.windowClass == WC_BUTTON ? "directory newer than D:\\B" : "newer than D:\\B")) << cut;
+        EXPECT_TRUE(endsWith(cut, c.windowClass == WC_BUTTON ? "directory newer than D:\\B" : "newer than D:\\B"))
+            << cut;
         EXPECT_EQ(present::toolTipOf(*win::findWindow(control)), label);
         // Wide enough, it shows whole again, with no tool tip.
         WinSetWindowPos(control, HWND_TOP, 0, 0, 1150, lineHeight, SWP_SIZE);

@@ -34,7 +34,8 @@ protected:
 // kind is all that was noted.
 TEST_F(ErrorText, TellsTheHostsReasonForTheFailureReported)
 {
-    ASSERT_EQ(DosCopy(dir.platform("file.txt").c_str(), dir.platform("sub").c_str(), DCPY_EXISTING), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(DosCopy(dir.platform("file.txt").c_str(), dir.platform("sub").c_str(), DCPY_EXISTING),
+              ERROR_ACCESS_DENIED);
     EXPECT_EQ(textOf(ERROR_ACCESS_DENIED), "Is a directory");
     EXPECT_EQ(textOf(ERROR_FILENAME_EXCED_RANGE), "The path would pass 260 characters");
 
@@ -50,7 +51,8 @@ TEST_F(ErrorText, TellsTheHostsReasonForTheFailureReported)
 // this thread's.
 TEST_F(ErrorText, IsKeptForEachThread)
 {
-    std::thread other([this] { DosCopy(dir.platform("file.txt").c_str(), dir.platform("sub").c_str(), DCPY_EXISTING); });
+    std::thread other(
+        [this] { DosCopy(dir.platform("file.txt").c_str(), dir.platform("sub").c_str(), DCPY_EXISTING); });
     other.join();
     EXPECT_EQ(textOf(ERROR_ACCESS_DENIED), "Permission denied");
 }

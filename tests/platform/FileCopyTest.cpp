@@ -48,7 +48,8 @@ std::string accessList()
     };
     put(2, 4);  // version
     const uint32_t none = 0xFFFFFFFF;
-    const uint32_t entries[][3] = {{0x01, 6, none}, {0x02, 4, 65534}, {0x04, 4, none}, {0x10, 4, none}, {0x20, 0, none}};
+    const uint32_t entries[][3] = {{0x01, 6, none}, {0x02, 4, 65534}, {0x04, 4, none}, {0x10, 4, none},
+                                   {0x20, 0, none}};
     for (const auto& entry : entries) {
         put(entry[0], 2);
         put(entry[1], 2);

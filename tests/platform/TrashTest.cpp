@@ -222,7 +222,8 @@ TEST_F(HomeTrash, ProcessesTrashingTheSameNameAtOnceNeverShareAnEntry)
                 std::string file = work.host(dir + "/x");
                 int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 std::string content = dir + " " + std::to_string(round);
-                if (fd < 0 || write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) _exit(3);
+                if (fd < 0 || write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+                    _exit(3);
                 close(fd);
                 if (dos::trashFile(file) != 0) _exit(1);
             }
@@ -802,7 +803,8 @@ TEST_F(TopdirTrash, IsTheAdministratorsStickyTrashOrElseOneOfTheUsersOwn)
         ASSERT_EQ(dos::trashFile(top.host("top-file"), &entry), 0);
         EXPECT_EQ(infoFields(entry.infoPath)["Path"], "top-file");
         std::error_code ignored;
-        for (const char* name : {".Trash", ".Trash-0", "elsewhere"}) std::filesystem::remove_all(top.host(name), ignored);
+        for (const char* name : {".Trash", ".Trash-0", "elsewhere"})
+            std::filesystem::remove_all(top.host(name), ignored);
         top.writeFile("sub/f", "on the other file system");
     }
 }
@@ -962,7 +964,8 @@ int runDesktopTools(const PrivateHome& home, const std::string& commands)
     return runScript("export XDG_RUNTIME_DIR=\"$HOME/runtime\" XDG_CONFIG_HOME=\"$HOME/config\" "
                      "XDG_CACHE_HOME=\"$HOME/cache\"\n"
                      "unset DBUS_SESSION_BUS_ADDRESS\n"
-                     "exec timeout 60 dbus-run-session -- sh -c '" + commands + "' > \"$HOME/out\" 2> \"$HOME/errors\"\n");
+                     "exec timeout 60 dbus-run-session -- sh -c '" +
+                     commands + "' > \"$HOME/out\" 2> \"$HOME/errors\"\n");
 }
 
 // The listing of the desktop's tool: URI, tab, original path; one a line.

@@ -55,8 +55,10 @@ MRESULT dialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDef
 void registerTestDialog()
 {
     WinRegisterDialogTemplate({DLG_TEST, "Test", 0, FCF_TITLEBAR | FCF_DLGBORDER, 10, 10, 120, 60,
-                               {{WC_BUTTON, "OK", DID_OK, BS_PUSHBUTTON | BS_DEFAULT | WS_VISIBLE | WS_TABSTOP, 4, 4, 40, 14},
-                                {WC_BUTTON, "Cancel", DID_CANCEL, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 50, 4, 40, 14}}});
+                               {{WC_BUTTON, "OK", DID_OK, BS_PUSHBUTTON | BS_DEFAULT | WS_VISIBLE | WS_TABSTOP,
+                                 4, 4, 40, 14},
+                                {WC_BUTTON, "Cancel", DID_CANCEL, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
+                                 50, 4, 40, 14}}});
 }
 
 TEST_F(WindowMessages, ADialogsLoopServesSendsAndDispatchesPosts)
@@ -110,7 +112,8 @@ std::atomic<ULONG> workerStyle{MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE};
 void askFromWorker(ULONG)
 {
     WinCreateMsgQueue(WinInitialize(0), 0);
-    workerAnswer = WinMessageBox(HWND_DESKTOP, workerOwner, "Continue with remaining files ?", "Tandrel", 0, workerStyle);
+    workerAnswer =
+        WinMessageBox(HWND_DESKTOP, workerOwner, "Continue with remaining files ?", "Tandrel", 0, workerStyle);
     workerCheck = WinQueryMessageBoxCheck();
     DosPostEventSem(answered);
 }
@@ -184,7 +187,8 @@ TEST_F(WindowMessages, ABoxStandsOverItsOwnersFrameAndAQuestionOfTheDesktopOverT
             DosResetEventSem(answered, &posts);
             EXPECT_EQ(workerAnswer.load(), MBID_YES);
         } else {
-            EXPECT_EQ(WinMessageBox(HWND_DESKTOP, c.owner, "Go on?", "Tandrel", 0, MB_YESNO | MB_ICONQUESTION), MBID_YES);
+            EXPECT_EQ(WinMessageBox(HWND_DESKTOP, c.owner, "Go on?", "Tandrel", 0, MB_YESNO | MB_ICONQUESTION),
+                      MBID_YES);
         }
         EXPECT_EQ(standsOver, *c.expected);
     }

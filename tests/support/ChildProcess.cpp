@@ -56,7 +56,8 @@ std::string textFromChild(const std::function<std::string()>& body)
     close(ends[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "FAIL the child ended with status " + std::to_string(status);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "FAIL the child ended with status " + std::to_string(status);
     return text;
 }
 

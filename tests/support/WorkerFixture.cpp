@@ -27,7 +27,8 @@ MRESULT progressStandInProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (msg == UM_PROGRESS_BYTES) bytesSeen.push_back(static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(mp2)));
     if (msg == UM_PROGRESS_FILE || msg == UM_PROGRESS_DONE)
-        seen.push_back({msg, static_cast<const char*>(mp1), static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(mp2))});
+        seen.push_back(
+            {msg, static_cast<const char*>(mp1), static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(mp2))});
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 

@@ -88,7 +88,10 @@ struct Settings {
     USHORT size;
 };
 
-Settings settingsNow() { return {appState.editorProgram, appState.compareProgram, appState.listFont, appState.listFontSize}; }
+Settings settingsNow()
+{
+    return {appState.editorProgram, appState.compareProgram, appState.listFont, appState.listFontSize};
+}
 
 void expectSameSettings(const Settings& before)
 {

@@ -97,11 +97,14 @@ TEST_F(FunctionPopups, HangFromTheirFunctionsButtonsInAClient400PixelsWide)
         std::vector<ULONG> stack;  // from top to bottom
     };
     const Case cases[] = {
-        {MAIN, CMD_FUNCTIONS, c, t - 7 * b, 6 * b, {CMD_SELECT, CMD_COMPARE, CMD_CONFIGURE, CMD_HELP, CMD_ABOUT, DID_CANCEL}},
+        {MAIN, CMD_FUNCTIONS, c, t - 7 * b, 6 * b,
+         {CMD_SELECT, CMD_COMPARE, CMD_CONFIGURE, CMD_HELP, CMD_ABOUT, DID_CANCEL}},
         {SOURCE, CMD_SOURCE_FUNCTIONS, 0, t - 8 * b, 7 * b,
-         {ID_POPUP_OPEN, ID_POPUP_EDIT, ID_POPUP_MOVE, ID_POPUP_DELETE, ID_POPUP_PROTECT, ID_POPUP_UNPROTECT, DID_CANCEL}},
+         {ID_POPUP_OPEN, ID_POPUP_EDIT, ID_POPUP_MOVE, ID_POPUP_DELETE, ID_POPUP_PROTECT, ID_POPUP_UNPROTECT,
+          DID_CANCEL}},
         {TARGET, CMD_TARGET_FUNCTIONS, 2 * c, t - 8 * b, 7 * b,
-         {ID_POPUP_OPEN, ID_POPUP_EDIT, ID_POPUP_MOVE, ID_POPUP_DELETE, ID_POPUP_PROTECT, ID_POPUP_UNPROTECT, DID_CANCEL}},
+         {ID_POPUP_OPEN, ID_POPUP_EDIT, ID_POPUP_MOVE, ID_POPUP_DELETE, ID_POPUP_PROTECT, ID_POPUP_UNPROTECT,
+          DID_CANCEL}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.opening.name);
@@ -163,7 +166,8 @@ TEST_F(FunctionPopups, CompareIsOfferedOnlyWithASelectedRow)
     }
     // The file pop-ups never disable a button.
     runDirectly(SOURCE, [](HWND popup) {
-        for (ULONG id : {ID_POPUP_OPEN, ID_POPUP_EDIT, ID_POPUP_MOVE, ID_POPUP_DELETE, ID_POPUP_PROTECT, ID_POPUP_UNPROTECT})
+        for (ULONG id :
+             {ID_POPUP_OPEN, ID_POPUP_EDIT, ID_POPUP_MOVE, ID_POPUP_DELETE, ID_POPUP_PROTECT, ID_POPUP_UNPROTECT})
             EXPECT_TRUE(WinIsWindowEnabled(WinWindowFromID(popup, id))) << id;
         desktop::pressEscape(popup);
         expectClosed(popup);

@@ -42,7 +42,8 @@ TEST_F(MainWindow, TheLayoutPutsThreeColumnsOverThePairView)
         LONG x, y, cx, cy;
     };
     for (Place p : {Place{CMD_DIRECTORIES, 100, h - b, 100, b}, Place{CMD_FUNCTIONS, 100, h - 2 * b, 100, b},
-                    Place{ID_STATUS_TEXT, 100, h - 2 * b - 3 * l, 100, 3 * l}, Place{CMD_COPY_TO_TARGET, 0, h - b, 100, b},
+                    Place{ID_STATUS_TEXT, 100, h - 2 * b - 3 * l, 100, 3 * l},
+                    Place{CMD_COPY_TO_TARGET, 0, h - b, 100, b},
                     Place{ID_SOURCE_SUMMARY, 0, h - 2 * b - 3 * l, 100, 3 * l},
                     Place{CMD_TARGET_FUNCTIONS, 200, h - 2 * b, 100, b}}) {
         SWP swp = desktop::positionOf(WinWindowFromID(appState.hwndClient, p.id));
@@ -186,7 +187,8 @@ TEST_F(MainWindow, F5ListsTheDirectoriesAgainAndKeepsTheSelection)
     ASSERT_TRUE(WinSendMsg(appState.hwndContainer, CM_QUERYVIEWPORTRECT, &viewport, MPFROMSHORT(CMA_WORKSPACE)));
     EXPECT_EQ(viewport.yTop, 0);
     std::vector<std::string> selected;
-    for (PRECORDCORE r = cnrNextSelected(appState.hwndContainer, nullptr); r; r = cnrNextSelected(appState.hwndContainer, r))
+    for (PRECORDCORE r = cnrNextSelected(appState.hwndContainer, nullptr); r;
+         r = cnrNextSelected(appState.hwndContainer, r))
         selected.push_back(reinterpret_cast<PairRecord*>(r)->sourceName);
     EXPECT_EQ(selected, std::vector<std::string>{"b"});
     EXPECT_NE(textOf(appState.hwndFrame).find("1 selected"), std::string::npos) << textOf(appState.hwndFrame);

@@ -576,7 +576,8 @@ protected:
     void compareAndSelectAll(const TempDir& source, const TempDir& target)
     {
         compare(source.platform(), target.platform());
-        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r; r = cnrNextRecord(appState.hwndContainer, r))
+        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r;
+             r = cnrNextRecord(appState.hwndContainer, r))
             WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, r, MPFROM2SHORT(TRUE, CRA_SELECTED));
     }
 
@@ -584,7 +585,8 @@ protected:
     {
         std::vector<std::string> found;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            if (entry.path().filename().string().rfind(".tandrel-copy-", 0) == 0) found.push_back(entry.path().filename());
+            if (entry.path().filename().string().rfind(".tandrel-copy-", 0) == 0)
+                found.push_back(entry.path().filename());
         return found;
     }
 

@@ -19,7 +19,8 @@ HWND countedView = 0;
 // The owner of the view does what the main window does with its notifications.
 MRESULT countingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (msg == WM_CONTROL && SHORT1FROMMP(mp1) == ID_PAIR_VIEW) countAnswers.push_back(cnrCountEmphasis(countedView, mp1, mp2));
+    if (msg == WM_CONTROL && SHORT1FROMMP(mp1) == ID_PAIR_VIEW)
+        countAnswers.push_back(cnrCountEmphasis(countedView, mp1, mp2));
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -41,7 +42,8 @@ protected:
             auto* row = static_cast<Row*>(
                 WinSendMsg(view, CM_ALLOCRECORD, MPFROMLONG(sizeof(Row) - sizeof(MINIRECORDCORE)), MPFROMLONG(1)));
             row->name = const_cast<char*>(name);
-            RECORDINSERT insert{sizeof(RECORDINSERT), reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, FALSE, CMA_TOP, 1};
+            RECORDINSERT insert{sizeof(RECORDINSERT), reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, FALSE,
+                                CMA_TOP, 1};
             WinSendMsg(view, CM_INSERTRECORD, row, &insert);
             rows.push_back(&row->core);
         }

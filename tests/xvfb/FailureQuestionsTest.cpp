@@ -143,7 +143,8 @@ protected:
         desktop::answerOnScreen(0);
         frame = widgetOf(appState.hwndFrame);
         ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(desktop::pumpUntil([&] { return managed(xWindow(frame)); }, BOUND)) << "the main window was never managed";
+        ASSERT_TRUE(desktop::pumpUntil([&] { return managed(xWindow(frame)); }, BOUND))
+            << "the main window was never managed";
     }
 
     void TearDown() override
@@ -162,7 +163,8 @@ protected:
             setLocalMtime(target.host(name), 2001, 1, 1, 12, 0, 0);
         }
         compare(source.platform(), target.platform());
-        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r; r = cnrNextRecord(appState.hwndContainer, r))
+        for (PRECORDCORE r = cnrNextRecord(appState.hwndContainer, nullptr); r;
+             r = cnrNextRecord(appState.hwndContainer, r))
             WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, r, MPFROM2SHORT(TRUE, CRA_SELECTED));
         ASSERT_EQ(selectedNames().size(), all.size());
     }
@@ -176,8 +178,8 @@ protected:
         desktop::onDialog(DLG_PROGRESS, [&](HWND dialog) {
             responded = true;
             QWidget* shown = widgetOf(dialog);
-            ASSERT_TRUE(desktop::pumpUntil([&] { return managed(xWindow(shown)) && QApplication::activeWindow() == shown; },
-                                           BOUND))
+            ASSERT_TRUE(desktop::pumpUntil(
+                [&] { return managed(xWindow(shown)) && QApplication::activeWindow() == shown; }, BOUND))
                 << "the progress dialog never took the keyboard";
             clickOn(widgetOf(WinWindowFromID(dialog, DID_OK)));
             respond(dialog, shown);
@@ -265,7 +267,8 @@ TEST_F(FailureQuestions, FiveFailuresInARowByKeysThenByClicks)
             ASSERT_NE(box, nullptr) << "the question never took the keyboard";
             expectOver(box, dialog);
             const std::string name = files[i - 1];
-            EXPECT_EQ(boxText(box), "Couldn't copy " + source.platform(name) + " to " + target.platform(name) + QUESTION_END);
+            EXPECT_EQ(boxText(box),
+                      "Couldn't copy " + source.platform(name) + " to " + target.platform(name) + QUESTION_END);
             if (i == 2) {
                 EXPECT_GT(desktop::grabScreen(screenshotPath("tandrel-failure-question-over-progress.png")), 8);
             }
@@ -308,8 +311,8 @@ TEST_F(FailureQuestions, CancelWhileAQuestionIsOpen)
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
             QMessageBox* box = shownBox();
-            if (!skipped.empty() || !box || desktop::messageBoxes().size() != 3 || QApplication::activeWindow() != box ||
-                !managed(xWindow(box)))
+            if (!skipped.empty() || !box || desktop::messageBoxes().size() != 3 ||
+                QApplication::activeWindow() != box || !managed(xWindow(box)))
                 return;
             expectOver(box, shown);
             skipped = boxText(box);
@@ -317,7 +320,8 @@ TEST_F(FailureQuestions, CancelWhileAQuestionIsOpen)
         });
         user.start(20);
         clickOn(widgetOf(WinWindowFromID(dialog, DID_CANCEL)));
-        EXPECT_TRUE(desktop::pumpUntil([dialog] { return !WinIsWindowVisible(dialog); }, BOUND)) << "the run never ended";
+        EXPECT_TRUE(desktop::pumpUntil([dialog] { return !WinIsWindowVisible(dialog); }, BOUND))
+            << "the run never ended";
     });
     EXPECT_EQ(skipped, "1 file couldn't be copied and was skipped:\na: Permission denied");
     EXPECT_EQ(desktop::messageBoxes().size(), 3u) << "a question came after the Cancel";
@@ -358,7 +362,8 @@ TEST_F(FailureQuestions, OneAnswerForTheRemainingFilesAndTheSkippedList)
         const bool copied = std::find(failing.begin(), failing.end(), name) == failing.end();
         EXPECT_EQ(readFile(target.host(name)), (copied ? "new " : "old ") + name);
     }
-    EXPECT_TRUE(desktop::pumpUntil([&] { return !compareRunActive() && names(selectedNames()) == names(failing); }, BOUND))
+    EXPECT_TRUE(desktop::pumpUntil([&] { return !compareRunActive() && names(selectedNames()) == names(failing); },
+                                   BOUND))
         << names(selectedNames());
     expectResponsive();
 }

@@ -153,7 +153,8 @@ TEST_F(PairViewColumns, SixtyThousandRowsScrolledToTheirEndShowEveryDateTimeAndS
     std::vector<std::string> cutCells;
     for (int row = 59950; row < 60000; ++row)
         for (int column : WHOLE_COLUMNS)
-            if (cut(row, column)) cutCells.push_back(view->model()->data(view->model()->index(row, column)).toString().toStdString());
+            if (cut(row, column))
+                cutCells.push_back(view->model()->data(view->model()->index(row, column)).toString().toStdString());
     EXPECT_EQ(cutCells.size(), 0u) << "first cut: " << (cutCells.empty() ? "" : cutCells.front());
     EXPECT_LE(sumOfWidths(), view->viewport()->width());
     desktop::grabScreen(screenshotPath("tandrel-pair-view-60000-rows-end.png"));
@@ -171,7 +172,8 @@ TEST_F(PairViewColumns, ALongNameIsCutInItsMiddleAndBothHalvesStayOnScreen)
                {"notes.txt", 77, false, true}});
     QTableView* view = table();
     QHeaderView* header = view->horizontalHeader();
-    EXPECT_LE(header->sectionViewportPosition(TARGET_TIME) + header->sectionSize(TARGET_TIME), header->viewport()->width())
+    EXPECT_LE(header->sectionViewportPosition(TARGET_TIME) + header->sectionSize(TARGET_TIME),
+              header->viewport()->width())
         << "the last title ends inside the view";
     EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << "nothing lies beyond the view's right edge";
     for (int row = 0; row < 4; ++row)

@@ -300,7 +300,8 @@ TEST(ProgramEnding, DuringACopyOfALargeFile)
         auto temporaryFiles = [&] {
             std::vector<std::string> found;
             for (const auto& entry : std::filesystem::directory_iterator(target.path()))
-                if (entry.path().filename().string().rfind(".tandrel-copy-", 0) == 0) found.push_back(entry.path().filename());
+                if (entry.path().filename().string().rfind(".tandrel-copy-", 0) == 0)
+                    found.push_back(entry.path().filename());
             return found;
         };
 

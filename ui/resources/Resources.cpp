@@ -23,8 +23,10 @@ void registerAboutDialog()
                                159,
                                {{WC_STATIC, "#256", 0xffff, SS_ICON | WS_VISIBLE, 12, 132, 22, 16},
                                 product,
-                                {WC_STATIC, "Version " TANDREL_VERSION, NO_ID, SS_TEXT | DT_CENTER | WS_VISIBLE, 42, 116, 219, 10},
-                                {WC_BUTTON, "OK", DID_OK, BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_VISIBLE, 127, 12, 40, 15}}});
+                                {WC_STATIC, "Version " TANDREL_VERSION, NO_ID, SS_TEXT | DT_CENTER | WS_VISIBLE,
+                                 42, 116, 219, 10},
+                                {WC_BUTTON, "OK", DID_OK, BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_VISIBLE,
+                                 127, 12, 40, 15}}});
 }
 
 constexpr ULONG DIALOG_STYLE = WS_VISIBLE | FS_DLGBORDER;
@@ -56,8 +58,10 @@ void registerDirectoriesDialog()
                                 {WC_STATIC, "File Match Screening", NO_ID, GROUP_BOX, 120, 141, 162, 60},
                                 {WC_BUTTON, "Show ~all", SCREEN_ALL, RADIO | WS_GROUP | WS_TABSTOP, 126, 180, 111, 10},
                                 {WC_BUTTON, "Show all ~mismatches", SCREEN_MISMATCHES, RADIO, 126, 166, 111, 10},
-                                {WC_BUTTON, "Show all ~common mismatches", SCREEN_COMMON_MISMATCHES, RADIO, 126, 152, 144, 10},
-                                {WC_BUTTON, "Include ~subdirectories", ID_INCLUDE_SUBDIRECTORIES, CHECK_BOX, 6, 161, 108, 10},
+                                {WC_BUTTON, "Show all ~common mismatches", SCREEN_COMMON_MISMATCHES, RADIO,
+                                 126, 152, 144, 10},
+                                {WC_BUTTON, "Include ~subdirectories", ID_INCLUDE_SUBDIRECTORIES, CHECK_BOX,
+                                 6, 161, 108, 10},
                                 {WC_BUTTON, "Show ~hidden files", ID_SHOW_HIDDEN_FILES, CHECK_BOX, 6, 151, 108, 10},
                                 {WC_BUTTON, "Compare by si~ze", ID_COMPARE_BY_SIZE, CHECK_BOX, 6, 141, 90, 10},
                                 {WC_STATIC, "Compare Directories", NO_ID, GROUP_BOX, 6, 21, 276, 117},
@@ -124,7 +128,8 @@ void registerProgressDialog()
 {
     constexpr ULONG LINE = SS_TEXT | DT_LEFT | WS_GROUP | WS_VISIBLE;
     DialogItem slider{WC_SLIDER, "", ID_PROGRESS_SLIDER,
-                      SLS_HORIZONTAL | SLS_READONLY | SLS_RIBBONSTRIP | SLS_BOTTOM | WS_GROUP | WS_VISIBLE, 9, 39, 159, 9};
+                      SLS_HORIZONTAL | SLS_READONLY | SLS_RIBBONSTRIP | SLS_BOTTOM | WS_GROUP | WS_VISIBLE,
+                      9, 39, 159, 9};
     slider.sliderIncrements = 100;
     WinRegisterDialogTemplate({DLG_PROGRESS,
                                "Copy",
@@ -137,7 +142,8 @@ void registerProgressDialog()
                                {{WC_BUTTON, "OK", DID_OK, OK_BUTTON, 6, 6, 38, 13},
                                 {WC_BUTTON, "Cancel", DID_CANCEL, PUSH_BUTTON, 54, 6, 38, 13},
                                 {WC_LISTBOX, "", ID_PROGRESS_LIST, LIST_BOX, 3, 54, 165, 61},
-                                {WC_STATIC, ".", ID_PROGRESS_FILE, SS_TEXT | DT_CENTER | WS_GROUP | WS_VISIBLE, 3, 24, 168, 8},
+                                {WC_STATIC, ".", ID_PROGRESS_FILE, SS_TEXT | DT_CENTER | WS_GROUP | WS_VISIBLE,
+                                 3, 24, 168, 8},
                                 slider,
                                 {WC_STATIC, "Text", ID_PROGRESS_LINE4, LINE, 3, 114, 168, 8},
                                 {WC_STATIC, "Text", ID_PROGRESS_LINE3, LINE, 3, 123, 168, 8},
@@ -145,8 +151,8 @@ void registerProgressDialog()
                                 {WC_STATIC, "Text", ID_PROGRESS_LINE1, LINE, 3, 141, 168, 8},
                                 // Where a Delete's files go: two lines beside the buttons, the
                                 // one place the dialog has room for them.
-                                {WC_STATIC, "", ID_PROGRESS_NOTE, SS_TEXT | DT_LEFT | DT_VCENTER | DT_WORDBREAK | WS_VISIBLE,
-                                 98, 4, 73, 17}}});
+                                {WC_STATIC, "", ID_PROGRESS_NOTE,
+                                 SS_TEXT | DT_LEFT | DT_VCENTER | DT_WORDBREAK | WS_VISIBLE, 98, 4, 73, 17}}});
 }
 
 // The pop-ups: borderless panels of stacked buttons; their places and sizes
@@ -202,7 +208,8 @@ void registerAcceleratorTable()
     for (bool upper : {false, true})
         for (const auto& k : keys)
             table.entries.push_back(
-                {static_cast<USHORT>(AF_CHAR | k.modifier), static_cast<USHORT>(upper ? k.key - 32 : k.key), k.command});
+                {static_cast<USHORT>(AF_CHAR | k.modifier), static_cast<USHORT>(upper ? k.key - 32 : k.key),
+                 k.command});
     // F5 lists both directories again.
     table.entries.push_back({AF_VIRTUALKEY, VK_F5, CMD_REFRESH});
     WinRegisterAccelTable(table);
