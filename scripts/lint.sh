@@ -8,21 +8,17 @@
 #   binaries    a tracked binary file outside ui/resources/
 #   contract    a call or return code of a platform header that
 #               docs/platform.md does not name (scripts/lint/contract.sh)
-#   widths      a line over .clang-format's ColumnLimit in a changed C++ file
-#               (changed since TANDREL_LINT_BASE, else the merge-base with
-#               origin/main, else HEAD~1; and what is not committed)
+#   widths      a line of a C++ file over .clang-format's ColumnLimit
 # The compile flags come from a configure (never a build) into build/lint
 # (or $TANDREL_LINT_BUILD_DIR). Expects what scripts/install-deps.sh installs.
 #   bash scripts/lint.sh                 every check
-#   bash scripts/lint.sh --all-widths    the widths of every C++ file alone
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd -P)"
 cd "$root"
-case "${1:-}" in
-  "") ;;
-  --all-widths) exec bash scripts/lint/widths.sh --all ;;
-  *) echo "usage: bash scripts/lint.sh [--all-widths]" >&2; exit 2 ;;
-esac
+if [ $# -gt 0 ]; then
+  echo "usage: bash scripts/lint.sh" >&2
+  exit 2
+fi
 if ! git rev-parse --git-dir >/dev/null 2>&1; then
   echo "lint: $root is not a git checkout: the lint takes its files from git" >&2
   exit 1
