@@ -2,6 +2,10 @@
 # Every program header compiles on its own: a file holding nothing but its
 # #include, with the flags of a source file of its folder (or below it), as
 # the build compiles it. Prints the header and the compiler's errors.
+# A header whose own source file includes it first (X.cpp opens with
+# #include "X.h") is compiled alone already, by the complexity check's
+# clang-tidy over that source, which fails on any error: only the others
+# are compiled here.
 #   headers.sh BUILD_DIR JOBS    (BUILD_DIR configured with compile commands)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -20,10 +24,19 @@ flagsFor() {
     END { if (!found && below != "") print below }' <<<"$commands"
 }
 
+# Whether the header's own source file is built and includes it before anything else.
+openedByItsSource() {
+  local source=${1%.h}.cpp
+  [ -f "$source" ] && grep -qxF -- "$source" <<<"$built" &&
+    [ "$(grep -m 1 '^#include' "$source")" = "#include \"${1##*/}\"" ]
+}
+
+built=$(cut -f1 <<<"$commands")
 jobs=$(mktemp)
 trap 'rm -f "$jobs"' EXIT
 missing=0
 while read -r header; do
+  openedByItsSource "$header" && continue
   found=$(flagsFor "$header")
   if [ -z "$found" ]; then
     echo "$header:1: header alone: no source file in its folder to take the flags from"
