@@ -85,6 +85,8 @@ constexpr ULONG OPEN_SHARE_DENYREADWRITE = 0x0010;
 constexpr ULONG OPEN_SHARE_DENYWRITE = 0x0020;
 constexpr ULONG OPEN_SHARE_DENYREAD = 0x0030;
 constexpr ULONG OPEN_SHARE_DENYNONE = 0x0040;
+// The file is read from its start to its end: the system reads ahead.
+constexpr ULONG OPEN_FLAGS_SEQUENTIAL = 0x0100;
 
 // DosOpen: what was done.
 constexpr ULONG FILE_EXISTED = 0x0001;
@@ -311,6 +313,10 @@ APIRET DosSetCopyMonitor(PCOPYMONITOR monitor, PVOID context);  // this thread; 
 APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
                ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
 APIRET DosClose(HFILE hFile);
+// Reads up to cbRead bytes at the file's position, which moves past them;
+// *pcbActual is how many came (fewer may come), 0 only at the end of the
+// file. A read that a signal cut short goes on.
+APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
 // Writes what the file holds through to the disk before it returns. With
 // RESET_ALL_BUFFERS: every copy this process put in place and has not
 // written through yet (a copy under a new name is written through with the

@@ -1,4 +1,4 @@
-// Opening files, and reading and writing their standard information.
+// Opening and reading files, and reading and writing their standard information.
 // Reading follows symbolic links, as the searches show them; writing never
 // does: a link cannot be opened for writing nor have its attributes set, so
 // that protecting or unprotecting a name in a directory never changes a file
@@ -124,6 +124,7 @@ struct OpenRequest {
     bool createIfNew = false;
     mode_t createMode = 0666;
     int lockKind = LOCK_SH;
+    bool sequential = false;  // read from start to end: read ahead
 };
 
 APIRET readRequest(ULONG attribute, ULONG openFlags, ULONG openMode, OpenRequest& request)
@@ -139,6 +140,7 @@ APIRET readRequest(ULONG attribute, ULONG openFlags, ULONG openMode, OpenRequest
     // Sharing: a denying open takes the file for itself; others only share it.
     ULONG share = openMode & SHARE_MASK;
     request.lockKind = (share == OPEN_SHARE_DENYNONE || share == 0) ? LOCK_SH : LOCK_EX;
+    request.sequential = (openMode & OPEN_FLAGS_SEQUENTIAL) != 0;
     return NO_ERROR;
 }
 
@@ -212,6 +214,8 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG /*cbFile*/,
     if (rc != NO_ERROR) return rc;
     rc = share(file, request, fd, action);
     if (rc != NO_ERROR) return rc;
+    // Only advice: a file system that cannot take it reads as it would.
+    if (request.sequential) posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     *pHf = static_cast<HFILE>(fd.release());
     *pulAction = action;
     return NO_ERROR;
@@ -223,6 +227,19 @@ APIRET DosClose(HFILE hFile)
     const int fd = static_cast<int>(hFile);
     if (fd < 0) return ERROR_INVALID_HANDLE;
     return OwnedFd(fd).closeNow() == 0 ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
+
+APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual)
+{
+    if (!pcbActual || (!pBuffer && cbRead > 0)) return ERROR_INVALID_PARAMETER;
+    *pcbActual = 0;
+    ssize_t got;
+    do
+        got = read(static_cast<int>(hFile), pBuffer, cbRead);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) return errorFromErrno(errno);
+    *pcbActual = static_cast<ULONG>(got);
+    return NO_ERROR;
 }
 
 APIRET DosResetBuffer(HFILE hFile)

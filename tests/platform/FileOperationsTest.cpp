@@ -136,6 +136,45 @@ TEST_F(FileOperations, OpenForWritingRefusesReadOnlyFilesAndDeniesSharing)
     DosClose(second);
 }
 
+// A file read in pieces from start to end gives back its bytes, and then 0;
+// a handle open only for writing reads nothing.
+TEST_F(FileOperations, ASequentialReadGivesTheWholeFileThenNothing)
+{
+    const ULONG openExisting = OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS;
+    for (size_t size : {size_t{0}, size_t{1}, size_t{4096}, size_t{4097}, size_t{100000}}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+        dir.writeFile("read.bin", bytes);
+        HFILE file = 0;
+        ULONG action = 0;
+        ASSERT_EQ(DosOpen(path("read.bin").c_str(), &file, &action, 0, FILE_NORMAL, openExisting,
+                          OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY | OPEN_FLAGS_SEQUENTIAL, nullptr),
+                  NO_ERROR);
+        std::string read;
+        char piece[4096];
+        ULONG got = 0;
+        do {
+            ASSERT_EQ(DosRead(file, piece, sizeof piece, &got), NO_ERROR) << size;
+            read.append(piece, got);
+        } while (got > 0);
+        EXPECT_EQ(read, bytes) << size;
+        EXPECT_EQ(DosRead(file, piece, sizeof piece, &got), NO_ERROR);
+        EXPECT_EQ(got, 0u);
+        EXPECT_EQ(DosRead(file, piece, sizeof piece, nullptr), ERROR_INVALID_PARAMETER);
+        DosClose(file);
+    }
+    HFILE file = 0;
+    ULONG action = 0;
+    ASSERT_EQ(DosOpen(path("read.bin").c_str(), &file, &action, 0, FILE_NORMAL, openExisting,
+                      OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY, nullptr),
+              NO_ERROR);
+    char piece[16];
+    ULONG got = 1;
+    EXPECT_EQ(DosRead(file, piece, sizeof piece, &got), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(got, 0u);
+    DosClose(file);
+}
+
 TEST_F(FileOperations, ProtectThroughAHandleAndUnprotectByPathKeepTheLastWriteTime)
 {
     const timespec before = mtimeOf(dir.host("file.txt"));
