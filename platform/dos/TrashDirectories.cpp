@@ -161,6 +161,22 @@ int openContents(OwnedFd trashDirectory, const std::string& path, TrashDirectory
     return 0;
 }
 
+// The trash directory `name` in `parent` (the directory `parentPath`), made
+// where missing, with its files/ and info/, as `trash` of the mount whose
+// top is `topdir`; 0 or the errno.
+int openTrashIn(int parent, const std::string& parentPath, const std::string& name, const std::string& topdir,
+                TrashDirectory& trash, TrashFailure& failure)
+{
+    OwnedFd directory;
+    int rc = openTrashPart(parent, parentPath, name.c_str(), directory, failure);
+    const std::string path = inside(parentPath, name);
+    if (rc == 0) rc = openContents(std::move(directory), path, trash, failure);
+    if (rc != 0) return rc;
+    trash.path = path;
+    trash.topdir = topdir;
+    return 0;
+}
+
 // $topdir/.Trash/$uid, when an administrator made $topdir/.Trash (`top`
 // open as `topFd`) a real, sticky directory, so no user can remove or
 // replace another's. 0 or the errno; its failure is never told, since the
@@ -171,15 +187,8 @@ int openSharedTrash(int topFd, const std::string& top, const std::string& own, T
     if (!shared.valid()) return errno;
     struct stat st;
     if (fstat(shared.get(), &st) != 0 || !(st.st_mode & S_ISVTX)) return EXDEV;
-    const std::string sharedPath = inside(top, ".Trash"), path = inside(sharedPath, own);
     TrashFailure ignored;
-    OwnedFd mine;
-    int rc = openTrashPart(shared.get(), sharedPath, own.c_str(), mine, ignored);
-    if (rc == 0) rc = openContents(std::move(mine), path, trash, ignored);
-    if (rc != 0) return rc;
-    trash.path = path;
-    trash.topdir = top;
-    return 0;
+    return openTrashIn(shared.get(), inside(top, ".Trash"), own, top, trash, ignored);
 }
 
 // The shared trash of the mount's top when there is one that may be used,
@@ -190,14 +199,7 @@ int openTopdirTrash(const std::string& topdir, TrashDirectory& trash, TrashFailu
     if (!top.valid()) return failed(failure, topdir, errno);
     const std::string own = std::to_string(getuid());
     if (openSharedTrash(top.get(), topdir, own, trash) == 0) return 0;
-    const std::string fallback = inside(topdir, ".Trash-" + own);
-    OwnedFd mine;
-    int rc = openTrashPart(top.get(), topdir, (".Trash-" + own).c_str(), mine, failure);
-    if (rc == 0) rc = openContents(std::move(mine), fallback, trash, failure);
-    if (rc != 0) return rc;
-    trash.path = fallback;
-    trash.topdir = topdir;
-    return 0;
+    return openTrashIn(top.get(), topdir, ".Trash-" + own, topdir, trash, failure);
 }
 
 // Opens the home trash at `path`, made where missing.
