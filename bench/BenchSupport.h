@@ -1,5 +1,5 @@
 // What the benchmarks share: their clock, the spread of a column of timings,
-// and a complete profile so that no first-run dialog waits for a user.
+// a host path in the platform's form, and a complete profile so that no first-run dialog waits for a user.
 #pragma once
 
 #include "platform/Platform.h"
@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -24,6 +26,14 @@ inline Spread spread(std::vector<double> values)
     size_t n = values.size();
     double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     return {values.front(), median, values.back()};
+}
+
+// A host path as the platform names it, on drive C: with backslashes.
+inline std::string platformPath(const std::filesystem::path& host)
+{
+    std::string path = "C:" + host.string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
 inline void seedProfile()

@@ -92,13 +92,6 @@ bool writeSource(const fs::path& file, unsigned long long size)
     return close(fd) == 0;
 }
 
-std::string platformPath(const fs::path& host)
-{
-    std::string path = "C:" + host.string();
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
 // The size of the copy in progress: the hidden temporary file in the target
 // directory, or -1 while there is none.
 long long temporarySize(const fs::path& target)

@@ -286,13 +286,6 @@ Outcome runTimed(const Command& command)
     return outcome;
 }
 
-std::string platformPath(const fs::path& host)
-{
-    std::string path = "C:" + host.string();
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
 struct InProcess {
     double seconds;
     ULONG rows;

@@ -54,13 +54,6 @@ std::vector<std::string> makeSources(const fs::path& dir, size_t& totalBytes)
     return names;
 }
 
-std::string platformPath(const fs::path& host)
-{
-    std::string path = "C:" + host.string();
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
 // A fresh, empty directory for one round. Nothing is deleted between the
 // rounds: on a file system mounted with discard, deleting a gigabyte
 // makes the device busy during the next round.

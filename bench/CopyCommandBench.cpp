@@ -122,13 +122,6 @@ bool writeSources(const fs::path& dir, const std::vector<SourceFile>& files)
     return true;
 }
 
-std::string platformPath(const fs::path& host)
-{
-    std::string path = "C:" + host.string();
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
 // A fresh, empty directory for one copy. Nothing is deleted between the
 // rounds: on a file system mounted with discard, deleting a gigabyte makes
 // the device busy during the next round. The sync leaves no dirty page of

@@ -31,13 +31,6 @@ namespace {
 
 constexpr int ROUNDS = 3;
 
-std::string platformPath(const fs::path& host)
-{
-    std::string path = "C:" + host.string();
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
 // A file of `size` bytes holding `stretches` stretches of `stretch` bytes of
 // data spread evenly, holes between.
 void makeFile(const fs::path& path, off_t size, int stretches, size_t stretch)

@@ -56,14 +56,6 @@ bool floorSame(const std::string& path, const std::string& copy)
     return same;
 }
 
-std::string platformPath(const std::string& host)
-{
-    std::string path = "C:" + host;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
 void printSpread(const char* what, const std::vector<double>& values)
 {
     Spread s = spread(values);

@@ -95,14 +95,6 @@ std::string readWhole(const fs::path& file)
 }
 
 // The host path in the platform's form on drive C:.
-std::string platformPath(const fs::path& host)
-{
-    std::string path = "C:" + host.string();
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
 // Runs `program` with `names` as arguments in `dir`; its exit status.
 int run(const std::string& program, std::vector<std::string> words, const std::vector<std::string>& names,
         const fs::path& dir)
