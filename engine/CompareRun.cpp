@@ -1,5 +1,6 @@
 #include "CompareRun.h"
 
+#include "ContentCompare.h"
 #include "DirectoryListing.h"
 #include "PairList.h"
 #include "state/AppState.h"
@@ -18,6 +19,11 @@ namespace {
 std::atomic<bool> runActive{false};
 bool runPending = false;
 bool runsHeld = false;
+// Whether the next run, and the run under way, are followed by a content
+// compare: window thread only, the second written before the run's thread
+// starts (which reads it).
+bool contentsAsked = false;
+bool runReadsContents = false;
 // Posted by each run's thread as its last act with the shared state.
 HEV runFinished = 0;
 
@@ -52,6 +58,12 @@ void TargetListingThread(ULONG)
 
 void startRun()
 {
+    // The rows are about to go: nothing may be reading for them.
+    stopContentCompare();
+    runReadsContents = contentsAsked || appState.contentsAfterListing != 0;
+    contentsAsked = false;
+    WinSetDlgItemText(appState.hwndClient, ID_ROW_STATUS, " ");
+    WinSetDlgItemText(appState.hwndClient, ID_CONTENT_PROGRESS, " ");
     if (!runFinished) DosCreateEventSem(nullptr, &runFinished, 0, TRUE);
     ULONG posts;
     DosResetEventSem(runFinished, &posts);
@@ -94,7 +106,7 @@ void CompareThread(ULONG)
     if (target.done) DosCloseEventSem(target.done);
     setSummary(ID_TARGET_SUMMARY, appState.targetDir, target.count, target.bytes, text);
 
-    appState.differences = BuildPairList();
+    appState.differences = BuildPairList(runReadsContents);
 
     updateTitleStatus(appState.hwndClient, TRUE);
     updateTitleStatus(appState.hwndClient, FALSE);
@@ -118,14 +130,17 @@ void CompareThread(ULONG)
     DosExit(EXIT_THREAD, 0);
 }
 
-void requestCompareRun()
+void requestCompareRun(bool readContents)
 {
+    contentsAsked = contentsAsked || readContents;
     if (runActive || runsHeld) {
         runPending = true;
         return;
     }
     startRun();
 }
+
+void readContentsInNextRun() { contentsAsked = true; }
 
 void holdCompareRuns(bool hold)
 {
@@ -142,6 +157,9 @@ void compareRunEnded()
     if (runPending && !runsHeld) {
         runPending = false;
         startRun();
+    } else if (runReadsContents) {
+        runReadsContents = false;
+        startContentCompare();
     }
 }
 

@@ -14,8 +14,12 @@ void CompareThread(ULONG);
 // Asks for a run, on the window thread: starts one at once, or, while one
 // is under way, as soon as it has ended (one waits; a later request takes
 // its place). Never touches the lists, the view or the current directory
-// of a run under way.
-void requestCompareRun();
+// of a run under way. A content compare under way is stopped first. With
+// `readContents` (or appState.contentsAfterListing) the run is followed by a
+// content compare of its rows.
+void requestCompareRun(bool readContents = false);
+// The next run (asked for now or later) is followed by a content compare.
+void readContentsInNextRun();
 // While held (a dialog that sets up the next run is open), requests wait:
 // none starts until the hold is let go, and then at most one.
 void holdCompareRuns(bool hold);

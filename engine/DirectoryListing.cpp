@@ -308,6 +308,8 @@ std::string joined(PCSZ directory, const std::string& relative)
 
 }  // namespace
 
+std::string listedPath(PCSZ directory, PCSZ name) { return joined(directory, name); }
+
 std::string listedLinkText(PCSZ directory, PCSZ name)
 {
     char text[CCHMAXPATH * 4];

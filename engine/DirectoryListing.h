@@ -62,6 +62,9 @@ bool searchPattern(PCSZ directory, PCSZ mask, char (&pattern)[CCHMAXPATH + 1]);
 // equal names; 1.
 ULONG InsertSorted(FileList* list, FileEntry* entry);
 
+// The platform path of `name` (sub\dir\file in a tree) listed in `directory`.
+std::string listedPath(PCSZ directory, PCSZ name);
+
 // The path that the link `name` (sub\dir\link in a tree) listed in
 // `directory` holds, as the platform reads it; empty when it cannot be read.
 std::string listedLinkText(PCSZ directory, PCSZ name);

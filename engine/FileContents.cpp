@@ -37,13 +37,26 @@ bool readBlock(const ReadFile& file, char* buffer, ULONG size, ULONG& got)
     return true;
 }
 
-}  // namespace
-
-ContentVerdict compareFileContents(PCSZ first, PCSZ second, ContentBuffers& buffers, const std::atomic<bool>& stop,
-                                   std::atomic<ULONGLONG>& bytesRead)
+// Whether the open file still has the size and last-write second its
+// listing saw.
+bool asListed(const ReadFile& file, ULONGLONG size, LONGLONG seconds)
 {
-    ReadFile a, b;
-    if (!openToRead(first, a) || !openToRead(second, b)) return ContentVerdict::Unreadable;
+    FILESTATUS3L status{};
+    if (DosQueryFileInfo(file.handle, FIL_STANDARDL, &status, sizeof status) != NO_ERROR) return false;
+    return static_cast<ULONGLONG>(status.cbFile) == size && status.lastWriteSeconds == seconds;
+}
+
+bool bothAsListed(const ReadFile& a, const ReadFile& b, const ListedPair* listed)
+{
+    return !listed || (asListed(a, listed->size, listed->firstSeconds) && asListed(b, listed->size, listed->secondSeconds));
+}
+
+// The bytes of the two open files, block by block, to the end or the first
+// difference.
+ContentVerdict compareOpenFiles(const ReadFile& a, const ReadFile& b, ContentBuffers& buffers,
+                                const std::atomic<bool>& stop, std::atomic<ULONGLONG>& bytesRead,
+                                const std::function<void()>& afterBlock)
+{
     for (;;) {
         if (stop) return ContentVerdict::Unread;
         ULONG gotA = 0, gotB = 0;
@@ -51,8 +64,25 @@ ContentVerdict compareFileContents(PCSZ first, PCSZ second, ContentBuffers& buff
             !readBlock(b, buffers.second.get(), ContentBuffers::BLOCK, gotB))
             return ContentVerdict::Unreadable;
         bytesRead += static_cast<ULONGLONG>(gotA) + gotB;
+        if (afterBlock) afterBlock();
         if (gotA != gotB || std::memcmp(buffers.first.get(), buffers.second.get(), gotA) != 0)
             return ContentVerdict::OtherBytes;
         if (gotA == 0) return ContentVerdict::SameBytes;
     }
+}
+
+}  // namespace
+
+ContentVerdict compareFileContents(PCSZ first, PCSZ second, ContentBuffers& buffers, const std::atomic<bool>& stop,
+                                   std::atomic<ULONGLONG>& bytesRead, const ListedPair* listed,
+                                   const std::function<void()>& afterBlock)
+{
+    ReadFile a, b;
+    if (!openToRead(first, a) || !openToRead(second, b)) return ContentVerdict::Unreadable;
+    if (!bothAsListed(a, b, listed)) return ContentVerdict::Changed;
+    const ContentVerdict verdict = compareOpenFiles(a, b, buffers, stop, bytesRead, afterBlock);
+    // Bytes read while either was being written say nothing.
+    if ((verdict == ContentVerdict::SameBytes || verdict == ContentVerdict::OtherBytes) && !bothAsListed(a, b, listed))
+        return ContentVerdict::Changed;
+    return verdict;
 }

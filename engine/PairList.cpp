@@ -84,6 +84,7 @@ bool isLink(const FileEntry& entry) { return (entry.find.attrFile & FILE_LINK) !
 struct Verdict {
     const char* mark;
     RowReason reason;
+    RowContent content = RowContent::NotAsked;
 };
 
 // Where a half is a link: two links are equal when they hold the same path,
@@ -189,6 +190,7 @@ void showRows(std::vector<PendingRow>& pending)
             fillHalf(*p.source, row->sourceName, row->sourceSize, row->sourceDate, row->sourceTime, row->sourceSeconds);
         row->mark = copyOf(p.verdict.mark, 2);
         row->reason = p.verdict.reason;
+        row->content = p.verdict.content;
         if (p.target)
             fillHalf(*p.target, row->targetName, row->targetSize, row->targetDate, row->targetTime, row->targetSeconds);
         row->sourceLink = p.source && isLink(*p.source);
@@ -264,6 +266,7 @@ struct PairWalk {
     bool advanceSource = false;
     bool advanceTarget = false;
     ULONG previous = 0;  // the differences after the row before
+    bool readContents = false;
     FoldedGroup group;
     std::vector<PendingRow> pending;
     std::vector<FileEntry*> passed;
@@ -305,9 +308,12 @@ int orderOfNames(PairWalk& walk)
 }
 
 // Whether the screen mode shows the row. Showing only the differences of
-// common files takes back the difference a one-sided row counted.
-bool shownInMode(bool both, const char* mark, ULONG previous)
+// common files takes back the difference a one-sided row counted. A row
+// waiting to be read is shown until its bytes are known.
+bool shownInMode(bool both, const Verdict& verdict, ULONG previous)
 {
+    const char* mark = verdict.mark;
+    if (verdict.content == RowContent::Waiting) return true;
     switch (appState.screenMode) {
     case SCREEN_MISMATCHES:
         return !(both && mark[0] == ' ');
@@ -321,19 +327,26 @@ bool shownInMode(bool both, const char* mark, ULONG previous)
     }
 }
 
+// Whether a content compare reads the pair: two files (no link) of one size.
+bool readable(const FileEntry& s, const FileEntry& t)
+{
+    return !isLink(s) && !isLink(t) && s.fileSize == t.fileSize;
+}
+
 // The row of the next name: counted when it differs, and waiting to be
 // shown when the screen mode shows it.
 void pairNextName(PairWalk& walk)
 {
     const int order = orderOfNames(walk);
     const bool both = order == 0;
-    const Verdict verdict = both                          ? judgePair(*walk.s, *walk.t)
-                            : order < 0                   ? Verdict{"  ", RowReason::SourceOnly}
-                                                          : Verdict{"  ", RowReason::TargetOnly};
+    Verdict verdict = both                          ? judgePair(*walk.s, *walk.t)
+                      : order < 0                   ? Verdict{"  ", RowReason::SourceOnly}
+                                                    : Verdict{"  ", RowReason::TargetOnly};
+    if (both && walk.readContents && readable(*walk.s, *walk.t)) verdict.content = RowContent::Waiting;
     if (!both || verdict.mark[0] != ' ') appState.differences += 1;
     walk.advanceSource = order <= 0;
     walk.advanceTarget = order >= 0;
-    if (shownInMode(both, verdict.mark, walk.previous))
+    if (shownInMode(both, verdict, walk.previous))
         walk.pending.push_back({order <= 0 ? walk.s : nullptr, order >= 0 ? walk.t : nullptr, verdict});
     walk.previous = appState.differences;
 }
@@ -365,7 +378,7 @@ const char* reasonText(RowReason reason)
     case RowReason::TargetLarger:
         return "The target file is larger";
     case RowReason::SizesDifferUnderOneTime:
-        return "They differ, and neither is newer: the sizes differ under one time stamp";
+        return "The sizes differ under one time stamp";
     case RowReason::TimesDifferUnderOneSize:
         return "The same size, but the time stamps differ";
     case RowReason::SourceOnly:
@@ -373,13 +386,66 @@ const char* reasonText(RowReason reason)
     case RowReason::TargetOnly:
         return "Only in the target directory";
     case RowReason::LinkAgainstFile:
-        return "They differ: a link against a file";
+        return "A link against a file";
     case RowReason::LinksDiffer:
-        return "They differ: two links holding other paths";
+        return "Two links holding other paths";
     case RowReason::SameLinks:
         return "Two links holding the same path";
     }
     return "";
+}
+
+namespace {
+
+const char* contentText(RowContent content)
+{
+    switch (content) {
+    case RowContent::Waiting:
+        return "the bytes not read";
+    case RowContent::SameBytes:
+        return "the same bytes";
+    case RowContent::OtherBytes:
+        return "the bytes differ";
+    case RowContent::Unreadable:
+        return "the bytes could not be read";
+    case RowContent::Changed:
+        return "a file changed since it was listed: compare again";
+    case RowContent::NotAsked:
+        break;
+    }
+    return nullptr;
+}
+
+bool markIs(const PairRecord& row, const char* mark) { return row.mark && std::strncmp(row.mark, mark, 2) == 0; }
+
+void setMark(PairRecord& row, const char* mark)
+{
+    if (row.mark) std::memcpy(row.mark, mark, 2);
+}
+
+}  // namespace
+
+std::string describeRow(const PairRecord& row)
+{
+    if (markIs(row, "==")) return "The same bytes under other time stamps";
+    std::string text = reasonText(row.reason);
+    if (const char* bytes = contentText(row.content)) text = text + "; " + bytes;
+    return text;
+}
+
+bool settleRowContent(PairRecord& row, RowContent content)
+{
+    row.content = content;
+    const bool blank = markIs(row, "  ");
+    if (content == RowContent::OtherBytes && blank) {
+        setMark(row, "<>");
+        appState.differences += 1;
+    } else if (content == RowContent::SameBytes && row.reason != RowReason::Same) {
+        // Other times over the same bytes: no difference, and no rule's.
+        if (!blank) appState.differences -= 1;
+        setMark(row, "==");
+    }
+    return appState.screenMode != SCREEN_ALL && markIs(row, "  ") && content == RowContent::SameBytes;
 }
 
 SHORT CompareDateTime(FDATE dateA, FTIME timeA, FDATE dateB, FTIME timeB)
@@ -403,10 +469,11 @@ ULONG ClearPairView(HWND container)
     return 1;
 }
 
-ULONG BuildPairList()
+ULONG BuildPairList(bool readContents)
 {
     appState.differences = 0;
     PairWalk walk;
+    walk.readContents = readContents;
     walk.s = appState.sourceList.next;
     walk.t = appState.targetList.next;
     walk.sourceDone = walk.s == nullptr;

@@ -170,7 +170,7 @@ static_assert(alignof(FILEFINDBUF3L) == alignof(LONGLONG));
 static_assert(offsetof(FILEFINDBUF3L, cbFile) % alignof(LONGLONG) == 0 &&
               offsetof(FILEFINDBUF3L, lastWriteSeconds) % alignof(LONGLONG) == 0);
 
-// Large-file information (FIL_STANDARDL, DosQueryPathInfo only): the sizes
+// Large-file information (FIL_STANDARDL, DosQueryPathInfo and DosQueryFileInfo): the sizes
 // whole, and, as this platform adds, the exact last-write time. Ours alone,
 // naturally aligned like the find record.
 struct FILESTATUS3L {

@@ -52,6 +52,7 @@ constexpr USHORT CMA_NEXT = 0x0100;
 constexpr USHORT CMA_PREV = 0x0200;
 constexpr USHORT CMA_FREE = 0x0001;
 constexpr USHORT CMA_INVALIDATE = 0x0004;
+constexpr USHORT CMA_TEXTCHANGED = 0x0002;
 constexpr USHORT CMA_ITEMORDER = 0x0001;
 constexpr USHORT CMA_TOP = 0x0001;
 constexpr USHORT CMA_BOTTOM = 0x0002;
@@ -73,6 +74,9 @@ constexpr ULONG CM_QUERYCNRINFO = 0x033c;
 constexpr ULONG CM_QUERYDETAILFIELDINFO = 0x033d;
 constexpr ULONG CM_QUERYRECORD = 0x033f;
 constexpr ULONG CM_QUERYRECORDEMPHASIS = 0x0340;
+// Shows rows whose fields changed: mp1 an array of records, mp2 low the
+// count (0: every row), high CMA_TEXTCHANGED.
+constexpr ULONG CM_INVALIDATERECORD = 0x0341;
 constexpr ULONG CM_REMOVERECORD = 0x0343;
 constexpr ULONG CM_SETCNRINFO = 0x0344;
 constexpr ULONG CM_SETRECORDEMPHASIS = 0x0345;

@@ -14,6 +14,7 @@ constexpr USHORT AF_ALT = 0x0020;
 
 // Virtual keys an accelerator can name (AF_VIRTUALKEY).
 constexpr USHORT VK_F5 = 0x24;
+constexpr USHORT VK_ESC = 0x0F;
 
 struct ACCEL {
     USHORT fs;

@@ -48,6 +48,10 @@ struct AppState {
     // it for good (0). Written on the window thread only (start-up and the
     // Configuration dialog), never while a command runs; read by the worker.
     ULONG keepInTrash;
+    // Whether every listing is followed by a content compare (0, the
+    // default, or 1). Window thread only: start-up and the Configuration
+    // dialog write it, the start of a compare run reads it.
+    ULONG contentsAfterListing;
     // The list's font, and the Configuration dialog's choice before its OK:
     // window thread only.
     FATTRS listFont;
@@ -79,7 +83,9 @@ struct AppState {
     // worker runs; the worker reads it during its run. Freed (entries and
     // their partners) by the next gathering.
     OperationBatch batch;
-    // Written by the compare thread as it builds the rows; the title reads it.
+    // Written by the compare thread as it builds the rows, and by the window
+    // thread as a content compare settles rows (never while a build runs);
+    // the status text reads it.
     std::atomic<ULONG> differences;
     // The files the run did: the worker counts them; the window thread reads
     // them after the run, and clears them while no worker runs.

@@ -10,6 +10,10 @@
 
 // Child windows of the main client.
 #define ID_STATUS_TEXT 2004
+// The line under the band: what the cursored row is, and how a content
+// compare is getting on.
+#define ID_ROW_STATUS 2006
+#define ID_CONTENT_PROGRESS 2007
 #define ID_SOURCE_SUMMARY 2010
 #define ID_TARGET_SUMMARY 2020
 
@@ -19,6 +23,8 @@
 #define CMD_COMPARE 2003
 #define CMD_REFRESH 2004
 #define CMD_HELP 2005
+#define CMD_COMPARE_CONTENTS 2008
+#define CMD_STOP_CONTENTS 2009
 #define CMD_COPY_TO_TARGET 2100
 #define CMD_COPY_TO_SOURCE 2101
 #define CMD_FUNCTIONS 2130
@@ -71,6 +77,7 @@
 #define ID_COMPARE_PROGRAM 1502
 #define ID_FONT_BUTTON 1503
 #define ID_KEEP_IN_TRASH 1504
+#define ID_CONTENTS_AFTER_LISTING 1505
 
 // Buttons of the file pop-up.
 #define ID_POPUP_EDIT 1301

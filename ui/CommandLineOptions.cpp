@@ -8,7 +8,7 @@ namespace {
 constexpr const char* USAGE =
     "Usage: tandrel [SOURCE TARGET]\n"
     "       tandrel DIRECTORY\n"
-    "       tandrel [-r] [-a] [SOURCE TARGET | DIRECTORY]\n"
+    "       tandrel [-r] [-a] [--contents] [SOURCE TARGET | DIRECTORY]\n"
     "       tandrel REMOVE_TANDREL_NOW\n"
     "       tandrel --help | --version\n"
     "\n"
@@ -20,6 +20,8 @@ constexpr const char* USAGE =
     "  REMOVE_TANDREL_NOW  ask whether to remove the settings (any letter case)\n"
     "  -r, --recursive     compare the subdirectories too, the whole trees\n"
     "  -a, --all           list hidden files (names beginning with .) too\n"
+    "  --contents          after listing, read the pairs of one size and mark\n"
+    "                      which hold the same bytes (Esc stops the reading)\n"
     "  --help              print this text and exit\n"
     "  --version           print the name and version and exit\n"
     "  --                  end of the options: a directory may begin with -\n"
@@ -72,6 +74,10 @@ int takeOptions(int argc, char** argv, int& first, ComparisonOptions& chosen)
         }
         if (std::strcmp(word, "--all") == 0) {
             chosen.showHiddenFiles = true;
+            continue;
+        }
+        if (std::strcmp(word, "--contents") == 0) {
+            chosen.readContents = true;
             continue;
         }
         if (word[1] != '-' && takeShortOptions(word, chosen)) continue;

@@ -8,6 +8,7 @@
 struct ComparisonOptions {
     bool includeSubdirectories = false;
     bool showHiddenFiles = false;
+    bool readContents = false;  // --contents: the first listing is followed by a content compare
 };
 
 // Takes the options in front of the arguments: --help and --version print to

@@ -21,6 +21,8 @@ void initConfigure(HWND hwnd)
     WinSendDlgItemMsg(hwnd, ID_COMPARE_PROGRAM, EM_SETTEXTLIMIT, MPFROMSHORT(PROGRAM_LIMIT), nullptr);
     WinSetDlgItemText(hwnd, ID_COMPARE_PROGRAM, appState.compareProgram);
     WinSendDlgItemMsg(hwnd, ID_KEEP_IN_TRASH, BM_SETCHECK, MPFROMSHORT(appState.keepInTrash != 0 ? 1 : 0), nullptr);
+    WinSendDlgItemMsg(hwnd, ID_CONTENTS_AFTER_LISTING, BM_SETCHECK,
+                      MPFROMSHORT(appState.contentsAfterListing != 0 ? 1 : 0), nullptr);
     appState.pendingFont = appState.listFont;
     appState.pendingFontSize = appState.listFontSize;
     appState.pendingPointSize = static_cast<FIXED>(appState.listFontSize) << 16;
@@ -40,6 +42,8 @@ void storeConfiguration(HWND hwnd)
     WinQueryDlgItemText(hwnd, ID_COMPARE_PROGRAM, PROGRAM_LIMIT + 1, appState.compareProgram);
     appState.keepInTrash =
         SHORT1FROMMR(WinSendDlgItemMsg(hwnd, ID_KEEP_IN_TRASH, BM_QUERYCHECK, nullptr, nullptr)) ? 1 : 0;
+    appState.contentsAfterListing =
+        SHORT1FROMMR(WinSendDlgItemMsg(hwnd, ID_CONTENTS_AFTER_LISTING, BM_QUERYCHECK, nullptr, nullptr)) ? 1 : 0;
     appState.listFont = appState.pendingFont;
     appState.listFontSize = appState.pendingFontSize;
     // The choice holds either way; the user learns it will not outlast the run.

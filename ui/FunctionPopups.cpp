@@ -32,9 +32,10 @@ MRESULT mainFunctionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_INITDLG: {
         appState.hwndPopup = hwnd;
         const LONG c = appState.columnWidth, b = appState.buttonHeight;
-        WinSetWindowPos(hwnd, HWND_TOP, c, clientTop() - 7 * b, c, 6 * b, SWP_SIZE | SWP_MOVE);
-        placeButton(hwnd, CMD_SELECT, 5 * b);
-        placeButton(hwnd, CMD_COMPARE, 4 * b);
+        WinSetWindowPos(hwnd, HWND_TOP, c, clientTop() - 8 * b, c, 7 * b, SWP_SIZE | SWP_MOVE);
+        placeButton(hwnd, CMD_SELECT, 6 * b);
+        placeButton(hwnd, CMD_COMPARE, 5 * b);
+        placeButton(hwnd, CMD_COMPARE_CONTENTS, 4 * b);
         placeButton(hwnd, CMD_CONFIGURE, 3 * b);
         placeButton(hwnd, CMD_HELP, 2 * b);
         placeButton(hwnd, CMD_ABOUT, b);

@@ -8,6 +8,7 @@
 #include "SettingsStore.h"
 #include "UnfinishedRows.h"
 #include "engine/CompareRun.h"
+#include "engine/ContentCompare.h"
 #include "engine/PairList.h"
 #include "operations/FileCommands.h"
 #include "operations/OperationBatch.h"
@@ -103,6 +104,7 @@ void runPopup(HWND hwnd, ULONG dialog, PFNWP procedure)
 void endProgram(HWND hwnd)
 {
     holdCompareRuns(true);
+    stopContentCompare();
     stopOperation();
     WinDefWindowProc(hwnd, WM_CLOSE, nullptr, nullptr);
 }
@@ -143,9 +145,48 @@ void progressRun(HWND hwnd)
     if (!selectUnfinishedRows(appState.hwndContainer, rescan) && rescan) requestCompareRun();
 }
 
+// Commands that leave a content compare reading: they neither change the
+// files nor take the rows away. Every other command stops it first.
+bool readingGoesOn(USHORT command)
+{
+    switch (command) {
+    case CMD_HELP:
+    case CMD_ABOUT:
+    case CMD_FUNCTIONS:
+    case CMD_SOURCE_FUNCTIONS:
+    case CMD_TARGET_FUNCTIONS:
+    case CMD_SELECT:
+    case CMD_CONFIGURE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Compare contents: both directories listed again, and then the pairs of
+// one size read; asked again while reading, it stops the reading.
+void compareContents()
+{
+    if (contentCompareActive()) {
+        stopContentCompare();
+        return;
+    }
+    if (!appState.sourceDir || !*appState.sourceDir || !appState.targetDir || !*appState.targetDir) {
+        WinAlarm(HWND_DESKTOP, WA_WARNING);
+        return;
+    }
+    requestCompareRun(true);
+}
+
 void runCommand(HWND hwnd, USHORT command)
 {
     switch (command) {
+    case CMD_COMPARE_CONTENTS:
+        compareContents();
+        break;
+    case CMD_STOP_CONTENTS:
+        stopContentCompare();
+        break;
     case CMD_SELECT:
         if (refusedDuringComparison()) break;
         if (confirmed(WinDlgBox(HWND_DESKTOP, hwnd, selectDlgProc, 0, DLG_SELECT, nullptr))) {
@@ -202,8 +243,22 @@ void runCommand(HWND hwnd, USHORT command)
     }
 }
 
+// Rows a content compare settled may have left the view, a selected one
+// too: the title, the buttons and the row status follow.
+void afterContentAnswers(HWND hwnd)
+{
+    updateTitleStatus(hwnd, TRUE);
+    const bool selected = cnrNextSelected(appState.hwndContainer, nullptr) != nullptr;
+    if (!compareRunActive() && (appState.buttonsEnabled != 0) != selected)
+        appState.buttonsEnabled = enableSelectionButtons(selected ? TRUE : FALSE);
+    showCursoredRow(hwnd);
+}
+
 void trackSelection(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
+    if (SHORT2FROMMP(mp1) == CN_EMPHASIS && mp2 &&
+        (static_cast<const NOTIFYRECORDEMPHASIS*>(mp2)->fEmphasisMask & CRA_CURSORED))
+        showCursoredRow(hwnd);
     dismissPopup();
     if (!cnrCountEmphasis(appState.hwndContainer, mp1, mp2)) return;
     if (cnrNextSelected(appState.hwndContainer, nullptr)) {
@@ -262,6 +317,7 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         // Refused before it is taken: a command that came while files are
         // being worked on leaves the command in hand as it is.
         if (refusedWhileWorking(SHORT1FROMMP(mp1))) return nullptr;
+        if (!readingGoesOn(SHORT1FROMMP(mp1)) && SHORT1FROMMP(mp1) != CMD_COMPARE_CONTENTS) stopContentCompare();
         appState.currentCommand = SHORT1FROMMP(mp1);
         runCommand(hwnd, appState.currentCommand);
         return nullptr;
@@ -274,6 +330,16 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         else if (SHORT1FROMMP(mp1) == ID_PAIR_VIEW)
             trackSelection(hwnd, mp1, mp2);
         return nullptr;
+    case UM_CONTENTS_READ:
+        takeContentAnswers(LONGFROMMP(mp1));
+        afterContentAnswers(hwnd);
+        return nullptr;
+    case UM_CONTENTS_ENDED:
+        contentCompareEnded(LONGFROMMP(mp1));
+        afterContentAnswers(hwnd);
+        if (quitWhenCompared && !compareRunActive() && !contentCompareActive())
+            WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+        return nullptr;
     case WM_DRAWITEM:
         return MRFROMLONG(blankCell(static_cast<const OWNERITEM*>(mp2)));
     case WM_ERASEBACKGROUND:
@@ -284,7 +350,8 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case UM_COMPARE_ENDED:
         compareRunEnded();
         refreshEnded(appState.hwndContainer);
-        if (quitWhenCompared && !compareRunActive()) WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+        if (quitWhenCompared && !compareRunActive() && !contentCompareActive())
+            WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
         if (directoriesHeld && !compareRunActive()) {
             directoriesHeld = false;
             WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(CMD_DIRECTORIES), nullptr);

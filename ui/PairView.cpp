@@ -18,6 +18,7 @@ struct ChildWindow {
     PCSZ windowClass;
     ULONG id;
     PCSZ text;
+    ULONG style = 0;  // a text's own, else the summaries'
 };
 
 constexpr ULONG SUMMARY_STYLE = WS_VISIBLE | SS_TEXT | DT_CENTER | DT_WORDBREAK;
@@ -36,6 +37,8 @@ const ChildWindow CHILDREN[] = {
     {WC_BUTTON, CMD_TARGET_MOVE, "<--- Move"},
     {WC_BUTTON, CMD_TARGET_FUNCTIONS, "Functions"},
     {WC_STATIC, ID_TARGET_SUMMARY, " "},
+    {WC_STATIC, ID_ROW_STATUS, " ", WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER},
+    {WC_STATIC, ID_CONTENT_PROGRESS, " ", WS_VISIBLE | SS_TEXT | DT_RIGHT | DT_VCENTER},
 };
 
 struct Column {
@@ -79,7 +82,9 @@ BOOL applyListFont(HWND window, FIXED pointSize, const FATTRS& font)
 void createPairView(HWND client)
 {
     for (const ChildWindow& child : CHILDREN) {
-        ULONG style = child.windowClass == WC_STATIC ? SUMMARY_STYLE : (BS_PUSHBUTTON | WS_VISIBLE);
+        ULONG style = child.windowClass != WC_STATIC ? (BS_PUSHBUTTON | WS_VISIBLE)
+                      : child.style                ? child.style
+                                                   : SUMMARY_STYLE;
         WinCreateWindow(client, child.windowClass, child.text, style, 0, 0, 0, 0, client, HWND_TOP, child.id, nullptr,
                         nullptr);
     }
@@ -114,6 +119,10 @@ void layoutMainWindow(HWND client, LONG width, LONG height)
     place(client, CMD_COPY_TO_SOURCE, 2 * c, h - b, c, b);
     place(client, CMD_TARGET_FUNCTIONS, 2 * c, h - 2 * b, c, b);
     place(client, ID_TARGET_SUMMARY, 2 * c, h - 2 * b - 3 * l, c, 3 * l);
+    // One line across, over the pair view: the cursored row on the left, a
+    // content compare's progress on the right.
+    place(client, ID_ROW_STATUS, 4, h - 2 * b - 4 * l, 2 * c - 4, l);
+    place(client, ID_CONTENT_PROGRESS, 2 * c, h - 2 * b - 4 * l, width - 2 * c - 4, l);
 }
 
 namespace {
@@ -138,5 +147,12 @@ void describeCell(CNRTIPINFO& tip)
     else if (field == offsetof(PairRecord, targetName) && row->targetName && row->targetLink)
         describeLink(tip, appState.targetDir, row->targetName);
     else if (field == offsetof(PairRecord, mark))
-        std::snprintf(tip.szTip, sizeof tip.szTip, "%s", reasonText(row->reason));
+        std::snprintf(tip.szTip, sizeof tip.szTip, "%s", describeRow(*row).c_str());
+}
+
+void showCursoredRow(HWND client)
+{
+    const auto* row = static_cast<const PairRecord*>(PVOIDFROMMR(WinSendMsg(
+        appState.hwndContainer, CM_QUERYRECORDEMPHASIS, MPFROMLONG(CMA_FIRST), MPFROMSHORT(CRA_CURSORED))));
+    WinSetDlgItemText(client, ID_ROW_STATUS, row ? describeRow(*row).c_str() : " ");
 }

@@ -12,3 +12,6 @@ BOOL applyListFont(HWND window, FIXED pointSize, const FATTRS& font);
 // A cell's tool tip (CN_QUERYTIP): a link's name cell says what path it
 // holds, and the mark why the row is marked as it is.
 void describeCell(CNRTIPINFO& tip);
+// The row status line: what the cursored row is (its mark's words), or
+// blank without one. Window thread.
+void showCursoredRow(HWND client);

@@ -12,6 +12,9 @@ PCSZ APPLICATION = "Tandrel";
 // safe side. Not one of the four, so its absence is no first run and is not
 // written back on loading.
 PCSZ KEEP_IN_TRASH = "KeepInTrash";
+// "0" or "1": whether every listing is followed by a content compare. Off
+// unless it holds "1"; like the Trash setting, not written back on loading.
+PCSZ CONTENTS_AFTER_LISTING = "ContentsAfterListing";
 
 void queryDefaultFont(HWND window, FONTMETRICS& metrics)
 {
@@ -81,6 +84,9 @@ ULONG loadSettings(HWND window)
     char keep[8] = "";
     PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, KEEP_IN_TRASH, "1", keep, sizeof keep);
     appState.keepInTrash = std::strcmp(keep, "0") == 0 ? 0 : 1;
+    char contents[8] = "";
+    PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, CONTENTS_AFTER_LISTING, "0", contents, sizeof contents);
+    appState.contentsAfterListing = std::strcmp(contents, "1") == 0 ? 1 : 0;
     return result;
 }
 
@@ -94,6 +100,9 @@ ULONG saveSettings()
             saved;
     saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, KEEP_IN_TRASH,
                                   appState.keepInTrash != 0 ? "1" : "0") &&
+            saved;
+    saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, CONTENTS_AFTER_LISTING,
+                                  appState.contentsAfterListing != 0 ? "1" : "0") &&
             saved;
     return saved ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include "DirectoryPath.h"
 #include "MainWindow.h"
 #include "engine/CompareRun.h"
+#include "engine/ContentCompare.h"
 #include "engine/DirectoryListing.h"
 #include "operations/OperationWorker.h"
 #include "platform/PlatformSignals.h"
@@ -69,7 +70,8 @@ void initialiseState()
     appState.lineHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYMENU);
     appState.buttonHeight =
         2 * WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME) + WinQuerySysValue(HWND_DESKTOP, SV_CYMENU);
-    appState.headerHeight = 3 * appState.lineHeight + 2 * appState.buttonHeight;
+    // Two rows of buttons, three lines of summaries and one of the row status.
+    appState.headerHeight = 4 * appState.lineHeight + 2 * appState.buttonHeight;
 }
 
 void createMainWindow()
@@ -180,6 +182,7 @@ void releaseState()
     // once: a comparison only reads.
     waitForOperation();
     platformEndSignalsAtOnce(TRUE);
+    stopContentCompare();
     waitForCompareRuns();
     for (PSZ* text : {&appState.sourceDir, &appState.targetDir, &appState.pickedSourcePath, &appState.pickedTargetPath,
                       &appState.fileMask, &appState.editorProgram, &appState.compareProgram}) {
@@ -212,6 +215,7 @@ int tandrelMain(int argc, char** argv)
     // Before any comparison, as the Select Directories dialog would set them.
     appState.includeSubdirectories = chosen.includeSubdirectories ? 1 : 0;
     appState.showHiddenFiles = chosen.showHiddenFiles ? 1 : 0;
+    if (chosen.readContents) readContentsInNextRun();
     createMainWindow();
     watchEndSignals();
     attachHelp();

@@ -76,11 +76,17 @@ MRESULT cnrCounterProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             counter->selectedCount += 1;
         break;
     case CM_REMOVERECORD:
-        // A count of 0 removes every row, and with them every selection.
-        if (SHORT1FROMMP(mp2) == 0)
+        // A count of 0 removes every row, and with them every selection;
+        // else each selected row removed takes its count away.
+        if (SHORT1FROMMP(mp2) == 0) {
             counter->selectedCount = 0;
-        else if (counter->selectedCount != 0)
-            counter->selectedCount -= 1;
+            break;
+        }
+        for (USHORT i = 0; mp1 && i < SHORT1FROMMP(mp2); ++i) {
+            const PRECORDCORE record = static_cast<PRECORDCORE*>(mp1)[i];
+            if (record && (record->flRecordAttr & CRA_SELECTED) && counter->selectedCount != 0)
+                counter->selectedCount -= 1;
+        }
         break;
     case WM_DESTROY:
         WinSetWindowULong(hwnd, QWL_USER, 0);

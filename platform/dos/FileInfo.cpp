@@ -111,6 +111,22 @@ APIRET checkInfoArguments(ULONG level, PVOID buffer, ULONG size)
     return NO_ERROR;
 }
 
+// Writes the status of `st` into the caller's buffer: a FILESTATUS3, or with
+// `large` a FILESTATUS3L (whole sizes, the exact last-write second).
+void copyStatus(const struct stat& st, const char* name, bool large, PVOID buffer)
+{
+    FILESTATUS3 status;
+    fillFileStatus(st, name, status);
+    if (!large) {
+        std::memcpy(buffer, &status, sizeof status);
+        return;
+    }
+    FILESTATUS3L whole{status.fdateCreation, status.ftimeCreation, status.fdateLastAccess, status.ftimeLastAccess,
+                       status.fdateLastWrite, status.ftimeLastWrite, st.st_size, st.st_blocks * 512LL,
+                       status.attrFile, st.st_mtim.tv_sec};
+    std::memcpy(buffer, &whole, sizeof whole);
+}
+
 }  // namespace
 
 namespace {
@@ -250,13 +266,13 @@ APIRET DosResetBuffer(HFILE hFile)
 
 APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf)
 {
-    APIRET rc = checkInfoArguments(ulInfoLevel, pInfo, cbInfoBuf);
+    const bool large = ulInfoLevel == FIL_STANDARDL;
+    if (large && (!pInfo || cbInfoBuf < sizeof(FILESTATUS3L))) return ERROR_BUFFER_OVERFLOW;
+    APIRET rc = large ? NO_ERROR : checkInfoArguments(ulInfoLevel, pInfo, cbInfoBuf);
     if (rc != NO_ERROR) return rc;
     struct stat st;
     if (fstat(static_cast<int>(hf), &st) != 0) return errorFromErrno(errno);
-    FILESTATUS3 status;
-    fillFileStatus(st, "", status);
-    std::memcpy(pInfo, &status, sizeof status);
+    copyStatus(st, "", large, pInfo);
     return NO_ERROR;
 }
 
@@ -287,16 +303,7 @@ APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULO
     struct stat st;
     if (fstatat(file.directory.get(), file.name.c_str(), &st, linksAsEntries() ? AT_SYMLINK_NOFOLLOW : 0) != 0)
         return errorFromErrno(errno);
-    FILESTATUS3 status;
-    fillFileStatus(st, file.name == "." ? "" : file.name.c_str(), status);
-    if (!large) {
-        std::memcpy(pInfoBuf, &status, sizeof status);
-        return NO_ERROR;
-    }
-    FILESTATUS3L whole{status.fdateCreation, status.ftimeCreation, status.fdateLastAccess, status.ftimeLastAccess,
-                       status.fdateLastWrite, status.ftimeLastWrite, st.st_size, st.st_blocks * 512LL,
-                       status.attrFile, st.st_mtim.tv_sec};
-    std::memcpy(pInfoBuf, &whole, sizeof whole);
+    copyStatus(st, file.name == "." ? "" : file.name.c_str(), large, pInfoBuf);
     return NO_ERROR;
 }
 

@@ -375,6 +375,25 @@ void queryViewport(WindowRecord& window, RECTL& rect)
     rect.xRight = window.cx;
 }
 
+// Draws rows again from their fields: the given ones, or every row.
+BOOL redrawRecords(WindowRecord& window, ContainerData& data, PRECORDCORE* records, USHORT count)
+{
+    if (count == 0) {
+        present::containerRowsChanged(window);
+        return TRUE;
+    }
+    BOOL all = TRUE;
+    for (USHORT i = 0; i < count; ++i) {
+        if (!records || !ownedHere(data, records[i])) {
+            all = FALSE;
+            continue;
+        }
+        const RecordHeader* header = headerOf(records[i]);
+        if (header->inserted && header->shown) present::containerRowChanged(window, static_cast<int>(header->shownIndex));
+    }
+    return all;
+}
+
 MRESULT containerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     WindowRecord* window = findWindow(hwnd);
@@ -394,6 +413,8 @@ MRESULT containerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case CM_REMOVERECORD:
         return MRFROMLONG(
             removeRecords(*window, *data, static_cast<PRECORDCORE*>(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)));
+    case CM_INVALIDATERECORD:
+        return MRFROMLONG(redrawRecords(*window, *data, static_cast<PRECORDCORE*>(mp1), SHORT1FROMMP(mp2)));
     case CM_QUERYRECORD:
         return queryRecord(*data, static_cast<PRECORDCORE>(mp1), SHORT1FROMMP(mp2));
     case CM_QUERYRECORDEMPHASIS:

@@ -134,6 +134,7 @@ bool keyPressed(HWND topLevel, HWND focus, Key key, USHORT character, bool contr
         return false;
     }
     if (key == Key::F5) return translateAccelerator(frame, VK_F5, true, control, alt, shift);
+    if (key == Key::Escape) return translateAccelerator(frame, VK_ESC, true, control, alt, shift);
     if ((control || alt) && character) return translateAccelerator(frame, character, false, control, alt, shift);
     return false;
 }

@@ -103,3 +103,47 @@ TEST(FileContents, ALongerFileDiffersAndWhatCannotBeReadIsSaid)
               ContentVerdict::Unread);
     EXPECT_EQ(read.load(), 0u);
 }
+
+// Checked against the listing, a pair says Changed when either file is not
+// what was listed as it is opened, or was written while it was read: the
+// bytes read then say nothing.
+TEST(FileContents, AFileChangedSinceItsListingOrWhileItIsReadIsChanged)
+{
+    struct Case {
+        const char* what;
+        int listedSizeOff;  // the listing's size less the real one
+        int firstSecondsOff;
+        bool writtenWhileRead;
+        ContentVerdict verdict;
+    };
+    const Case cases[] = {
+        {"as listed", 0, 0, false, ContentVerdict::SameBytes},
+        {"a size other than listed", 1, 0, false, ContentVerdict::Changed},
+        {"a time other than listed", 0, -5, false, ContentVerdict::Changed},
+        {"written after its first block was read", 0, 0, true, ContentVerdict::Changed},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        sparsePair(dir, 3 * MiB, 3 * MiB);
+        struct stat a{}, b{};
+        ASSERT_EQ(stat(dir.host("a").c_str(), &a), 0);
+        ASSERT_EQ(stat(dir.host("b").c_str(), &b), 0);
+        const ListedPair listed{static_cast<ULONGLONG>(a.st_size + c.listedSizeOff), a.st_mtim.tv_sec + c.firstSecondsOff,
+                                b.st_mtim.tv_sec};
+        bool written = false;
+        auto afterBlock = [&] {
+            if (!c.writtenWhileRead || written) return;
+            written = true;
+            // A writer elsewhere: the next second, so that the time moves on.
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {b.st_mtim.tv_sec + 1, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, dir.host("b").c_str(), times, 0), 0);
+        };
+        ContentBuffers buffers;
+        std::atomic<bool> stop{false};
+        std::atomic<ULONGLONG> read{0};
+        EXPECT_EQ(compareFileContents(dir.platform("a").c_str(), dir.platform("b").c_str(), buffers, stop, read,
+                                      &listed, afterBlock),
+                  c.verdict)
+            << c.what;
+    }
+}

@@ -149,8 +149,8 @@ TEST_F(TreeCompareRun, LinksCompareByThePathTheyHold)
         }
         EXPECT_EQ(desktop::cellText(appState.hwndContainer, 6, SOURCE_NAME), "g-dangling");
         EXPECT_EQ(present::containerCellToolTip(container(), 6, SOURCE_NAME).rfind("Symbolic link to nowhere", 0), 0u);
-        EXPECT_EQ(present::containerCellToolTip(container(), 1, MARK), "They differ: two links holding other paths");
-        EXPECT_EQ(present::containerCellToolTip(container(), 3, MARK), "They differ: a link against a file");
+        EXPECT_EQ(present::containerCellToolTip(container(), 1, MARK), "Two links holding other paths");
+        EXPECT_EQ(present::containerCellToolTip(container(), 3, MARK), "A link against a file");
         EXPECT_EQ(appState.differences.load(), differences);
     }
 

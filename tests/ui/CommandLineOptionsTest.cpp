@@ -71,11 +71,35 @@ TEST(CommandLineOptions, RecursiveAndAllChooseTreesAndHiddenFiles)
     }
 }
 
-// The usage names both, long and short.
+// --contents, among the other options, asks for a content compare after
+// the first listing; a near miss is refused.
+TEST(CommandLineOptions, ContentsAsksForAContentCompare)
+{
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        bool contents;
+    };
+    const Case cases[] = {
+        {{"--contents", "A", "B"}, -1, true},
+        {{"-r", "--contents", "-a", "A", "B"}, -1, true},
+        {{"A", "B"}, -1, false},
+        {{"--", "--contents", "B"}, -1, false},
+        {{"--content", "A", "B"}, 2, false},
+    };
+    for (const Case& c : cases) {
+        const Taken taken = take(c.words);
+        EXPECT_EQ(taken.status, c.status) << c.words[0];
+        EXPECT_EQ(taken.chosen.readContents, c.contents) << c.words[0];
+    }
+}
+
+// The usage names both, long and short, and the content compare.
 TEST(CommandLineOptions, TheUsageListsTheTreeOptions)
 {
     const std::string usage = usageText();
-    for (const char* form : {"-r, --recursive", "-a, --all", "[-r] [-a] [SOURCE TARGET | DIRECTORY]"})
+    for (const char* form :
+         {"-r, --recursive", "-a, --all", "  --contents", "[-r] [-a] [--contents] [SOURCE TARGET | DIRECTORY]"})
         EXPECT_NE(usage.find(form), std::string::npos) << form;
 }
 

@@ -179,9 +179,9 @@ TEST_F(Configuration, OkWithoutAChangeRewritesEverySettingAndAppliesTheFontAgain
 
     expectSameSettings(before);
     std::vector<std::string> keys = profileKeys();
-    for (const char* key : {"Editor", "Compare", "FAttrs", "PSize", "KeepInTrash"})
+    for (const char* key : {"Editor", "Compare", "FAttrs", "PSize", "KeepInTrash", "ContentsAfterListing"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
-    EXPECT_EQ(keys.size(), 5u);
+    EXPECT_EQ(keys.size(), 6u);
     EXPECT_EQ(storedString("Editor"), before.editor);
     EXPECT_EQ(storedString("Compare"), before.compare);
     EXPECT_TRUE(sameFont(storedFont(), before.font));
@@ -368,7 +368,7 @@ TEST_F(Configuration, TheDialogEndsWithOneOnlyAfterOk)
         desktop::onDialog(DLG_CONFIGURE, c.end);
         EXPECT_EQ(WinDlgBox(HWND_DESKTOP, appState.hwndClient, configureDlgProc, 0, DLG_CONFIGURE, nullptr), c.result);
         // Only OK writes the profile.
-        EXPECT_EQ(profileKeys().size(), c.result == 1 ? 5u : 0u);
+        EXPECT_EQ(profileKeys().size(), c.result == 1 ? 6u : 0u);
     }
 }
 
@@ -393,10 +393,21 @@ TEST_F(Configuration, OkTellsWhenTheSettingsCouldNotBeSaved)
     EXPECT_EQ(boxes.back().text, "Couldn't save the settings in the profile. They hold until Tandrel ends.");
 }
 
-// The check box starts from the setting; OK stores it, in the program and
+// Each check box starts from its setting; OK stores it, in the program and
 // in the profile, Cancel forgets a change.
-TEST_F(Configuration, TheTrashCheckBoxShowsAndStoresTheSetting)
+TEST_F(Configuration, TheCheckBoxesShowAndStoreTheirSettings)
 {
+    struct Box {
+        ULONG id;
+        const char* label;
+        ULONG AppState::*setting;
+        const char* key;
+    };
+    const Box boxes[] = {
+        {ID_KEEP_IN_TRASH, "Keep deleted and replaced files in the Trash", &AppState::keepInTrash, "KeepInTrash"},
+        {ID_CONTENTS_AFTER_LISTING, "Compare contents after listing", &AppState::contentsAfterListing,
+         "ContentsAfterListing"},
+    };
     struct Case {
         ULONG opening;
         bool click;
@@ -408,23 +419,25 @@ TEST_F(Configuration, TheTrashCheckBoxShowsAndStoresTheSetting)
         {1, false, DID_OK, 1, "1"}, {1, true, DID_OK, 0, "0"},       {0, true, DID_OK, 1, "1"},
         {0, false, DID_OK, 0, "0"}, {1, true, DID_CANCEL, 1, nullptr}, {0, true, DID_CANCEL, 0, nullptr},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.opening) + (c.click ? " clicked " : " ") + (c.end == DID_OK ? "OK" : "Cancel"));
-        PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, nullptr, nullptr, 0);
-        appState.keepInTrash = c.opening;
-        configure([&](HWND dialog) {
-            HWND box = item(dialog, ID_KEEP_IN_TRASH);
-            EXPECT_NE(box, 0u);
-            if (box) {
-                EXPECT_EQ(textOf(box), "Keep deleted and replaced files in the Trash");
-                EXPECT_EQ(SHORT1FROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), c.opening);
-                if (c.click) desktop::click(box);
-            }
-            desktop::click(item(dialog, c.end));  // the dialog ends whatever was found
-        });
-        EXPECT_EQ(appState.keepInTrash, c.after);
-        EXPECT_EQ(storedString("KeepInTrash"), c.stored ? c.stored : "<missing>");
-    }
+    for (const Box& b : boxes)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(b.key) + " " + std::to_string(c.opening) + (c.click ? " clicked " : " ") +
+                         (c.end == DID_OK ? "OK" : "Cancel"));
+            PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, nullptr, nullptr, 0);
+            appState.*b.setting = c.opening;
+            configure([&](HWND dialog) {
+                HWND box = item(dialog, b.id);
+                EXPECT_NE(box, 0u);
+                if (box) {
+                    EXPECT_EQ(textOf(box), b.label);
+                    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), c.opening);
+                    if (c.click) desktop::click(box);
+                }
+                desktop::click(item(dialog, c.end));  // the dialog ends whatever was found
+            });
+            EXPECT_EQ(appState.*b.setting, c.after);
+            EXPECT_EQ(storedString(b.key), c.stored ? c.stored : "<missing>");
+        }
 }
 
 // The setting came after the other four: a profile without it, or with a
@@ -445,6 +458,27 @@ TEST_F(Configuration, AProfileWithoutTheTrashSettingKeepsFilesInTheTrash)
         appState.keepInTrash = 7;
         EXPECT_EQ(loadSettings(appState.hwndClient), 1u) << "not a first run";
         EXPECT_EQ(appState.keepInTrash, c.read);
+        EXPECT_EQ(profileText(), profile);
+    }
+}
+
+// Reading a content compare after each listing takes "1" alone: a profile
+// without the setting, or with anything else, lists without reading.
+TEST_F(Configuration, AProfileWithoutTheContentsSettingListsWithoutReading)
+{
+    struct Case {
+        const char* stored;  // null: no such key
+        ULONG read;
+    };
+    const Case cases[] = {{nullptr, 0}, {"0", 0}, {"1", 1}, {"", 0}, {"yes", 0}};
+    saveSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? std::string("\"") + c.stored + "\"" : "missing");
+        PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "ContentsAfterListing", c.stored);
+        const std::string profile = profileText();
+        appState.contentsAfterListing = 7;
+        EXPECT_EQ(loadSettings(appState.hwndClient), 1u) << "not a first run";
+        EXPECT_EQ(appState.contentsAfterListing, c.read);
         EXPECT_EQ(profileText(), profile);
     }
 }

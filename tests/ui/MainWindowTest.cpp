@@ -45,7 +45,9 @@ TEST_F(MainWindow, TheLayoutPutsThreeColumnsOverThePairView)
                     Place{ID_STATUS_TEXT, 100, h - 2 * b - 3 * l, 100, 3 * l},
                     Place{CMD_COPY_TO_TARGET, 0, h - b, 100, b},
                     Place{ID_SOURCE_SUMMARY, 0, h - 2 * b - 3 * l, 100, 3 * l},
-                    Place{CMD_TARGET_FUNCTIONS, 200, h - 2 * b, 100, b}}) {
+                    Place{CMD_TARGET_FUNCTIONS, 200, h - 2 * b, 100, b},
+                    Place{ID_ROW_STATUS, 4, h - 2 * b - 4 * l, 196, l},
+                    Place{ID_CONTENT_PROGRESS, 200, h - 2 * b - 4 * l, 97, l}}) {
         SWP swp = desktop::positionOf(WinWindowFromID(appState.hwndClient, p.id));
         EXPECT_EQ(swp.x, p.x) << p.id;
         EXPECT_EQ(swp.y, p.y) << p.id;
@@ -56,7 +58,7 @@ TEST_F(MainWindow, TheLayoutPutsThreeColumnsOverThePairView)
     EXPECT_EQ(view.y, 0);
     EXPECT_EQ(view.cx, 301);
     EXPECT_EQ(view.cy, h - appState.headerHeight);
-    EXPECT_EQ(appState.headerHeight, 2 * b + 3 * l);
+    EXPECT_EQ(appState.headerHeight, 2 * b + 4 * l);
     // The buttons the layout never places are never seen.
     for (ULONG id : {CMD_SELECT, CMD_COMPARE, CMD_SOURCE_MOVE, CMD_TARGET_MOVE}) {
         SWP swp = desktop::positionOf(WinWindowFromID(appState.hwndClient, id));

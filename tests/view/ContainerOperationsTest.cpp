@@ -124,6 +124,19 @@ TEST_F(ContainerOperations, RemovingEveryRowAtOnceLeavesNoneCountedAsSelected)
     EXPECT_EQ(cnrNextRecord(view, nullptr), nullptr);
 }
 
+// Rows removed by name take away the selections they held, and no more.
+TEST_F(ContainerOperations, RemovingSomeRowsTakesAwayOnlyTheirSelections)
+{
+    ASSERT_TRUE(cnrAttachCounter(view, 0, 0));
+    for (int row : {0, 1, 3}) WinSendMsg(view, CM_SETRECORDEMPHASIS, rows[row], MPFROM2SHORT(TRUE, CRA_SELECTED));
+    ASSERT_EQ(cnrSelectedCount(view), 3);
+    PRECORDCORE leaving[] = {rows[1], rows[2]};  // one selected, one not
+    WinSendMsg(view, CM_REMOVERECORD, leaving, MPFROM2SHORT(2, CMA_FREE | CMA_INVALIDATE));
+    rows.erase(rows.begin() + 1, rows.begin() + 3);
+    EXPECT_EQ(cnrSelectedCount(view), 2);
+    EXPECT_EQ(cnrNextSelected(view, nullptr), rows[0]);
+}
+
 TEST_F(ContainerOperations, EveryEmphasisReportIsTakenButTheCursorAloneCountsNothing)
 {
     ASSERT_TRUE(cnrAttachCounter(view, 0, 0));

@@ -87,12 +87,14 @@ void registerConfigureDialog()
                                0,
                                0,
                                216,
-                               105,
-                               {{WC_STATIC, "Editor", 999, GROUP_BOX, 3, 69, 210, 28},
-                                {WC_ENTRYFIELD, "", ID_EDITOR_PROGRAM, ENTRY_FIELD, 8, 77, 200, 8},
-                                {WC_STATIC, "Compare", 999, GROUP_BOX, 3, 36, 210, 28},
-                                {WC_ENTRYFIELD, "", ID_COMPARE_PROGRAM, ENTRY_FIELD, 8, 44, 200, 8},
+                               117,
+                               {{WC_STATIC, "Editor", 999, GROUP_BOX, 3, 81, 210, 28},
+                                {WC_ENTRYFIELD, "", ID_EDITOR_PROGRAM, ENTRY_FIELD, 8, 89, 200, 8},
+                                {WC_STATIC, "Compare", 999, GROUP_BOX, 3, 48, 210, 28},
+                                {WC_ENTRYFIELD, "", ID_COMPARE_PROGRAM, ENTRY_FIELD, 8, 56, 200, 8},
                                 {WC_BUTTON, "Keep deleted and replaced files in the Trash", ID_KEEP_IN_TRASH,
+                                 BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 3, 33, 210, 10},
+                                {WC_BUTTON, "Compare contents after listing", ID_CONTENTS_AFTER_LISTING,
                                  BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 3, 21, 210, 10},
                                 {WC_BUTTON, "OK", DID_OK, OK_BUTTON, 3, 3, 40, 14},
                                 {WC_BUTTON, "Cancel", DID_CANCEL, PUSH_BUTTON, 48, 3, 40, 14},
@@ -172,6 +174,7 @@ void registerFunctionPopups()
                                0,
                                {{WC_BUTTON, "~Select", CMD_SELECT, FIRST, 0, 0, 0, 0},
                                 {WC_BUTTON, "~Compare", CMD_COMPARE, NEXT, 0, 0, 0, 0},
+                                {WC_BUTTON, "Compare co~ntents", CMD_COMPARE_CONTENTS, NEXT, 0, 0, 0, 0},
                                 {WC_BUTTON, "Con~figure", CMD_CONFIGURE, NEXT, 0, 0, 0, 0},
                                 {WC_BUTTON, "~Help", CMD_HELP, NEXT, 0, 0, 0, 0},
                                 {WC_BUTTON, "~About", CMD_ABOUT, NEXT, 0, 0, 0, 0},
@@ -203,8 +206,8 @@ void registerAcceleratorTable()
     } keys[] = {{AF_CONTROL, 'd', CMD_DIRECTORIES},      {AF_CONTROL, 's', CMD_SELECT},
                 {AF_CONTROL, 'm', CMD_FUNCTIONS},        {AF_CONTROL, 'f', CMD_TARGET_FUNCTIONS},
                 {AF_ALT, 'f', CMD_SOURCE_FUNCTIONS},     {AF_CONTROL, 'c', CMD_COPY_TO_SOURCE},
-                {AF_ALT, 'c', CMD_COPY_TO_TARGET}};
-    // The seven lower-case entries, then the same seven in upper case.
+                {AF_ALT, 'c', CMD_COPY_TO_TARGET},       {AF_CONTROL, 'b', CMD_COMPARE_CONTENTS}};
+    // The lower-case entries, then the same in upper case.
     for (bool upper : {false, true})
         for (const auto& k : keys)
             table.entries.push_back(
@@ -212,6 +215,8 @@ void registerAcceleratorTable()
                  k.command});
     // F5 lists both directories again.
     table.entries.push_back({AF_VIRTUALKEY, VK_F5, CMD_REFRESH});
+    // Esc stops a content compare.
+    table.entries.push_back({AF_VIRTUALKEY, VK_ESC, CMD_STOP_CONTENTS});
     WinRegisterAccelTable(table);
 }
 

@@ -1,0 +1,225 @@
+#include "engine/CompareRun.h"
+#include "engine/ContentCompare.h"
+#include "engine/DirectoryListing.h"
+#include "engine/PairList.h"
+#include "operations/SelectionRules.h"
+#include "state/AppState.h"
+#include "state/TandrelRes.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/TempDir.h"
+#include "view/ContainerOperations.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr off_t MiB = 1 << 20;
+
+class ContentCompare : public MainWindowTest {
+protected:
+    // One pair of `name`: the two contents, and the source's time two
+    // seconds or more later than the target's when `sourceLater`.
+    void pair(const std::string& name, const std::string& first, const std::string& second, bool sourceLater = false)
+    {
+        source.writeFile(name, first);
+        target.writeFile(name, second);
+        setLocalMtime(source.host(name), 2026, 3, 15, 13, 45, sourceLater ? 58 : 50);
+        setLocalMtime(target.host(name), 2026, 3, 15, 13, 45, 50);
+    }
+
+    // Two sparse files of `size` bytes, the target's last byte other.
+    void largePair(const std::string& name, off_t size)
+    {
+        for (const TempDir* dir : {&source, &target}) {
+            int fd = open(dir->host(name).c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(ftruncate(fd, size), 0);
+            if (dir == &target) {
+                ASSERT_EQ(pwrite(fd, "x", 1, size - 1), 1);
+            }
+            close(fd);
+        }
+        setLocalMtime(source.host(name), 2026, 3, 15, 13, 45, 50);
+        setLocalMtime(target.host(name), 2026, 3, 15, 13, 45, 50);
+    }
+
+    // Lists both directories into a view whose rows wait to be read, as a
+    // run with a content compare does, and leaves the reading to the test.
+    void listForContents(USHORT mode = SCREEN_ALL)
+    {
+        std::strcpy(appState.sourceDir, source.platform().c_str());
+        std::strcpy(appState.targetDir, target.platform().c_str());
+        appState.screenMode = mode;
+        ULONG count = 0;
+        ULONGLONG bytes = 0;
+        ScanDirectory(&appState.sourceList, appState.sourceDir, &count, &bytes);
+        ScanDirectory(&appState.targetList, appState.targetDir, &count, &bytes);
+        appState.differences = BuildPairList(true);
+    }
+
+    void readToTheEnd()
+    {
+        ASSERT_GT(startContentCompare(), 0u);
+        EXPECT_TRUE(desktop::pumpUntil([] { return !contentCompareActive(); }));
+        desktop::pumpPending();
+    }
+
+    // Each shown row by its name (the source's, else the target's).
+    std::map<std::string, const PairRecord*> rowsByName()
+    {
+        std::map<std::string, const PairRecord*> rows;
+        for (auto* row = reinterpret_cast<const PairRecord*>(cnrNextRecord(appState.hwndContainer, nullptr)); row;
+             row = reinterpret_cast<const PairRecord*>(
+                 cnrNextRecord(appState.hwndContainer, const_cast<PRECORDCORE>(&row->core))))
+            rows[row->sourceName ? row->sourceName : row->targetName] = row;
+        return rows;
+    }
+
+    TempDir source, target;
+};
+
+struct Expected {
+    const char* name;
+    const char* mark;
+    RowContent content;
+    const char* words;  // what the mark's tool tip and the row status say
+};
+
+// Every kind of pair through the real comparison: the bytes of the pairs of
+// one size decide their mark and whether they count; other sizes are never
+// read, and what cannot be read, or changed since its listing, says so.
+TEST_F(ContentCompare, EachPairOfOneSizeIsMarkedByItsBytes)
+{
+    pair("same.txt", "twelve bytes", "twelve bytes");
+    pair("other-bytes.txt", "twelve bytes", "twelve bytez");
+    pair("other-size.txt", "short", "longer");
+    pair("copied.txt", "copied bytes", "copied bytes", true);
+    pair("empty", "", "");
+    pair("newer-other.txt", "abc", "abd", true);
+    pair("vanished.txt", "same", "same");
+    pair("changed.txt", "same", "same");
+    largePair("last-byte.bin", 3 * MiB + 5);
+    source.writeFile("only-here.txt", "x");
+    listForContents();
+    EXPECT_EQ(appState.differences.load(), 4u);  // other size, copied, newer-other, only here
+    // After the listing: one file goes, one is written.
+    ASSERT_EQ(unlink(target.host("vanished.txt").c_str()), 0);
+    setLocalMtime(target.host("changed.txt"), 2026, 3, 15, 13, 46, 10);
+    readToTheEnd();
+
+    const Expected expected[] = {
+        {"same.txt", "  ", RowContent::SameBytes, "The same time stamp and size; the same bytes"},
+        {"other-bytes.txt", "<>", RowContent::OtherBytes, "The same time stamp and size; the bytes differ"},
+        {"other-size.txt", "<>", RowContent::NotAsked, "The sizes differ under one time stamp"},
+        {"copied.txt", "==", RowContent::SameBytes, "The same bytes under other time stamps"},
+        {"empty", "  ", RowContent::SameBytes, "The same time stamp and size; the same bytes"},
+        {"newer-other.txt", ">>", RowContent::OtherBytes, "The source file is newer; the bytes differ"},
+        {"vanished.txt", "  ", RowContent::Unreadable, "The same time stamp and size; the bytes could not be read"},
+        {"changed.txt", "  ", RowContent::Changed,
+         "The same time stamp and size; a file changed since it was listed: compare again"},
+        {"last-byte.bin", "<>", RowContent::OtherBytes, "The same time stamp and size; the bytes differ"},
+        {"only-here.txt", "  ", RowContent::NotAsked, "Only in the source directory"},
+    };
+    const auto rows = rowsByName();
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (const Expected& e : expected) {
+        ASSERT_TRUE(rows.count(e.name)) << e.name;
+        const PairRecord& row = *rows.at(e.name);
+        EXPECT_EQ(std::string(row.mark, 2), e.mark) << e.name;
+        EXPECT_EQ(row.content, e.content) << e.name;
+        EXPECT_EQ(describeRow(row), e.words) << e.name;
+    }
+    // Other bytes count, as a last-byte difference does; the copy no longer does.
+    EXPECT_EQ(appState.differences.load(), 5u);
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n5 differences");
+    EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Read ", 0), 0u) << itemText(ID_CONTENT_PROGRESS);
+}
+
+// Showing mismatches, a pair of one size and time waits in the view while
+// it is read, and goes once its bytes prove the same; other bytes stay.
+TEST_F(ContentCompare, MismatchesKeepOnlyThePairsWhoseBytesDiffer)
+{
+    pair("same.txt", "twelve bytes", "twelve bytes");
+    pair("other-bytes.txt", "twelve bytes", "twelve bytez");
+    pair("copied.txt", "copied bytes", "copied bytes", true);
+    for (USHORT mode : {SCREEN_MISMATCHES, SCREEN_COMMON_MISMATCHES}) {
+        listForContents(mode);
+        EXPECT_EQ(desktop::shownRowCount(appState.hwndContainer), 3) << mode;
+        desktop::clickRow(appState.hwndContainer, 2);  // same.txt, selected, about to go
+        readToTheEnd();
+        const auto rows = rowsByName();
+        EXPECT_EQ(rows.count("same.txt"), 0u) << mode;
+        ASSERT_EQ(rows.count("other-bytes.txt"), 1u) << mode;
+        EXPECT_EQ(std::string(rows.at("other-bytes.txt")->mark, 2), "<>") << mode;
+        EXPECT_EQ(std::string(rows.at("copied.txt")->mark, 2), "==") << mode;
+        EXPECT_EQ(appState.differences.load(), 1u) << mode;
+        // The selection went with its row, and the title and buttons say so.
+        EXPECT_EQ(cnrSelectedCount(appState.hwndContainer), 0) << mode;
+        EXPECT_EQ(textOf(appState.hwndFrame), "Tandrel - 0 selected") << mode;
+        EXPECT_FALSE(enabled(CMD_COPY_TO_TARGET)) << mode;
+    }
+}
+
+// After a copy that did not keep the times, every file is newer with the
+// same bytes: the rules for the newer side select none of them.
+TEST_F(ContentCompare, TheNewerRulesLeaveOutPairsOfTheSameBytes)
+{
+    pair("a.c", "int a;", "int a;", true);
+    pair("b.c", "int b;", "int b;", true);
+    pair("c.c", "int c;", "int d;", true);
+    listForContents();
+    readToTheEnd();
+    struct Case {
+        USHORT rule;
+        LONG selected;
+    };
+    for (Case c : {Case{SELECT_SOURCE_NEWER, 1}, Case{SELECT_TARGET_NEWER, 0}, Case{SELECT_EQUAL, 0}}) {
+        appState.selectRule = SELECT_NONE;
+        applySelectRule(appState.hwndContainer);
+        appState.selectRule = c.rule;
+        applySelectRule(appState.hwndContainer);
+        EXPECT_EQ(cnrSelectedCount(appState.hwndContainer), c.selected) << c.rule;
+    }
+}
+
+// Esc, the command again, and F5 each stop the reading at once; the rows
+// it did not reach say their bytes are not read, and nothing waits.
+TEST_F(ContentCompare, EscTheCommandAgainOrF5StopsTheReading)
+{
+    enum class Stop { Escape, CommandAgain, Refresh };
+    for (Stop stop : {Stop::Escape, Stop::CommandAgain, Stop::Refresh}) {
+        largePair("large.bin", 1024 * MiB);
+        listForContents();
+        ASSERT_GT(startContentCompare(), 0u);
+        switch (stop) {
+        case Stop::Escape:
+            desktop::pressEscape(appState.hwndContainer);
+            break;
+        case Stop::CommandAgain:
+            desktop::pressKey(appState.hwndContainer, 'b', true, false);
+            break;
+        case Stop::Refresh:
+            desktop::pressF5(appState.hwndContainer);
+            break;
+        }
+        EXPECT_TRUE(desktop::pumpUntil([] { return !contentCompareActive() && !compareRunActive(); }));
+        desktop::pumpPending();
+        const auto rows = rowsByName();
+        ASSERT_EQ(rows.size(), 1u);
+        const RowContent after = rows.at("large.bin")->content;
+        // A listing again (F5) reads nothing unless asked.
+        EXPECT_EQ(after, stop == Stop::Refresh ? RowContent::NotAsked : RowContent::Waiting) << int(stop);
+        if (stop != Stop::Refresh) {
+            EXPECT_EQ(describeRow(*rows.at("large.bin")), "The same time stamp and size; the bytes not read");
+            EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Stopped after ", 0), 0u) << itemText(ID_CONTENT_PROGRESS);
+        }
+    }
+}
+
+}  // namespace
