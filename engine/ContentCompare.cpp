@@ -51,10 +51,7 @@ struct ContentRun {
 std::unique_ptr<ContentRun> current;
 ULONG runsStarted = 0;
 
-void post(ContentRun& run, ULONG msg)
-{
-    WinPostMsg(appState.hwndClient, msg, MPFROMLONG(run.number), nullptr);
-}
+void post(ContentRun& run, ULONG msg) { WinPostMsg(appState.hwndClient, msg, MPFROMLONG(run.number), nullptr); }
 
 // The reader's word that answers or progress wait, now and then.
 void tellWindow(ContentRun& run, bool answered)
@@ -160,7 +157,8 @@ void settleAnswers(ContentRun& run)
     // In pieces a message can count.
     for (size_t at = 0; at < leaving.size(); at += 0xFFFF) {
         const auto count = static_cast<USHORT>(std::min<size_t>(leaving.size() - at, 0xFFFF));
-        WinSendMsg(appState.hwndContainer, CM_REMOVERECORD, &leaving[at], MPFROM2SHORT(count, CMA_FREE | CMA_INVALIDATE));
+        WinSendMsg(appState.hwndContainer, CM_REMOVERECORD, &leaving[at],
+                   MPFROM2SHORT(count, CMA_FREE | CMA_INVALIDATE));
     }
     for (size_t at = 0; at < changed.size(); at += 0xFFFF) {
         const auto count = static_cast<USHORT>(std::min<size_t>(changed.size() - at, 0xFFFF));

@@ -48,7 +48,8 @@ bool asListed(const ReadFile& file, ULONGLONG size, LONGLONG seconds)
 
 bool bothAsListed(const ReadFile& a, const ReadFile& b, const ListedPair* listed)
 {
-    return !listed || (asListed(a, listed->size, listed->firstSeconds) && asListed(b, listed->size, listed->secondSeconds));
+    return !listed ||
+           (asListed(a, listed->size, listed->firstSeconds) && asListed(b, listed->size, listed->secondSeconds));
 }
 
 // The bytes of the two open files, block by block, to the end or the first

@@ -40,10 +40,7 @@ PRECORDCORE allocateRecords(ContainerData& data, ULONG extraBytes, ULONG count)
 
 void freeRecord(PRECORDCORE record) { std::free(headerOf(record)); }
 
-bool ownedHere(ContainerData& data, PRECORDCORE record)
-{
-    return record && headerOf(record)->container == &data;
-}
+bool ownedHere(ContainerData& data, PRECORDCORE record) { return record && headerOf(record)->container == &data; }
 
 // A row became selected, or came in selected.
 void countSelected(ContainerData& data, PRECORDCORE record)
@@ -68,8 +65,8 @@ void widenExtent(ColumnExtent& extent, const FIELDINFO& field, PRECORDCORE recor
         size_t length = std::strlen(text);
         auto& longest = extent.longest;
         if (longest.size() == ColumnExtent::KEPT_TEXTS && length <= longest.back().size()) return;
-        auto at = std::find_if(longest.begin(), longest.end(),
-                               [&](const std::string& kept) { return kept.size() < length; });
+        auto at =
+            std::find_if(longest.begin(), longest.end(), [&](const std::string& kept) { return kept.size() < length; });
         longest.insert(at, std::string(text, length));
         if (longest.size() > ColumnExtent::KEPT_TEXTS) longest.pop_back();
     } else if (field.flData & CFA_ULONGLONG) {
@@ -389,7 +386,8 @@ BOOL redrawRecords(WindowRecord& window, ContainerData& data, PRECORDCORE* recor
             continue;
         }
         const RecordHeader* header = headerOf(records[i]);
-        if (header->inserted && header->shown) present::containerRowChanged(window, static_cast<int>(header->shownIndex));
+        if (header->inserted && header->shown)
+            present::containerRowChanged(window, static_cast<int>(header->shownIndex));
     }
     return all;
 }

@@ -33,8 +33,8 @@ ContentVerdict compare(const TempDir& dir, ULONGLONG* bytesRead = nullptr)
     ContentBuffers buffers;
     std::atomic<bool> stop{false};
     std::atomic<ULONGLONG> read{0};
-    ContentVerdict verdict = compareFileContents(dir.platform("a").c_str(), dir.platform("b").c_str(), buffers, stop,
-                                                 read);
+    ContentVerdict verdict =
+        compareFileContents(dir.platform("a").c_str(), dir.platform("b").c_str(), buffers, stop, read);
     if (bytesRead) *bytesRead = read;
     return verdict;
 }
@@ -125,11 +125,12 @@ TEST(FileContents, AFileChangedSinceItsListingOrWhileItIsReadIsChanged)
     for (const Case& c : cases) {
         TempDir dir;
         sparsePair(dir, 3 * MiB, 3 * MiB);
-        struct stat a{}, b{};
+        struct stat a {
+        }, b{};
         ASSERT_EQ(stat(dir.host("a").c_str(), &a), 0);
         ASSERT_EQ(stat(dir.host("b").c_str(), &b), 0);
-        const ListedPair listed{static_cast<ULONGLONG>(a.st_size + c.listedSizeOff), a.st_mtim.tv_sec + c.firstSecondsOff,
-                                b.st_mtim.tv_sec};
+        const ListedPair listed{static_cast<ULONGLONG>(a.st_size + c.listedSizeOff),
+                                a.st_mtim.tv_sec + c.firstSecondsOff, b.st_mtim.tv_sec};
         bool written = false;
         auto afterBlock = [&] {
             if (!c.writtenWhileRead || written) return;
