@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,7 @@ struct ContentRun {
     std::vector<ContentJob> jobs;
     std::vector<PairRecord*> rows;
     ULONGLONG totalBytes = 0;
+    size_t settled = 0;  // the answers taken so far: window thread only
     Clock::time_point started;
     // Set by the window thread; read by the reader before each block.
     std::atomic<bool> stop{false};
@@ -115,25 +117,38 @@ void gatherJobs(ContentRun& run)
     }
 }
 
-std::string mebibytes(ULONGLONG bytes)
+// An amount of bytes in the unit that keeps its number under 1,024.
+std::string amountOf(ULONGLONG bytes)
 {
+    static const char* const UNITS[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+    double amount = static_cast<double>(bytes);
+    size_t unit = 0;
+    while (amount >= 1024 && unit + 1 < std::size(UNITS)) {
+        amount /= 1024;
+        unit += 1;
+    }
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", amount, UNITS[unit]);
     return text;
 }
 
-// "Reading 12.0 of 345.6 MiB, 78.9 MiB/s", or what the run came to.
+// "Reading 1.2 of 3.4 GiB, 310.5 MiB/s" while it runs; then what it came to.
 void showProgress(const ContentRun& run, bool ended)
 {
     const double seconds = std::chrono::duration<double>(Clock::now() - run.started).count();
     const ULONGLONG done = run.bytesRead;
+    const auto pairs = static_cast<unsigned long>(run.jobs.size());
     char text[160];
-    if (ended)
-        std::snprintf(text, sizeof text, "%s %s of %s in %.1f s", run.stop ? "Stopped after" : "Read",
-                      mebibytes(done).c_str(), mebibytes(run.totalBytes).c_str(), seconds);
+    if (ended && run.settled < run.jobs.size())
+        std::snprintf(text, sizeof text, "Stopped after %lu of %lu pairs (%s of %s)",
+                      static_cast<unsigned long>(run.settled), pairs, amountOf(done).c_str(),
+                      amountOf(run.totalBytes).c_str());
+    else if (ended)
+        std::snprintf(text, sizeof text, "Read %lu %s, %s, in %.1f s", pairs, pairs == 1 ? "pair" : "pairs",
+                      amountOf(done).c_str(), seconds);
     else
-        std::snprintf(text, sizeof text, "Reading %s of %s, %.1f MiB/s", mebibytes(done).c_str(),
-                      mebibytes(run.totalBytes).c_str(),
+        std::snprintf(text, sizeof text, "Reading %s of %s, %.1f MiB/s", amountOf(done).c_str(),
+                      amountOf(run.totalBytes).c_str(),
                       seconds > 0 ? static_cast<double>(done) / (1 << 20) / seconds : 0.0);
     WinSetDlgItemText(appState.hwndClient, ID_CONTENT_PROGRESS, text);
 }
@@ -149,6 +164,7 @@ void settleAnswers(ContentRun& run)
         run.posted = false;
     }
     if (answers.empty()) return;
+    run.settled += answers.size();
     std::vector<PRECORDCORE> leaving, changed;
     for (const auto& [index, verdict] : answers) {
         PRECORDCORE record = &run.rows[index]->core;

@@ -138,7 +138,8 @@ TEST_F(ContentCompare, EachPairOfOneSizeIsMarkedByItsBytes)
     // Other bytes count, as a last-byte difference does; the copy no longer does.
     EXPECT_EQ(appState.differences.load(), 5u);
     EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n5 differences");
-    EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Read ", 0), 0u) << itemText(ID_CONTENT_PROGRESS);
+    // Three pairs were never read: other sizes, one side only, one gone.
+    EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Read 8 pairs, 6.0 MiB, in ", 0), 0u) << itemText(ID_CONTENT_PROGRESS);
 }
 
 // Showing mismatches, a pair of one size and time waits in the view while
@@ -217,7 +218,8 @@ TEST_F(ContentCompare, EscTheCommandAgainOrF5StopsTheReading)
         EXPECT_EQ(after, stop == Stop::Refresh ? RowContent::NotAsked : RowContent::Waiting) << int(stop);
         if (stop != Stop::Refresh) {
             EXPECT_EQ(describeRow(*rows.at("large.bin")), "The same time stamp and size; the bytes not read");
-            EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Stopped after ", 0), 0u) << itemText(ID_CONTENT_PROGRESS);
+            EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Stopped after 0 of 1 pairs (", 0), 0u)
+                << itemText(ID_CONTENT_PROGRESS);
         }
     }
 }

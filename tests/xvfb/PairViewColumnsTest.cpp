@@ -3,10 +3,14 @@
 // their end, a name of 230 characters, a column widened by dragging its
 // header divider. Each is photographed for a look. The checks read the
 // widgets themselves, as drawn with the server's fonts.
+#include "engine/CompareRun.h"
+#include "engine/ContentCompare.h"
 #include "engine/PairList.h"
 #include "platform/win/WindowRecord.h"
 #include "state/AppState.h"
+#include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/TempDir.h"
 #include "ui/StartUp.h"
 
 #include <QApplication>
@@ -243,6 +247,69 @@ TEST_F(PairViewColumns, ADraggedDividerKeepsItsWidthThroughResizesAndRescans)
     }
     desktop::pumpPending();
     for (int i = 0; i < 9; ++i) EXPECT_EQ(view->columnWidth(i), laidOut[static_cast<size_t>(i)]) << "column " << i;
+}
+
+// After a content compare, three kinds of row as the user meets them: the
+// same bytes under other times, other bytes under one time, and a newer
+// file; each mark's tool tip says why, and so does the line above the list
+// for the row with the cursor.
+TEST_F(PairViewColumns, AfterAContentCompareEachMarkSaysWhy)
+{
+    TempDir source, target;
+    const struct {
+        const char* name;
+        const char* sourceBytes;
+        const char* targetBytes;
+        int sourceSecond;  // the target's is 50
+        const char* mark;
+        const char* tip;
+    } rows[] = {
+        {"copied.c", "int copied;", "int copied;", 58, "==", "The same bytes under other time stamps"},
+        {"edited.c", "int edited;", "int editeD;", 50, "<>", "The same time stamp and size; the bytes differ"},
+        {"newer.c", "int newer = 2;", "int newer;", 58, ">>", "The source file is newer"},
+    };
+    for (const auto& row : rows) {
+        source.writeFile(row.name, row.sourceBytes);
+        target.writeFile(row.name, row.targetBytes);
+        setLocalMtime(source.host(row.name), 2026, 3, 15, 13, 45, row.sourceSecond);
+        setLocalMtime(target.host(row.name), 2026, 3, 15, 13, 45, 50);
+    }
+    std::strcpy(appState.sourceDir, source.platform().c_str());
+    std::strcpy(appState.targetDir, target.platform().c_str());
+    WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_COMPARE_CONTENTS), nullptr);
+    ASSERT_TRUE(desktop::pumpUntil([] { return desktop::shownRowCount(appState.hwndContainer) == 3; }));
+    ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive() && !contentCompareActive(); }));
+    desktop::pumpPending();
+
+    QTableView* view = table();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(desktop::cellText(appState.hwndContainer, row, MARK), rows[row].mark) << rows[row].name;
+        QRect cell = view->visualRect(view->model()->index(row, MARK));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(view->viewport(), &help);
+        desktop::pumpPending();
+        EXPECT_TRUE(QToolTip::isVisible()) << rows[row].name;
+        EXPECT_EQ(QToolTip::text().toStdString(), rows[row].tip) << rows[row].name;
+    }
+    // The cursor on the edited row: the line above the list says it too.
+    desktop::clickRow(appState.hwndContainer, 1);
+    desktop::pumpPending();
+    EXPECT_EQ(itemText(ID_ROW_STATUS), rows[1].tip);
+    EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Read 2 pairs, 44 bytes, in ", 0), 0u)
+        << itemText(ID_CONTENT_PROGRESS);
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n2 differences");
+    // The tool tip of the copied row stays up for the photograph.
+    QRect cell = view->visualRect(view->model()->index(0, MARK));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(view->viewport(), &help);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel") && window->isVisible()) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
+    }
+    desktop::pumpPending();
+    desktop::grabScreen(screenshotPath("tandrel-pair-view-content-marks.png"));
+    QToolTip::hideText();
 }
 
 }  // namespace
