@@ -56,6 +56,7 @@ FileEntry* entryOf(const PairRecord& row, Side side)
         std::strncpy(partner->name, other, sizeof partner->name - 1);
         partner->size = source ? row.targetSize : row.sourceSize;
         partner->lastWriteSeconds = source ? row.targetSeconds : row.sourceSeconds;
+        partner->sameBytes = row.content == RowContent::SameBytes;
     }
     entry->partner = partner;
     // Sizes and the total are whole 64-bit numbers; the record's 32-bit

@@ -259,6 +259,24 @@ PCSZ changedSinceShown(Action action, const FileEntry& entry, PCSZ first, PCSZ s
     return nullptr;
 }
 
+// A copy between two files that hold the same bytes, both still as the view
+// showed them: the target takes the source's time, and keeps its bytes.
+bool onlyTheTimeDiffers(Action action, const FileEntry& entry, PCSZ first)
+{
+    return action == Action::Copy && entry.partner && entry.partner->present && entry.partner->sameBytes &&
+           stillAsShown(first, true, entry.fileSize, entry.lastWriteSeconds);
+}
+
+APIRET giveTime(PCSZ first, PCSZ second)
+{
+    FILESTATUS3L from{}, to{};
+    APIRET rc = DosQueryPathInfo(first, FIL_STANDARDL, &from, sizeof from);
+    if (rc == NO_ERROR) rc = DosQueryPathInfo(second, FIL_STANDARDL, &to, sizeof to);
+    if (rc != NO_ERROR) return rc;
+    to.lastWriteSeconds = from.lastWriteSeconds;
+    return DosSetPathInfo(second, FIL_STANDARDL, &to, sizeof to, 0);
+}
+
 // A directory that a Copy or Move made on the other side in this run, and
 // what it is given once the run's files are in.
 struct MadeDirectory {
@@ -495,7 +513,10 @@ void handleFile(Run& run, const FileEntry& entry)
     DosResetErrorText();
     PCSZ changed = nullptr;
     APIRET rc = prepareFile(run, entry, changed);
-    if (rc == NO_ERROR) rc = act(run.command->action, run.firstPath, run.secondPath, run.start, run.arguments);
+    if (rc == NO_ERROR && onlyTheTimeDiffers(run.command->action, entry, run.firstPath))
+        rc = giveTime(run.firstPath, run.secondPath);
+    else if (rc == NO_ERROR)
+        rc = act(run.command->action, run.firstPath, run.secondPath, run.start, run.arguments);
     settleFile(run, rc, name, otherName, changed);
 
     postProgress(UM_PROGRESS_FILE, nullptr, entry.fileSize);

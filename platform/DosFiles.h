@@ -170,7 +170,8 @@ static_assert(alignof(FILEFINDBUF3L) == alignof(LONGLONG));
 static_assert(offsetof(FILEFINDBUF3L, cbFile) % alignof(LONGLONG) == 0 &&
               offsetof(FILEFINDBUF3L, lastWriteSeconds) % alignof(LONGLONG) == 0);
 
-// Large-file information (FIL_STANDARDL, DosQueryPathInfo and DosQueryFileInfo): the sizes
+// Large-file information (FIL_STANDARDL: DosQueryPathInfo, DosQueryFileInfo, and
+// DosSetPathInfo, which sets lastWriteSeconds and read-only only): the sizes
 // whole, and, as this platform adds, the exact last-write time. Ours alone,
 // naturally aligned like the find record.
 struct FILESTATUS3L {

@@ -34,6 +34,9 @@ struct FileEntry {
 // its fileSize and lastWriteSeconds.
 struct ShownPartner {
     bool present;  // the row showed a file on the other side
+    // A content compare found the two files' bytes the same, as listed: a
+    // copy over it gives the time alone and never rewrites the bytes.
+    bool sameBytes;
     ULONGLONG size;
     LONGLONG lastWriteSeconds;
     // Its name, which differs from the entry's only in letter case.

@@ -104,6 +104,18 @@ APIRET applyFileStatus(int fd, int directory, const std::string& name, const str
     return NO_ERROR;
 }
 
+// The large form: the last-write time to the second, and read-only, as
+// `wanted` holds them; the other stamps stay.
+APIRET applyExactWriteTime(int directory, const std::string& name, const struct stat& st, const FILESTATUS3L& wanted)
+{
+    FILESTATUS3 attributes{};
+    attributes.attrFile = wanted.attrFile;  // the stamps zero: none set here
+    APIRET rc = applyFileStatus(-1, directory, name, st, attributes);
+    if (rc != NO_ERROR) return rc;
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(wanted.lastWriteSeconds), 0}};
+    return utimensat(directory, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? NO_ERROR : errorFromErrno(errno);
+}
+
 APIRET checkInfoArguments(ULONG level, PVOID buffer, ULONG size)
 {
     if (level != FIL_STANDARD) return ERROR_INVALID_LEVEL;
@@ -310,7 +322,9 @@ APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULO
 APIRET DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf,
                       ULONG /*flOptions*/)
 {
-    APIRET rc = checkInfoArguments(ulInfoLevel, pInfoBuf, cbInfoBuf);
+    const bool large = ulInfoLevel == FIL_STANDARDL;
+    if (large && (!pInfoBuf || cbInfoBuf < sizeof(FILESTATUS3L))) return ERROR_BUFFER_OVERFLOW;
+    APIRET rc = large ? NO_ERROR : checkInfoArguments(ulInfoLevel, pInfoBuf, cbInfoBuf);
     if (rc != NO_ERROR) return rc;
     ReachedPath file;
     rc = reachPath(pszPathName, file);
@@ -318,6 +332,11 @@ APIRET DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG
     struct stat st;
     if (fstatat(file.directory.get(), file.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errorFromErrno(errno);
     if (S_ISLNK(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (large) {
+        FILESTATUS3L whole;
+        std::memcpy(&whole, pInfoBuf, sizeof whole);
+        return applyExactWriteTime(file.directory.get(), file.name, st, whole);
+    }
     FILESTATUS3 wanted;
     std::memcpy(&wanted, pInfoBuf, sizeof wanted);
     return applyFileStatus(-1, file.directory.get(), file.name, st, wanted);

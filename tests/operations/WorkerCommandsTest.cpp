@@ -1,11 +1,16 @@
 // Each command on one file, copy, move, delete, protect and unprotect: what
 // it leaves on both sides and what it asks.
+#include "engine/ContentCompare.h"
+#include "engine/DirectoryListing.h"
+#include "engine/PairList.h"
+#include "operations/OperationBatch.h"
 #include "operations/OperationWorker.h"
 #include "platform/PlatformDrives.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WorkerFixture.h"
+#include "view/ContainerOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +146,50 @@ TEST_F(OperationWorker, AMoveOntoTheSameFileKeepsIt)
                                                                       " to D:\\keep.txt" + TAIL + "\n" + reason});
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no file left beside it";
     }
+}
+
+// A copy over a file whose bytes a content compare found the same gives it
+// the source's time and keeps its bytes (the same file, nothing replaced);
+// a source written since the compare is copied whole, as any copy.
+TEST_F(OperationWorker, ACopyOfTheSameBytesGivesTheTimeAlone)
+{
+    for (const char* name : {"copied.txt", "written-since.txt"}) {
+        source.writeFile(name, "same bytes");
+        target.writeFile(name, "same bytes");
+        setLocalMtime(source.host(name), 2026, 3, 15, 13, 45, 58);
+        setLocalMtime(target.host(name), 2026, 3, 15, 13, 45, 50);
+    }
+    appState.screenMode = SCREEN_ALL;
+    ULONG count = 0;
+    ULONGLONG bytes = 0;
+    ScanDirectory(&appState.sourceList, appState.sourceDir, &count, &bytes);
+    ScanDirectory(&appState.targetList, appState.targetDir, &count, &bytes);
+    appState.differences = BuildPairList(true);
+    ASSERT_EQ(startContentCompare(), 2u);
+    ASSERT_TRUE(desktop::pumpUntil([] { return !contentCompareActive(); }));
+    for (PRECORDCORE row = cnrNextRecord(appState.hwndContainer, nullptr); row;
+         row = cnrNextRecord(appState.hwndContainer, row)) {
+        ASSERT_EQ(std::string(reinterpret_cast<PairRecord*>(row)->mark, 2), "==");
+        WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, row, MPFROM2SHORT(TRUE, CRA_SELECTED));
+    }
+    // The source changes after the compare: other bytes of the same size.
+    source.writeFile("written-since.txt", "new bytes!");
+    setLocalMtime(source.host("written-since.txt"), 2026, 3, 15, 13, 46, 10);
+    struct stat before {};
+    ASSERT_EQ(stat(target.host("copied.txt").c_str(), &before), 0);
+    appState.currentCommand = CMD_COPY_TO_TARGET;
+    ASSERT_EQ(gatherBatch(appState.hwndContainer), 2u);
+
+    run(CMD_COPY_TO_TARGET);
+
+    EXPECT_EQ(appState.processedCount, 2u);
+    struct stat after {};
+    ASSERT_EQ(stat(target.host("copied.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a copy put in its place";
+    EXPECT_EQ(after.st_mtim.tv_sec, mtimeOf(source.host("copied.txt")).tv_sec);
+    EXPECT_EQ(readFile(target.host("copied.txt")), "same bytes");
+    EXPECT_EQ(readFile(target.host("written-since.txt")), "new bytes!");
+    EXPECT_EQ(mtimeOf(target.host("written-since.txt")).tv_sec, mtimeOf(source.host("written-since.txt")).tv_sec);
 }
 
 }  // namespace
