@@ -24,6 +24,13 @@ bool runsHeld = false;
 // starts (which reads it).
 bool contentsAsked = false;
 bool runReadsContents = false;
+// The directories whose view reads its contents; empty when none does.
+std::string contentsSource, contentsTarget;
+
+bool keepsReadingContents()
+{
+    return !contentsSource.empty() && contentsSource == appState.sourceDir && contentsTarget == appState.targetDir;
+}
 // Posted by each run's thread as its last act with the shared state.
 HEV runFinished = 0;
 
@@ -60,8 +67,12 @@ void startRun()
 {
     // The rows are about to go: nothing may be reading for them.
     stopContentCompare();
-    runReadsContents = contentsAsked || appState.contentsAfterListing != 0;
+    runReadsContents = contentsAsked || appState.contentsAfterListing != 0 || keepsReadingContents();
     contentsAsked = false;
+    if (runReadsContents) {
+        contentsSource = appState.sourceDir;
+        contentsTarget = appState.targetDir;
+    }
     WinSetDlgItemText(appState.hwndClient, ID_ROW_STATUS, " ");
     WinSetDlgItemText(appState.hwndClient, ID_CONTENT_PROGRESS, " ");
     if (!runFinished) DosCreateEventSem(nullptr, &runFinished, 0, TRUE);
@@ -141,6 +152,13 @@ void requestCompareRun(bool readContents)
 }
 
 void readContentsInNextRun() { contentsAsked = true; }
+
+void forgetContents()
+{
+    contentsAsked = false;
+    contentsSource.clear();
+    contentsTarget.clear();
+}
 
 void holdCompareRuns(bool hold)
 {

@@ -19,7 +19,12 @@ void CompareThread(ULONG);
 // content compare of its rows.
 void requestCompareRun(bool readContents = false);
 // The next run (asked for now or later) is followed by a content compare.
+// So is every later run of the same two directories (F5, another mask or
+// screening mode, a rescan after a command): a view that read its contents
+// keeps reading them, until forgetContents (the user stopped the reading)
+// or other directories.
 void readContentsInNextRun();
+void forgetContents();
 // While held (a dialog that sets up the next run is open), requests wait:
 // none starts until the hold is let go, and then at most one.
 void holdCompareRuns(bool hold);

@@ -30,7 +30,7 @@ struct ContentRun {
     // only read: the pairs, and the rows they came from (window thread only).
     std::vector<ContentJob> jobs;
     std::vector<PairRecord*> rows;
-    ULONGLONG totalBytes = 0;
+    ULONGLONG totalBytes = 0;  // of the pairs, one side's: as the summaries count
     size_t settled = 0;  // the answers taken so far: window thread only
     Clock::time_point started;
     // Set by the window thread; read by the reader before each block.
@@ -45,8 +45,10 @@ struct ContentRun {
     // thread as it takes: one message waits at most.
     std::atomic<bool> posted{false};
     Clock::time_point lastPost;  // the reader's own
-    // Posted by the reader as its last act with the run.
+    // Posted by the reader as its last act with the run; the time it ended
+    // is written before, and read by the window thread after the post.
     HEV ended = 0;
+    Clock::time_point finished;
 };
 
 // The run under way or ended but not yet taken down: window thread only.
@@ -80,6 +82,7 @@ void ContentThread(ULONG)
             tellWindow(run, true);
         },
         [&run] { tellWindow(run, false); });
+    run.finished = Clock::now();
     post(run, UM_CONTENTS_ENDED);
     WinDestroyMsgQueue(queue);
     DosPostEventSem(run.ended);
@@ -113,7 +116,7 @@ void gatherJobs(ContentRun& run)
                             listedPath(appState.targetDir, row->targetName),
                             {row->sourceSize, row->sourceSeconds, row->targetSeconds}});
         run.rows.push_back(row);
-        run.totalBytes += 2 * row->sourceSize;
+        run.totalBytes += row->sourceSize;
     }
 }
 
@@ -132,20 +135,21 @@ std::string amountOf(ULONGLONG bytes)
     return text;
 }
 
-// "Reading 1.2 of 3.4 GiB, 310.5 MiB/s" while it runs; then what it came to.
+// "Reading 1.2 of 3.4 GiB, 310.5 MiB/s" while it runs (the pairs' bytes,
+// one side's, as the summaries count), then what it came to.
 void showProgress(const ContentRun& run, bool ended)
 {
-    const double seconds = std::chrono::duration<double>(Clock::now() - run.started).count();
-    const ULONGLONG done = run.bytesRead;
+    const Clock::time_point now = ended ? run.finished : Clock::now();
+    const double seconds = std::chrono::duration<double>(now - run.started).count();
+    const ULONGLONG done = run.bytesRead / 2;
     const auto pairs = static_cast<unsigned long>(run.jobs.size());
     char text[160];
     if (ended && run.settled < run.jobs.size())
-        std::snprintf(text, sizeof text, "Stopped after %lu of %lu pairs (%s of %s)",
-                      static_cast<unsigned long>(run.settled), pairs, amountOf(done).c_str(),
-                      amountOf(run.totalBytes).c_str());
+        std::snprintf(text, sizeof text, "Stopped: %lu of %lu pairs read", static_cast<unsigned long>(run.settled),
+                      pairs);
     else if (ended)
         std::snprintf(text, sizeof text, "Read %lu %s, %s, in %.1f s", pairs, pairs == 1 ? "pair" : "pairs",
-                      amountOf(done).c_str(), seconds);
+                      amountOf(run.totalBytes).c_str(), seconds);
     else
         std::snprintf(text, sizeof text, "Reading %s of %s, %.1f MiB/s", amountOf(done).c_str(),
                       amountOf(run.totalBytes).c_str(),

@@ -401,7 +401,7 @@ const char* contentText(RowContent content)
 {
     switch (content) {
     case RowContent::Waiting:
-        return "the bytes not read";
+        return "the bytes are still to be read";
     case RowContent::SameBytes:
         return "the same bytes";
     case RowContent::OtherBytes:

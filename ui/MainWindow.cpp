@@ -145,11 +145,14 @@ void progressRun(HWND hwnd)
     if (!selectUnfinishedRows(appState.hwndContainer, rescan) && rescan) requestCompareRun();
 }
 
-// Commands that leave a content compare reading: they neither change the
-// files nor take the rows away. Every other command stops it first.
-bool readingGoesOn(USHORT command)
+// Whether a command stops a content compare before it is carried out: every
+// command does but those that neither change the files nor take the rows
+// away, and the two that stop the reading themselves.
+bool stopsReadingFirst(USHORT command)
 {
     switch (command) {
+    case CMD_COMPARE_CONTENTS:
+    case CMD_STOP_CONTENTS:
     case CMD_HELP:
     case CMD_ABOUT:
     case CMD_FUNCTIONS:
@@ -157,25 +160,36 @@ bool readingGoesOn(USHORT command)
     case CMD_TARGET_FUNCTIONS:
     case CMD_SELECT:
     case CMD_CONFIGURE:
-        return true;
-    default:
         return false;
+    default:
+        return true;
     }
 }
 
-// Compare contents: both directories listed again, and then the pairs of
-// one size read; asked again while reading, it stops the reading.
+// The user stops the reading (Esc, or the command again): the rows not
+// reached stay unread, and the next listing reads nothing unless asked.
+void stopReading()
+{
+    if (!contentCompareActive()) return;
+    stopContentCompare();
+    forgetContents();
+}
+
+// Compare contents: both directories listed again, the selection and the
+// scroll kept as F5 keeps them, and then the pairs of one size read; asked
+// again while reading, it stops the reading.
 void compareContents()
 {
     if (contentCompareActive()) {
-        stopContentCompare();
+        stopReading();
         return;
     }
-    if (!appState.sourceDir || !*appState.sourceDir || !appState.targetDir || !*appState.targetDir) {
+    if (refusedDuringComparison()) return;
+    readContentsInNextRun();
+    if (!refreshView(appState.hwndContainer)) {
+        forgetContents();
         WinAlarm(HWND_DESKTOP, WA_WARNING);
-        return;
     }
-    requestCompareRun(true);
 }
 
 void runCommand(HWND hwnd, USHORT command)
@@ -185,7 +199,7 @@ void runCommand(HWND hwnd, USHORT command)
         compareContents();
         break;
     case CMD_STOP_CONTENTS:
-        stopContentCompare();
+        stopReading();
         break;
     case CMD_SELECT:
         if (refusedDuringComparison()) break;
@@ -317,7 +331,7 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         // Refused before it is taken: a command that came while files are
         // being worked on leaves the command in hand as it is.
         if (refusedWhileWorking(SHORT1FROMMP(mp1))) return nullptr;
-        if (!readingGoesOn(SHORT1FROMMP(mp1)) && SHORT1FROMMP(mp1) != CMD_COMPARE_CONTENTS) stopContentCompare();
+        if (stopsReadingFirst(SHORT1FROMMP(mp1))) stopContentCompare();
         appState.currentCommand = SHORT1FROMMP(mp1);
         runCommand(hwnd, appState.currentCommand);
         return nullptr;
@@ -350,6 +364,7 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case UM_COMPARE_ENDED:
         compareRunEnded();
         refreshEnded(appState.hwndContainer);
+        showCursoredRow(hwnd);
         if (quitWhenCompared && !compareRunActive() && !contentCompareActive())
             WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
         if (directoriesHeld && !compareRunActive()) {

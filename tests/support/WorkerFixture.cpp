@@ -46,6 +46,7 @@ void freeBatch()
 {
     for (FileEntry* entry = appState.batch.next; entry;) {
         FileEntry* next = entry->next;
+        delete entry->partner;  // a gathered batch's; a laid-out one has none
         std::free(entry);
         entry = next;
     }

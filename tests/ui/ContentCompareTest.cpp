@@ -139,7 +139,7 @@ TEST_F(ContentCompare, EachPairOfOneSizeIsMarkedByItsBytes)
     EXPECT_EQ(appState.differences.load(), 5u);
     EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n5 differences");
     // Three pairs were never read: other sizes, one side only, one gone.
-    EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Read 8 pairs, 6.0 MiB, in ", 0), 0u) << itemText(ID_CONTENT_PROGRESS);
+    EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Read 8 pairs, 3.0 MiB, in ", 0), 0u) << itemText(ID_CONTENT_PROGRESS);
 }
 
 // Showing mismatches, a pair of one size and time waits in the view while
@@ -189,38 +189,77 @@ TEST_F(ContentCompare, TheNewerRulesLeaveOutPairsOfTheSameBytes)
     }
 }
 
-// Esc, the command again, and F5 each stop the reading at once; the rows
-// it did not reach say their bytes are not read, and nothing waits.
-TEST_F(ContentCompare, EscTheCommandAgainOrF5StopsTheReading)
+// Esc and the command again each stop the reading at once; the rows it did
+// not reach say their bytes are still to be read, and nothing waits.
+TEST_F(ContentCompare, EscOrTheCommandAgainStopsTheReading)
 {
-    enum class Stop { Escape, CommandAgain, Refresh };
-    for (Stop stop : {Stop::Escape, Stop::CommandAgain, Stop::Refresh}) {
+    for (bool escape : {true, false}) {
         largePair("large.bin", 1024 * MiB);
         listForContents();
         ASSERT_GT(startContentCompare(), 0u);
-        switch (stop) {
-        case Stop::Escape:
+        if (escape)
             desktop::pressEscape(appState.hwndContainer);
-            break;
-        case Stop::CommandAgain:
+        else
             desktop::pressKey(appState.hwndContainer, 'b', true, false);
-            break;
-        case Stop::Refresh:
-            desktop::pressF5(appState.hwndContainer);
-            break;
-        }
-        EXPECT_TRUE(desktop::pumpUntil([] { return !contentCompareActive() && !compareRunActive(); }));
+        EXPECT_TRUE(desktop::pumpUntil([] { return !contentCompareActive(); }));
         desktop::pumpPending();
+        EXPECT_FALSE(compareRunActive()) << escape;
         const auto rows = rowsByName();
         ASSERT_EQ(rows.size(), 1u);
-        const RowContent after = rows.at("large.bin")->content;
-        // A listing again (F5) reads nothing unless asked.
-        EXPECT_EQ(after, stop == Stop::Refresh ? RowContent::NotAsked : RowContent::Waiting) << int(stop);
-        if (stop != Stop::Refresh) {
-            EXPECT_EQ(describeRow(*rows.at("large.bin")), "The same time stamp and size; the bytes not read");
-            EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Stopped after 0 of 1 pairs (", 0), 0u)
-                << itemText(ID_CONTENT_PROGRESS);
+        EXPECT_EQ(rows.at("large.bin")->content, RowContent::Waiting) << escape;
+        EXPECT_EQ(describeRow(*rows.at("large.bin")), "The same time stamp and size; the bytes are still to be read");
+        EXPECT_EQ(itemText(ID_CONTENT_PROGRESS), "Stopped: 0 of 1 pairs read") << escape;
+    }
+}
+
+// A view that read its contents reads them again when the same directories
+// are listed again (F5, another screening mode), so that no difference its
+// bytes showed goes out of sight; after Esc, or for other directories, a
+// listing reads nothing unless asked.
+TEST_F(ContentCompare, AListingOfTheSameDirectoriesReadsAgainUntilTheUserStops)
+{
+    pair("edited.c", "int a;", "int b;");
+    TempDir elsewhere;
+    enum class Then { Refresh, Mismatches, Escape, OtherDirectories };
+    struct Case {
+        Then then;
+        bool reads;
+    };
+    for (Case c : {Case{Then::Refresh, true}, Case{Then::Mismatches, true}, Case{Then::Escape, false},
+                   Case{Then::OtherDirectories, false}}) {
+        appState.screenMode = SCREEN_ALL;
+        // For Esc, a pair large enough to be still reading when it comes.
+        if (c.then == Then::Escape) largePair("large.bin", 1024 * MiB);
+        compare(source.platform(), target.platform());
+        desktop::pressKey(appState.hwndContainer, 'b', true, false);  // Ctrl+B
+        desktop::pumpPending();                                        // the command it posted
+        if (c.then == Then::Escape) {
+            ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }));
+            ASSERT_TRUE(contentCompareActive());
+            desktop::pressEscape(appState.hwndContainer);
+            desktop::pumpPending();
+            unlink(source.host("large.bin").c_str());
+            unlink(target.host("large.bin").c_str());
         }
+        ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive() && !contentCompareActive(); }));
+        if (c.then != Then::Escape) {
+            ASSERT_EQ(std::string(rowsByName().at("edited.c")->mark, 2), "<>");
+        }
+        if (c.then == Then::Mismatches) appState.screenMode = SCREEN_MISMATCHES;
+        if (c.then == Then::OtherDirectories) {
+            elsewhere.writeFile("edited.c", "int a;");
+            compare(elsewhere.platform(), target.platform());
+        } else {
+            desktop::pressF5(appState.hwndContainer);
+            desktop::pumpPending();
+        }
+        ASSERT_TRUE(desktop::pumpUntil([] { return !compareRunActive() && !contentCompareActive(); }));
+        desktop::pumpPending();
+        const auto rows = rowsByName();
+        ASSERT_EQ(rows.count("edited.c"), c.then == Then::Mismatches && !c.reads ? 0u : 1u) << int(c.then);
+        EXPECT_EQ(rows.at("edited.c")->content, c.reads ? RowContent::OtherBytes : RowContent::NotAsked)
+            << int(c.then);
+        forgetContents();
     }
 }
 

@@ -295,7 +295,7 @@ TEST_F(PairViewColumns, AfterAContentCompareEachMarkSaysWhy)
     desktop::clickRow(appState.hwndContainer, 1);
     desktop::pumpPending();
     EXPECT_EQ(itemText(ID_ROW_STATUS), rows[1].tip);
-    EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Read 2 pairs, 44 bytes, in ", 0), 0u)
+    EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Read 2 pairs, 22 bytes, in ", 0), 0u)
         << itemText(ID_CONTENT_PROGRESS);
     EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n2 differences");
     // The tool tip of the copied row stays up for the photograph.
