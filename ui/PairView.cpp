@@ -120,9 +120,10 @@ void layoutMainWindow(HWND client, LONG width, LONG height)
     place(client, CMD_TARGET_FUNCTIONS, 2 * c, h - 2 * b, c, b);
     place(client, ID_TARGET_SUMMARY, 2 * c, h - 2 * b - 3 * l, c, 3 * l);
     // One line across, over the pair view: the cursored row on the left, a
-    // content compare's progress on the right.
-    place(client, ID_ROW_STATUS, 4, h - 2 * b - 4 * l, 2 * c - 4, l);
-    place(client, ID_CONTENT_PROGRESS, 2 * c, h - 2 * b - 4 * l, width - 2 * c - 4, l);
+    // content compare's progress on the right, half the width each.
+    const LONG half = width / 2;
+    place(client, ID_ROW_STATUS, 4, h - 2 * b - 4 * l, half - 4, l);
+    place(client, ID_CONTENT_PROGRESS, half, h - 2 * b - 4 * l, width - half - 4, l);
 }
 
 namespace {

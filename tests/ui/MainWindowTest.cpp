@@ -46,8 +46,8 @@ TEST_F(MainWindow, TheLayoutPutsThreeColumnsOverThePairView)
                     Place{CMD_COPY_TO_TARGET, 0, h - b, 100, b},
                     Place{ID_SOURCE_SUMMARY, 0, h - 2 * b - 3 * l, 100, 3 * l},
                     Place{CMD_TARGET_FUNCTIONS, 200, h - 2 * b, 100, b},
-                    Place{ID_ROW_STATUS, 4, h - 2 * b - 4 * l, 196, l},
-                    Place{ID_CONTENT_PROGRESS, 200, h - 2 * b - 4 * l, 97, l}}) {
+                    Place{ID_ROW_STATUS, 4, h - 2 * b - 4 * l, 146, l},
+                    Place{ID_CONTENT_PROGRESS, 150, h - 2 * b - 4 * l, 147, l}}) {
         SWP swp = desktop::positionOf(WinWindowFromID(appState.hwndClient, p.id));
         EXPECT_EQ(swp.x, p.x) << p.id;
         EXPECT_EQ(swp.y, p.y) << p.id;
