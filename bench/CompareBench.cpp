@@ -22,9 +22,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,8 +38,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -115,17 +111,6 @@ std::optional<Options> parseOptions(int argc, char** argv)
         }
     }
     return options;
-}
-
-std::string findProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return {};
 }
 
 // The two directories, and what a compare of them must show.
@@ -224,65 +209,11 @@ std::optional<Fixture> makeFixture(const fs::path& work, long count, bool tree =
     return f;
 }
 
-// A program to spawn: the variables it gets beyond the bench's own
-// environment, and its words (the first a full path).
-struct Command {
-    std::vector<std::string> setVariables;
-    std::vector<std::string> words;
-
-    std::string text() const
-    {
-        std::string line;
-        for (const auto& part : {setVariables, words})
-            for (const std::string& word : part) line += (line.empty() ? "" : " ") + word;
-        return line;
-    }
-};
-
-struct Outcome {
-    double seconds = 0;
-    bool ok = false;
-};
-
-// Wall time from posix_spawn to waitpid, stdout and stderr to /dev/null;
-// ok when it ended by itself with status 0.
+// Timed as a whole process, stdout and stderr to /dev/null; a failure counted.
 Outcome runTimed(const Command& command)
 {
-    std::vector<std::string> variables;
-    for (char** v = environ; *v; ++v) {
-        std::string entry = *v;
-        bool replaced =
-            std::any_of(command.setVariables.begin(), command.setVariables.end(), [&](const std::string& s) {
-                return entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
-            });
-        if (!replaced) variables.push_back(entry);
-    }
-    variables.insert(variables.end(), command.setVariables.begin(), command.setVariables.end());
-    std::vector<std::string> words = command.words;
-    std::vector<char*> argv, envp;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    Outcome outcome;
-    auto start = Clock::now();
-    pid_t pid;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    int status = 0;
-    if (rc == 0) waitpid(pid, &status, 0);
-    outcome.seconds = since(start);
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.ok = rc == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (rc != 0)
-        fail("could not start " + command.text() + ": " + std::strerror(rc));
-    else if (!outcome.ok)
-        fail(command.text() + (WIFEXITED(status) ? " exited with status " + std::to_string(WEXITSTATUS(status))
-                                                 : " ended by signal " + std::to_string(WTERMSIG(status))));
+    Outcome outcome = spawnTimed(command);
+    if (!outcome.ok) fail(outcome.error);
     return outcome;
 }
 
