@@ -3,7 +3,10 @@
 // compared with memcmp), in alternating rounds on warm files; every round
 // is printed, then min / median / max of each and of the ratio taken round
 // by round. Both must say "same bytes" each round.
-//   file_contents_bench [--rounds N] [--mib N] [--dir DIRECTORY]
+// With --cold the page cache is dropped before every timing (root only), and
+// the peer is the disk's own speed: the two files read whole one after the
+// other, no comparison; the order of the two alternates round by round.
+//   file_contents_bench [--rounds N] [--mib N] [--dir DIRECTORY] [--cold]
 #include "BenchSupport.h"
 #include "engine/FileContents.h"
 #include "platform/DosFiles.h"
@@ -56,6 +59,78 @@ bool floorSame(const std::string& path, const std::string& copy)
     return same;
 }
 
+void printSpread(const char* what, const std::vector<double>& values);
+
+// The disk's speed: each file read whole in large blocks, one after the other.
+bool readOneAfterTheOther(const std::string& path, const std::string& copy)
+{
+    auto block = std::make_unique<char[]>(BLOCK);
+    for (const std::string& file : {path, copy}) {
+        int fd = open(file.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        while (read(fd, block.get(), BLOCK) > 0) {
+        }
+        close(fd);
+    }
+    return true;
+}
+
+// Empties the page cache, so that the next read comes from the disk.
+bool dropCaches()
+{
+    sync();
+    int fd = open("/proc/sys/vm/drop_caches", O_WRONLY);
+    bool dropped = fd >= 0 && write(fd, "1", 1) == 1;
+    if (fd >= 0) close(fd);
+    return dropped;
+}
+
+double timeCompare(const std::string& a, const std::string& b, ContentBuffers& buffers, bool& right)
+{
+    const auto start = Clock::now();
+    std::atomic<bool> stop{false};
+    std::atomic<ULONGLONG> read{0};
+    right = compareFileContents(platformPath(a).c_str(), platformPath(b).c_str(), buffers, stop, read) ==
+                ContentVerdict::SameBytes &&
+            right;
+    return since(start);
+}
+
+// Cold rounds: each timing from an empty page cache, the order alternating.
+int coldRounds(const std::string& a, const std::string& b, int rounds, int mib)
+{
+    ContentBuffers buffers;
+    std::vector<double> ours, disk, ratio;
+    bool right = true;
+    for (int round = 1; round <= rounds; ++round) {
+        double oursTime = 0, diskTime = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if (!dropCaches()) {
+                std::fprintf(stderr, "could not drop the page cache (root only)\n");
+                return 2;
+            }
+            if ((turn == 0) == (round % 2 == 1)) {
+                oursTime = timeCompare(a, b, buffers, right);
+            } else {
+                const auto start = Clock::now();
+                right = readOneAfterTheOther(a, b) && right;
+                diskTime = since(start);
+            }
+        }
+        ours.push_back(oursTime);
+        disk.push_back(diskTime);
+        ratio.push_back(oursTime / diskTime);
+        std::printf("round %d (cold): compareFileContents %.3f s, both read one after the other %.3f s, ratio %.2f\n",
+                    round, oursTime, diskTime, ratio.back());
+    }
+    std::printf("%d MiB a file, %d rounds, cold\n", mib, rounds);
+    printSpread("compareFileContents", ours);
+    printSpread("disk (read, no compare)", disk);
+    printSpread("ratio", ratio);
+    if (!right) std::printf("WRONG: a comparison did not find the same bytes\n");
+    return right ? 0 : 1;
+}
+
 void printSpread(const char* what, const std::vector<double>& values)
 {
     Spread s = spread(values);
@@ -67,10 +142,17 @@ void printSpread(const char* what, const std::vector<double>& values)
 int main(int argc, char** argv)
 {
     int rounds = 5, mib = 1024;
+    bool cold = false;
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = tmp && *tmp ? tmp : "/tmp";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--cold") cold = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
+        if (option == "--cold") {
+            i -= 1;
+            continue;
+        }
         if (option == "--rounds") rounds = std::atoi(argv[i + 1]);
         else if (option == "--mib") mib = std::atoi(argv[i + 1]);
         else if (option == "--dir") dir = argv[i + 1];
@@ -79,6 +161,12 @@ int main(int argc, char** argv)
     if (!makePair(a, b, mib)) {
         std::fprintf(stderr, "could not write the two files in %s\n", dir.c_str());
         return 1;
+    }
+    if (cold) {
+        const int status = coldRounds(a, b, rounds, mib);
+        unlink(a.c_str());
+        unlink(b.c_str());
+        return status;
     }
     floorSame(a, b);  // both files in the page cache before the first round
     ContentBuffers buffers;

@@ -57,11 +57,13 @@ ULONG runsStarted = 0;
 
 void post(ContentRun& run, ULONG msg) { WinPostMsg(appState.hwndClient, msg, MPFROMLONG(run.number), nullptr); }
 
-// The reader's word that answers or progress wait, now and then.
-void tellWindow(ContentRun& run, bool answered)
+// The reader's word that answers or progress wait, now and then: a
+// message for every answer would keep the window thread drawing the
+// progress line instead of letting the reader read.
+void tellWindow(ContentRun& run)
 {
     const Clock::time_point now = Clock::now();
-    if (!answered && now - run.lastPost < PROGRESS_EVERY) return;
+    if (now - run.lastPost < PROGRESS_EVERY) return;
     if (run.posted.exchange(true)) return;
     run.lastPost = now;
     post(run, UM_CONTENTS_READ);
@@ -79,9 +81,9 @@ void ContentThread(ULONG)
                 std::lock_guard<std::mutex> hold(run.lock);
                 run.answers.emplace_back(index, verdict);
             }
-            tellWindow(run, true);
+            tellWindow(run);
         },
-        [&run] { tellWindow(run, false); });
+        [&run] { tellWindow(run); });
     run.finished = Clock::now();
     post(run, UM_CONTENTS_ENDED);
     WinDestroyMsgQueue(queue);

@@ -39,8 +39,9 @@ struct ContentBuffers {
 // `stop` is looked at before each block: once it is set the answer is
 // Unread. `bytesRead` grows by the bytes of both files as they come, for a
 // progress shown elsewhere, and `afterBlock` (when given) is called after
-// each block. With `listed`, both open files are checked against it before
-// and after the read: a difference makes the answer Changed.
+// each block. With `listed`, reading stops at the listed size, and both
+// open files are checked against the listing once read: a difference makes
+// the answer Changed.
 ContentVerdict compareFileContents(PCSZ first, PCSZ second, ContentBuffers& buffers, const std::atomic<bool>& stop,
                                    std::atomic<ULONGLONG>& bytesRead, const ListedPair* listed = nullptr,
                                    const std::function<void()>& afterBlock = {});
