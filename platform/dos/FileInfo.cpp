@@ -233,8 +233,10 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG /*cbFile*/,
     OpenRequest request;
     rc = readRequest(ulAttribute, fsOpenFlags, fsOpenMode, request);
     if (rc != NO_ERROR) return rc;
-    bool exists = false;
-    rc = lookAt(file, request, exists);
+    // An open that never creates goes straight to the file: its own lookup
+    // tells a missing one (ENOENT, ERROR_FILE_NOT_FOUND), one call fewer.
+    bool exists = !request.createIfNew && request.ifExists != OPEN_ACTION_FAIL_IF_EXISTS;
+    if (!exists) rc = lookAt(file, request, exists);
     if (rc != NO_ERROR) return rc;
     OwnedFd fd;
     ULONG action = FILE_EXISTED;
