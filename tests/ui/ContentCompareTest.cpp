@@ -138,7 +138,7 @@ TEST_F(ContentCompare, EachPairOfOneSizeIsMarkedByItsBytes)
     // Other bytes count, as a last-byte difference does; the copy no longer does.
     EXPECT_EQ(appState.differences.load(), 5u);
     EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n5 differences");
-    // Three pairs were never read: other sizes, one side only, one gone.
+    // Eight pairs read (the vanished one among them); other sizes and one side only never are.
     EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Read 8 pairs, 3.0 MiB, in ", 0), 0u)
         << itemText(ID_CONTENT_PROGRESS);
 }
