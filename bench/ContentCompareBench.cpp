@@ -31,6 +31,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -469,6 +470,54 @@ void measure(const Options& options, const Fixture& f, const Tools& tools)
     std::fflush(stdout);
 }
 
+// How long Esc takes: a pair of 2 GiB (sparse) listed and being read on the
+// bench's window, then the reading stopped as Esc stops it; the time from
+// the stop to the reader's end, each round. A round whose reading ended
+// before the stop is said and not counted.
+void measureCancel(const fs::path& work, int rounds)
+{
+    const fs::path source = work / "cancel-a", target = work / "cancel-b";
+    fs::create_directories(source);
+    fs::create_directories(target);
+    for (const fs::path& dir : {source, target}) {
+        int fd = open((dir / "large.bin").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        if (fd < 0 || ftruncate(fd, off_t{2048} << 20) != 0) fail("could not make the 2 GiB pair");
+        if (fd >= 0) close(fd);
+    }
+    ClearPairView(appState.hwndContainer);
+    std::strcpy(appState.sourceDir, platformPath(source).c_str());
+    std::strcpy(appState.targetDir, platformPath(target).c_str());
+    HAB anchor = WinQueryAnchorBlock(appState.hwndFrame);
+    std::vector<double> stops;
+    for (int round = 1; round <= rounds; ++round) {
+        requestCompareRun(true);
+        QMSG message;
+        while (compareRunActive() && WinGetMsg(anchor, &message, 0, 0, 0)) WinDispatchMsg(anchor, &message);
+        // The reading under way for a while, as a user looks before pressing
+        // Esc; the reader posts its progress meanwhile, which waits.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        if (!contentCompareActive()) {
+            std::printf("cancel round %d: the reading ended before the stop; not counted\n", round);
+            continue;
+        }
+        const auto stop = Clock::now();
+        stopContentCompare();
+        const double milliseconds = since(stop) * 1000;
+        const auto* row = reinterpret_cast<const PairRecord*>(cnrNextRecord(appState.hwndContainer, nullptr));
+        if (!row || row->content != RowContent::Waiting) {
+            std::printf("cancel round %d: the reading had ended before the stop; not counted\n", round);
+            continue;
+        }
+        stops.push_back(milliseconds);
+        std::printf("cancel round %d: stopped %.1f ms after the stop\n", round, stops.back());
+    }
+    forgetContents();
+    if (stops.empty()) return;
+    const Spread s = spread(stops);
+    std::printf("Esc on a 2 GiB pair being read: min %.1f ms, median %.1f ms, max %.1f ms over %zu rounds\n", s.min,
+                s.median, s.max, stops.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -526,6 +575,7 @@ int main(int argc, char** argv)
                     "bytes and %zu of other bytes\n",
                     work.c_str(), since(made), f.plain.size(), f.changed.size(), f.sameBytes(), f.changed.size());
         measure(options, f, toolsFor(f, work, tandrel.string(), diffPath, rsyncPath));
+        measureCancel(work, options.rounds);
     }
 
     releaseState();
