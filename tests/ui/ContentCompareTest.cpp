@@ -63,10 +63,12 @@ protected:
         appState.differences = BuildPairList(true);
     }
 
+    // Reads every waiting row; the bound only guards against a hang (a
+    // gibibyte pair under the sanitizers takes its time).
     void readToTheEnd()
     {
         ASSERT_GT(startContentCompare(), 0u);
-        EXPECT_TRUE(desktop::pumpUntil([] { return !contentCompareActive(); }));
+        EXPECT_TRUE(desktop::pumpUntil([] { return !contentCompareActive(); }, 100000));
         desktop::pumpPending();
     }
 
@@ -104,7 +106,7 @@ TEST_F(ContentCompare, EachPairOfOneSizeIsMarkedByItsBytes)
     pair("newer-other.txt", "abc", "abd", true);
     pair("vanished.txt", "same", "same");
     pair("changed.txt", "same", "same");
-    largePair("last-byte.bin", 3 * MiB + 5);
+    largePair("last-byte.bin", 1024 * MiB);  // a gibibyte, sparse, other in its last byte
     source.writeFile("only-here.txt", "x");
     listForContents();
     EXPECT_EQ(appState.differences.load(), 4u);  // other size, copied, newer-other, only here
@@ -139,7 +141,7 @@ TEST_F(ContentCompare, EachPairOfOneSizeIsMarkedByItsBytes)
     EXPECT_EQ(appState.differences.load(), 5u);
     EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n5 differences");
     // Eight pairs read (the vanished one among them); other sizes and one side only never are.
-    EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Read 8 pairs, 3.0 MiB, in ", 0), 0u)
+    EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Read 8 pairs, 1.0 GiB, in ", 0), 0u)
         << itemText(ID_CONTENT_PROGRESS);
 }
 
