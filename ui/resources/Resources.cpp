@@ -79,7 +79,9 @@ void registerConfigureDialog()
 {
     // The Trash's check box has a row of its own above the buttons, and its
     // text a line as wide as the dialog: the groups stand 12 units higher and
-    // everything is 60 units wider than the dialog was without it.
+    // everything is 60 units wider than the dialog was without it. The
+    // Exclude group, with a line of example under its field, stands under
+    // the programs: they and the dialog's top are 44 units higher.
     WinRegisterDialogTemplate({DLG_CONFIGURE,
                                "Configuration",
                                DIALOG_STYLE,
@@ -87,11 +89,14 @@ void registerConfigureDialog()
                                0,
                                0,
                                216,
-                               117,
-                               {{WC_STATIC, "Editor", 999, GROUP_BOX, 3, 81, 210, 28},
-                                {WC_ENTRYFIELD, "", ID_EDITOR_PROGRAM, ENTRY_FIELD, 8, 89, 200, 8},
-                                {WC_STATIC, "Compare", 999, GROUP_BOX, 3, 48, 210, 28},
-                                {WC_ENTRYFIELD, "", ID_COMPARE_PROGRAM, ENTRY_FIELD, 8, 56, 200, 8},
+                               161,
+                               {{WC_STATIC, "Editor", 999, GROUP_BOX, 3, 125, 210, 28},
+                                {WC_ENTRYFIELD, "", ID_EDITOR_PROGRAM, ENTRY_FIELD, 8, 133, 200, 8},
+                                {WC_STATIC, "Compare", 999, GROUP_BOX, 3, 92, 210, 28},
+                                {WC_ENTRYFIELD, "", ID_COMPARE_PROGRAM, ENTRY_FIELD, 8, 100, 200, 8},
+                                {WC_STATIC, "Exclude (patterns separated by spaces)", 999, GROUP_BOX, 3, 48, 210, 40},
+                                {WC_ENTRYFIELD, "", ID_EXCLUDE_PATTERNS, ENTRY_FIELD, 8, 68, 200, 8},
+                                {WC_STATIC, "For example: .git *.o build/", NO_ID, PATH_LINE, 8, 53, 200, 8},
                                 {WC_BUTTON, "Keep deleted and replaced files in the Trash", ID_KEEP_IN_TRASH,
                                  BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 3, 33, 210, 10},
                                 {WC_BUTTON, "Compare contents after listing", ID_CONTENTS_AFTER_LISTING,
