@@ -42,9 +42,12 @@ constexpr ULONG PUSH_BUTTON = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
 void registerDirectoriesDialog()
 {
     constexpr ULONG CHECK_BOX = BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE;
-    // Taller than its first form by two lines: under the mask, the choices of
-    // what a comparison lists stand above "Compare by size", and the
-    // screening box grows beside them to the same height.
+    // Taller than its first form by three lines: under the mask, the choices
+    // of what a comparison lists stand above "Compare by size", and the
+    // screening box grows beside them to the same height. The check box of
+    // the version-control directories, too wide for the column, has the
+    // dialog's width to itself below them, set in under "Include
+    // subdirectories", which comes last in the column for it.
     WinRegisterDialogTemplate({DLG_DIRECTORIES,
                                "Select Directories",
                                DIALOG_STYLE,
@@ -52,18 +55,20 @@ void registerDirectoriesDialog()
                                0,
                                0,
                                288,
-                               206,
-                               {{WC_STATIC, "File Mask", 999, GROUP_BOX, 6, 173, 108, 28},
-                                {WC_ENTRYFIELD, "", ID_FILE_MASK, ENTRY_FIELD, 14, 181, 92, 8},
-                                {WC_STATIC, "File Match Screening", NO_ID, GROUP_BOX, 120, 141, 162, 60},
-                                {WC_BUTTON, "Show ~all", SCREEN_ALL, RADIO | WS_GROUP | WS_TABSTOP, 126, 180, 111, 10},
-                                {WC_BUTTON, "Show all ~mismatches", SCREEN_MISMATCHES, RADIO, 126, 166, 111, 10},
+                               216,
+                               {{WC_STATIC, "File Mask", 999, GROUP_BOX, 6, 183, 108, 28},
+                                {WC_ENTRYFIELD, "", ID_FILE_MASK, ENTRY_FIELD, 14, 191, 92, 8},
+                                {WC_STATIC, "File Match Screening", NO_ID, GROUP_BOX, 120, 151, 162, 60},
+                                {WC_BUTTON, "Show ~all", SCREEN_ALL, RADIO | WS_GROUP | WS_TABSTOP, 126, 190, 111, 10},
+                                {WC_BUTTON, "Show all ~mismatches", SCREEN_MISMATCHES, RADIO, 126, 176, 111, 10},
                                 {WC_BUTTON, "Show all ~common mismatches", SCREEN_COMMON_MISMATCHES, RADIO,
-                                 126, 152, 144, 10},
+                                 126, 162, 144, 10},
+                                {WC_BUTTON, "Compare by si~ze", ID_COMPARE_BY_SIZE, CHECK_BOX, 6, 171, 90, 10},
+                                {WC_BUTTON, "Show ~hidden files", ID_SHOW_HIDDEN_FILES, CHECK_BOX, 6, 161, 108, 10},
                                 {WC_BUTTON, "Include ~subdirectories", ID_INCLUDE_SUBDIRECTORIES, CHECK_BOX,
-                                 6, 161, 108, 10},
-                                {WC_BUTTON, "Show ~hidden files", ID_SHOW_HIDDEN_FILES, CHECK_BOX, 6, 151, 108, 10},
-                                {WC_BUTTON, "Compare by si~ze", ID_COMPARE_BY_SIZE, CHECK_BOX, 6, 141, 90, 10},
+                                 6, 151, 108, 10},
+                                {WC_BUTTON, "Skip ~version-control directories", ID_SKIP_VERSION_CONTROL, CHECK_BOX,
+                                 16, 141, 180, 10},
                                 {WC_STATIC, "Compare Directories", NO_ID, GROUP_BOX, 6, 21, 276, 117},
                                 {WC_LISTBOX, "", ID_SOURCE_DRIVES, LIST_BOX, 12, 27, 27, 93},
                                 {WC_LISTBOX, "", ID_SOURCE_DIRECTORIES, LIST_BOX, 45, 27, 93, 90},
