@@ -53,6 +53,21 @@ bool takeShortOptions(const char* word, ComparisonOptions& chosen)
     return true;
 }
 
+// Takes a long option that is a choice of its own (--recursive, --all,
+// --contents); false when `word` is none of them.
+bool takeLongChoice(const char* word, ComparisonOptions& chosen)
+{
+    if (std::strcmp(word, "--recursive") == 0)
+        chosen.includeSubdirectories = true;
+    else if (std::strcmp(word, "--all") == 0)
+        chosen.showHiddenFiles = true;
+    else if (std::strcmp(word, "--contents") == 0)
+        chosen.readContents = true;
+    else
+        return false;
+    return true;
+}
+
 // Takes the pattern of --exclude PATTERN (the next word, moving `at` on to
 // it) or of --exclude=PATTERN; false, after the message, when there is none
 // or it cannot be used.
@@ -97,18 +112,7 @@ int takeOptions(int argc, char** argv, int& first, ComparisonOptions& chosen)
             std::printf("Tandrel %s\n", TANDREL_VERSION);
             return 0;
         }
-        if (std::strcmp(word, "--recursive") == 0) {
-            chosen.includeSubdirectories = true;
-            continue;
-        }
-        if (std::strcmp(word, "--all") == 0) {
-            chosen.showHiddenFiles = true;
-            continue;
-        }
-        if (std::strcmp(word, "--contents") == 0) {
-            chosen.readContents = true;
-            continue;
-        }
+        if (takeLongChoice(word, chosen)) continue;
         if (std::strcmp(word, "--exclude") == 0 || std::strncmp(word, "--exclude=", 10) == 0) {
             if (!takeExclude(argc, argv, first, chosen)) return 2;
             continue;

@@ -187,7 +187,8 @@ void releaseState()
     stopContentCompare();
     waitForCompareRuns();
     for (PSZ* text : {&appState.sourceDir, &appState.targetDir, &appState.pickedSourcePath, &appState.pickedTargetPath,
-                      &appState.fileMask, &appState.excludePatterns, &appState.editorProgram, &appState.compareProgram}) {
+                      &appState.fileMask, &appState.excludePatterns, &appState.editorProgram,
+                      &appState.compareProgram}) {
         std::free(*text);
         *text = nullptr;
     }

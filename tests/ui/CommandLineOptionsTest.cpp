@@ -147,8 +147,9 @@ TEST(CommandLineOptions, ExcludeTakesOnePatternEachTime)
 TEST(CommandLineOptions, TheUsageListsTheTreeOptions)
 {
     const std::string usage = usageText();
-    for (const char* form : {"-r, --recursive", "-a, --all", "  --contents", "  --exclude PATTERN",
-                             "[-r] [-a] [--contents] [--exclude PATTERN]...\n               [SOURCE TARGET | DIRECTORY]"})
+    for (const char* form :
+         {"-r, --recursive", "-a, --all", "  --contents", "  --exclude PATTERN",
+          "[-r] [-a] [--contents] [--exclude PATTERN]...\n               [SOURCE TARGET | DIRECTORY]"})
         EXPECT_NE(usage.find(form), std::string::npos) << form;
     // Every line fits a terminal of 80 columns.
     for (size_t at = 0, end; (end = usage.find('\n', at)) != std::string::npos; at = end + 1)
