@@ -2,6 +2,7 @@
 
 #include "ContentCompare.h"
 #include "DirectoryListing.h"
+#include "ExcludePatterns.h"
 #include "PairList.h"
 #include "state/AppState.h"
 #include "state/MessageHelpers.h"
@@ -33,6 +34,24 @@ bool keepsReadingContents()
 }
 // Posted by each run's thread as its last act with the shared state.
 HEV runFinished = 0;
+// The patterns of the command line: window thread only, set at start-up.
+std::vector<std::string> optionPatterns;
+// What the run under way leaves out: written on the window thread before
+// the run's thread starts; both listings read it, neither writes it.
+ExcludePatterns runExclude;
+
+// The patterns of the command line, the Configuration's, and in a tree the
+// version-control directories while their check box is on. A pattern the
+// profile holds that names a path is never matched; the dialog refuses it.
+ExcludePatterns patternsOfTheRun()
+{
+    ExcludePatterns exclude;
+    for (const std::string& pattern : optionPatterns) addExcludePattern(exclude, pattern);
+    addExcludeText(exclude, appState.excludePatterns);
+    if (appState.includeSubdirectories && appState.skipVersionControl)
+        addExcludeText(exclude, VERSION_CONTROL_PATTERNS);
+    return exclude;
+}
 
 void setSummary(ULONG id, PCSZ directory, ULONG count, ULONGLONG bytes, char* text)
 {
@@ -57,7 +76,7 @@ void TargetListingThread(ULONG)
 {
     HMQ queue = WinCreateMsgQueue(WinQueryAnchorBlock(appState.hwndFrame), 0);
     ScanDirectory(&appState.targetList, appState.targetDir, &targetListing.count, &targetListing.bytes,
-                  &targetListing.gaps);
+                  &targetListing.gaps, &runExclude);
     WinDestroyMsgQueue(queue);
     DosPostEventSem(targetListing.done);
     DosExit(EXIT_THREAD, 0);
@@ -73,6 +92,7 @@ void startRun()
         contentsSource = appState.sourceDir;
         contentsTarget = appState.targetDir;
     }
+    runExclude = patternsOfTheRun();
     WinSetDlgItemText(appState.hwndClient, ID_ROW_STATUS, " ");
     WinSetDlgItemText(appState.hwndClient, ID_CONTENT_PROGRESS, " ");
     if (!runFinished) DosCreateEventSem(nullptr, &runFinished, 0, TRUE);
@@ -108,16 +128,18 @@ void CompareThread(ULONG)
     ULONG count;
     ULONGLONG bytes;
     ListingGaps sourceGaps;
-    ScanDirectory(&appState.sourceList, appState.sourceDir, &count, &bytes, &sourceGaps);
+    ScanDirectory(&appState.sourceList, appState.sourceDir, &count, &bytes, &sourceGaps, &runExclude);
     setSummary(ID_SOURCE_SUMMARY, appState.sourceDir, count, bytes, text);
     if (beside)
         DosWaitEventSem(target.done, SEM_INDEFINITE_WAIT);
     else
-        ScanDirectory(&appState.targetList, appState.targetDir, &target.count, &target.bytes, &target.gaps);
+        ScanDirectory(&appState.targetList, appState.targetDir, &target.count, &target.bytes, &target.gaps,
+                      &runExclude);
     if (target.done) DosCloseEventSem(target.done);
     setSummary(ID_TARGET_SUMMARY, appState.targetDir, target.count, target.bytes, text);
 
     appState.differences = BuildPairList(runReadsContents);
+    appState.excludedCount = sourceGaps.excluded + target.gaps.excluded;
 
     updateTitleStatus(appState.hwndClient, TRUE);
     updateTitleStatus(appState.hwndClient, FALSE);
@@ -159,6 +181,7 @@ void forgetContents()
     contentsSource.clear();
     contentsTarget.clear();
 }
+void excludeInEveryRun(const std::vector<std::string>& patterns) { optionPatterns = patterns; }
 
 void holdCompareRuns(bool hold)
 {

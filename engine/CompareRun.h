@@ -4,6 +4,9 @@
 
 #include "platform/Platform.h"
 
+#include <string>
+#include <vector>
+
 // Posted to the main client by a run as its last act, so that the window
 // thread can start a run that was asked for meanwhile.
 constexpr ULONG UM_COMPARE_ENDED = WM_USER + 20;
@@ -25,6 +28,9 @@ void requestCompareRun(bool readContents = false);
 // or other directories.
 void readContentsInNextRun();
 void forgetContents();
+// The patterns of --exclude, left out by every run of the process besides
+// the Configuration's: window thread, at start-up, before the first run.
+void excludeInEveryRun(const std::vector<std::string>& patterns);
 // While held (a dialog that sets up the next run is open), requests wait:
 // none starts until the hold is let go, and then at most one.
 void holdCompareRuns(bool hold);

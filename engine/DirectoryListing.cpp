@@ -68,6 +68,8 @@ struct Listing {
     ULONGLONG* bytes;
     bool ok = true;
     bool inOrder = true;  // every directory's files stand after the one before
+    const ExcludePatterns* exclude = nullptr;  // null or empty: nothing is left out
+    ULONG excluded = 0;
 };
 
 // The directories a walk has read, by their identity.
@@ -150,7 +152,11 @@ bool enteredBefore(HDIR handle, Entered* entered)
 void takeFound(Listing& listing, const FILEFINDBUF3L& found, const std::string& relative, WalkStep* step,
                DirectoryRun& run)
 {
-    if (step && (found.attrFile & FILE_LEFT_OUT_MARKS)) {
+    // An excluded name is neither listed, walked nor said to be left out.
+    if (listing.exclude && !listing.exclude->patterns.empty() &&
+        isExcluded(*listing.exclude, found.achName, (found.attrFile & FILE_DIRECTORY) != 0)) {
+        listing.excluded += 1;
+    } else if (step && (found.attrFile & FILE_LEFT_OUT_MARKS)) {
         step->leftOut.push_back({found.achName, whyLeftOut(found.attrFile)});
     } else if (run.prefix + found.cchName > MAX_LISTED_NAME) {
         if (step) step->tooLong = true;
@@ -383,7 +389,8 @@ void walkTree(Listing& listing, PCSZ directory, ULONG attributes, ListingGaps* g
 
 }  // namespace
 
-ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* bytes, ListingGaps* gaps)
+ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* bytes, ListingGaps* gaps,
+                    const ExcludePatterns* exclude)
 {
     auto* text = static_cast<char*>(std::malloc(340));
     ULONG ok = 1;
@@ -413,6 +420,7 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
     }
 
     Listing listing{list, list, count, bytes};
+    listing.exclude = exclude;
     if (ok) {
         // Hidden names only when asked for; directories only for a walk.
         ULONG attributes = FILE_NORMAL | (appState.showHiddenFiles ? FILE_HIDDEN : 0);
@@ -424,6 +432,7 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
         if (!listing.ok) ok = 0;
     }
     if (!listing.inOrder) sortAfter(list);
+    if (gaps) gaps->excluded += listing.excluded;
     std::free(text);
 
     if (!ok) WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_DIRECTORIES), nullptr);

@@ -2,6 +2,7 @@
 // subdirectories on, the whole tree below it.
 #pragma once
 
+#include "ExcludePatterns.h"
 #include "state/FileEntry.h"
 
 #include <string>
@@ -31,6 +32,9 @@ int comparePaths(PCSZ a, PCSZ b);
 struct ListingGaps {
     static constexpr size_t NAMED = 5;
     ULONG count = 0;
+    // The names the exclude patterns left out, counted alone: never named,
+    // nor in `count`. A directory counts once, for nothing below it is read.
+    ULONG excluded = 0;
     std::vector<std::string> named;    // at most NAMED
     std::vector<std::string> reasons;  // why each of `named` was left out
     std::string lastAdded;
@@ -50,7 +54,10 @@ std::string gapsMessage(const ListingGaps& source, const ListingGaps& target);
 // listed goes to `gaps` (when given) and the rest is listed. Pipes, sockets
 // and devices are never listed, nor the user's Trash directories. With
 // appState.showHiddenFiles names beginning with "." are listed (and walked).
-ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* bytes, ListingGaps* gaps = nullptr);
+// A name that `exclude` matches is neither listed nor walked, only counted
+// in `gaps`; the compared directory itself is never matched.
+ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* bytes, ListingGaps* gaps = nullptr,
+                    const ExcludePatterns* exclude = nullptr);
 
 // The mask within the directory (C:\DIR and *.C give C:\DIR\*.C), so that a
 // search never depends on the current directory; a mask that names its own

@@ -37,6 +37,18 @@ struct AppState {
     // process. Written on the window thread only, before a run starts.
     ULONG includeSubdirectories;
     ULONG showHiddenFiles;
+    // Whether a tree leaves out the version-control directories (.git, .hg,
+    // .svn, .bzr, CVS): the Select Directories dialog's check box, 1 from
+    // start-up on, kept for the life of the process. Written on the window
+    // thread only; the start of a compare run reads it.
+    ULONG skipVersionControl;
+    // The names every comparison leaves out: the Configuration's "Exclude",
+    // patterns separated by spaces, empty by default (profile key Exclude).
+    // Start-up allocates it (261 bytes, freed at the end of the program) and
+    // fills it from the profile; the Configuration dialog writes it. Window
+    // thread only: the start of a compare run reads it, with the patterns of
+    // --exclude (which the compare run keeps).
+    PSZ excludePatterns;
 
     // Program settings. The programs are written on the window thread (the
     // stored settings at start-up, the Configuration dialog), which takes
@@ -87,6 +99,11 @@ struct AppState {
     // thread as a content compare settles rows (never while a build runs);
     // the status text reads it.
     std::atomic<ULONG> differences;
+    // The names the last run's exclude patterns left out, both sides
+    // together (a directory once, nothing below it): written by the compare
+    // thread once both listings have ended, before the status text that
+    // reads it.
+    std::atomic<ULONG> excludedCount;
     // The files the run did: the worker counts them; the window thread reads
     // them after the run, and clears them while no worker runs.
     std::atomic<ULONG> processedCount;

@@ -71,6 +71,7 @@
 #define ID_COMPARE_BY_SIZE 1015
 #define ID_INCLUDE_SUBDIRECTORIES 1016
 #define ID_SHOW_HIDDEN_FILES 1017
+#define ID_SKIP_VERSION_CONTROL 1018
 
 // Controls of the Configuration dialog.
 #define ID_EDITOR_PROGRAM 1501
@@ -78,6 +79,7 @@
 #define ID_FONT_BUTTON 1503
 #define ID_KEEP_IN_TRASH 1504
 #define ID_CONTENTS_AFTER_LISTING 1505
+#define ID_EXCLUDE_PATTERNS 1506
 
 // Buttons of the file pop-up.
 #define ID_POPUP_EDIT 1301

@@ -1,5 +1,7 @@
 #include "CommandLineOptions.h"
 
+#include "engine/ExcludePatterns.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -8,7 +10,8 @@ namespace {
 constexpr const char* USAGE =
     "Usage: tandrel [SOURCE TARGET]\n"
     "       tandrel DIRECTORY\n"
-    "       tandrel [-r] [-a] [--contents] [SOURCE TARGET | DIRECTORY]\n"
+    "       tandrel [-r] [-a] [--contents] [--exclude PATTERN]...\n"
+    "               [SOURCE TARGET | DIRECTORY]\n"
     "       tandrel REMOVE_TANDREL_NOW\n"
     "       tandrel --help | --version\n"
     "\n"
@@ -22,6 +25,9 @@ constexpr const char* USAGE =
     "  -a, --all           list hidden files (names beginning with .) too\n"
     "  --contents          after listing, read the pairs of one size and mark\n"
     "                      which hold the same bytes (Esc stops the reading)\n"
+    "  --exclude PATTERN   leave out the names PATTERN matches (*, ?, [...]) at\n"
+    "                      any depth, a directory with all below it; PATTERN/\n"
+    "                      matches directories only; may be given again\n"
     "  --help              print this text and exit\n"
     "  --version           print the name and version and exit\n"
     "  --                  end of the options: a directory may begin with -\n"
@@ -47,6 +53,44 @@ bool takeShortOptions(const char* word, ComparisonOptions& chosen)
     return true;
 }
 
+// Takes a long option that is a choice of its own (--recursive, --all,
+// --contents); false when `word` is none of them.
+bool takeLongChoice(const char* word, ComparisonOptions& chosen)
+{
+    if (std::strcmp(word, "--recursive") == 0)
+        chosen.includeSubdirectories = true;
+    else if (std::strcmp(word, "--all") == 0)
+        chosen.showHiddenFiles = true;
+    else if (std::strcmp(word, "--contents") == 0)
+        chosen.readContents = true;
+    else
+        return false;
+    return true;
+}
+
+// Takes the pattern of --exclude PATTERN (the next word, moving `at` on to
+// it) or of --exclude=PATTERN; false, after the message, when there is none
+// or it cannot be used.
+bool takeExclude(int argc, char** argv, int& at, ComparisonOptions& chosen)
+{
+    const char* word = argv[at];
+    const char* pattern = nullptr;
+    if (std::strncmp(word, "--exclude=", 10) == 0)
+        pattern = word + 10;
+    else if (at + 1 < argc)
+        pattern = argv[++at];
+    if (!pattern) {
+        std::fprintf(stderr, "tandrel: --exclude needs a pattern\n\n%s", USAGE);
+        return false;
+    }
+    if (std::string fault = excludePatternFault(pattern); !fault.empty()) {
+        std::fprintf(stderr, "tandrel: --exclude \"%s\": %s\n", pattern, fault.c_str());
+        return false;
+    }
+    chosen.excludePatterns.push_back(pattern);
+    return true;
+}
+
 }  // namespace
 
 const char* usageText() { return USAGE; }
@@ -68,16 +112,9 @@ int takeOptions(int argc, char** argv, int& first, ComparisonOptions& chosen)
             std::printf("Tandrel %s\n", TANDREL_VERSION);
             return 0;
         }
-        if (std::strcmp(word, "--recursive") == 0) {
-            chosen.includeSubdirectories = true;
-            continue;
-        }
-        if (std::strcmp(word, "--all") == 0) {
-            chosen.showHiddenFiles = true;
-            continue;
-        }
-        if (std::strcmp(word, "--contents") == 0) {
-            chosen.readContents = true;
+        if (takeLongChoice(word, chosen)) continue;
+        if (std::strcmp(word, "--exclude") == 0 || std::strncmp(word, "--exclude=", 10) == 0) {
+            if (!takeExclude(argc, argv, first, chosen)) return 2;
             continue;
         }
         if (word[1] != '-' && takeShortOptions(word, chosen)) continue;

@@ -2,6 +2,9 @@
 // Linux user types first (--help, --version) works without a display.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // What the options chose of the comparisons: -r (--recursive) walks the
 // subdirectories, -a (--all) lists hidden files too. Short ones may go
 // together (-ra).
@@ -9,6 +12,9 @@ struct ComparisonOptions {
     bool includeSubdirectories = false;
     bool showHiddenFiles = false;
     bool readContents = false;  // --contents: the first listing is followed by a content compare
+    // --exclude PATTERN (or --exclude=PATTERN), as often as wanted: names
+    // every comparison leaves out, in the order given.
+    std::vector<std::string> excludePatterns;
 };
 
 // Takes the options in front of the arguments: --help and --version print to

@@ -1,12 +1,14 @@
 #include "ConfigureDialog.h"
 
 #include "SettingsStore.h"
+#include "engine/ExcludePatterns.h"
 #include "state/AppState.h"
 #include "state/MessageHelpers.h"
 #include "state/TandrelRes.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -20,6 +22,8 @@ void initConfigure(HWND hwnd)
     WinSetDlgItemText(hwnd, ID_EDITOR_PROGRAM, appState.editorProgram);
     WinSendDlgItemMsg(hwnd, ID_COMPARE_PROGRAM, EM_SETTEXTLIMIT, MPFROMSHORT(PROGRAM_LIMIT), nullptr);
     WinSetDlgItemText(hwnd, ID_COMPARE_PROGRAM, appState.compareProgram);
+    WinSendDlgItemMsg(hwnd, ID_EXCLUDE_PATTERNS, EM_SETTEXTLIMIT, MPFROMSHORT(PROGRAM_LIMIT), nullptr);
+    WinSetDlgItemText(hwnd, ID_EXCLUDE_PATTERNS, appState.excludePatterns ? appState.excludePatterns : "");
     WinSendDlgItemMsg(hwnd, ID_KEEP_IN_TRASH, BM_SETCHECK, MPFROMSHORT(appState.keepInTrash != 0 ? 1 : 0), nullptr);
     WinSendDlgItemMsg(hwnd, ID_CONTENTS_AFTER_LISTING, BM_SETCHECK,
                       MPFROMSHORT(appState.contentsAfterListing != 0 ? 1 : 0), nullptr);
@@ -36,9 +40,26 @@ void pickFont(HWND hwnd)
     WinReleasePS(ps);
 }
 
+// Whether every pattern of the Exclude field can be used; else the first
+// that cannot is named, with why, and the field has the keyboard.
+bool excludeFieldUsable(HWND hwnd)
+{
+    char text[PROGRAM_LIMIT + 1] = "";
+    WinQueryDlgItemText(hwnd, ID_EXCLUDE_PATTERNS, sizeof text, text);
+    ExcludePatterns parsed;
+    std::string refused;
+    if (addExcludeText(parsed, text, &refused)) return true;
+    const std::string message = "This exclude pattern cannot be used: " + refused +
+                                ".\nA pattern matches one name at any depth, as .git, *.o or build/ (a directory).";
+    showWarning(hwnd, "Tandrel", message.c_str());
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, ID_EXCLUDE_PATTERNS));
+    return false;
+}
+
 void storeConfiguration(HWND hwnd)
 {
     WinQueryDlgItemText(hwnd, ID_EDITOR_PROGRAM, PROGRAM_LIMIT + 1, appState.editorProgram);
+    WinQueryDlgItemText(hwnd, ID_EXCLUDE_PATTERNS, PROGRAM_LIMIT + 1, appState.excludePatterns);
     WinQueryDlgItemText(hwnd, ID_COMPARE_PROGRAM, PROGRAM_LIMIT + 1, appState.compareProgram);
     appState.keepInTrash =
         SHORT1FROMMR(WinSendDlgItemMsg(hwnd, ID_KEEP_IN_TRASH, BM_QUERYCHECK, nullptr, nullptr)) ? 1 : 0;
@@ -62,6 +83,8 @@ MRESULT configureDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
         case DID_OK:
+            // A pattern that cannot be used keeps the dialog open, nothing stored.
+            if (!excludeFieldUsable(hwnd)) break;
             storeConfiguration(hwnd);
             WinDismissDlg(hwnd, 1);
             break;

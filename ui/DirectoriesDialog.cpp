@@ -79,6 +79,9 @@ void initDialog(HWND dialog)
                       MPFROMSHORT(appState.includeSubdirectories ? 1 : 0), nullptr);
     WinSendDlgItemMsg(dialog, ID_SHOW_HIDDEN_FILES, BM_SETCHECK,
                       MPFROMSHORT(appState.showHiddenFiles ? 1 : 0), nullptr);
+    WinSendDlgItemMsg(dialog, ID_SKIP_VERSION_CONTROL, BM_SETCHECK,
+                      MPFROMSHORT(appState.skipVersionControl ? 1 : 0), nullptr);
+    WinEnableWindow(WinWindowFromID(dialog, ID_SKIP_VERSION_CONTROL), appState.includeSubdirectories ? TRUE : FALSE);
     WinSendDlgItemMsg(dialog, ID_FILE_MASK, EM_SETTEXTLIMIT, MPFROMSHORT(CCHMAXPATH), nullptr);
     WinSetDlgItemText(dialog, ID_FILE_MASK, appState.fileMask);
 
@@ -114,6 +117,7 @@ void acceptDialog(HWND dialog)
     appState.compareBySize = isChecked(dialog, ID_COMPARE_BY_SIZE);
     appState.includeSubdirectories = isChecked(dialog, ID_INCLUDE_SUBDIRECTORIES);
     appState.showHiddenFiles = isChecked(dialog, ID_SHOW_HIDDEN_FILES);
+    appState.skipVersionControl = isChecked(dialog, ID_SKIP_VERSION_CONTROL);
     for (USHORT mode : {SCREEN_COMMON_MISMATCHES, SCREEN_MISMATCHES, SCREEN_ALL}) {
         if (SHORT1FROMMR(WinSendDlgItemMsg(dialog, mode, BM_QUERYCHECK, nullptr, nullptr))) {
             appState.screenMode = mode;
@@ -197,6 +201,13 @@ MRESULT directoriesDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         initDialog(hwnd);
         return MRFROMLONG(TRUE);
     case WM_CONTROL:
+        // The version-control directories are a tree's: their box is
+        // offered while subdirectories are, its check kept either way.
+        if (SHORT1FROMMP(mp1) == ID_INCLUDE_SUBDIRECTORIES && SHORT2FROMMP(mp1) == BN_CLICKED) {
+            WinEnableWindow(WinWindowFromID(hwnd, ID_SKIP_VERSION_CONTROL),
+                            isChecked(hwnd, ID_INCLUDE_SUBDIRECTORIES) ? TRUE : FALSE);
+            return nullptr;
+        }
         if (SHORT2FROMMP(mp1) != LN_ENTER) break;
         switch (SHORT1FROMMP(mp1)) {
         case ID_SOURCE_DRIVES:

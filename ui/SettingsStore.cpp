@@ -15,6 +15,9 @@ PCSZ KEEP_IN_TRASH = "KeepInTrash";
 // "0" or "1": whether every listing is followed by a content compare. Off
 // unless it holds "1"; like the Trash setting, not written back on loading.
 PCSZ CONTENTS_AFTER_LISTING = "ContentsAfterListing";
+// The exclude patterns, separated by spaces; empty when the key is missing.
+// Like the Trash setting, not written back on loading.
+PCSZ EXCLUDE = "Exclude";
 
 void queryDefaultFont(HWND window, FONTMETRICS& metrics)
 {
@@ -87,6 +90,7 @@ ULONG loadSettings(HWND window)
     char contents[8] = "";
     PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, CONTENTS_AFTER_LISTING, "0", contents, sizeof contents);
     appState.contentsAfterListing = std::strcmp(contents, "1") == 0 ? 1 : 0;
+    PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, EXCLUDE, "", appState.excludePatterns, 261);
     return result;
 }
 
@@ -104,5 +108,6 @@ ULONG saveSettings()
     saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, CONTENTS_AFTER_LISTING,
                                   appState.contentsAfterListing != 0 ? "1" : "0") &&
             saved;
+    saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, EXCLUDE, appState.excludePatterns) && saved;
     return saved ? 1 : 0;
 }

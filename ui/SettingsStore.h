@@ -1,5 +1,6 @@
 // The settings in the user profile: editor, compare program, the list font
-// and its point size, and whether taken files are kept in the Trash.
+// and its point size, whether taken files are kept in the Trash, whether a
+// content compare follows each listing, and the exclude patterns.
 #pragma once
 
 #include "platform/Platform.h"

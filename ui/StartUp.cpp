@@ -49,6 +49,8 @@ void initialiseState()
     appState.pickedSourcePath = buffer(nullptr);
     appState.pickedTargetPath = buffer(nullptr);
     appState.fileMask = buffer("*");
+    appState.excludePatterns = buffer("");
+    appState.skipVersionControl = 1;
     appState.editorProgram = buffer("E.EXE");
     appState.compareProgram = buffer("Kerlwise.EXE");
     appState.keepInTrash = 1;  // until the settings are read: nothing is removed for good unasked
@@ -185,7 +187,8 @@ void releaseState()
     stopContentCompare();
     waitForCompareRuns();
     for (PSZ* text : {&appState.sourceDir, &appState.targetDir, &appState.pickedSourcePath, &appState.pickedTargetPath,
-                      &appState.fileMask, &appState.editorProgram, &appState.compareProgram}) {
+                      &appState.fileMask, &appState.excludePatterns, &appState.editorProgram,
+                      &appState.compareProgram}) {
         std::free(*text);
         *text = nullptr;
     }
@@ -216,6 +219,7 @@ int tandrelMain(int argc, char** argv)
     appState.includeSubdirectories = chosen.includeSubdirectories ? 1 : 0;
     appState.showHiddenFiles = chosen.showHiddenFiles ? 1 : 0;
     if (chosen.readContents) readContentsInNextRun();
+    excludeInEveryRun(chosen.excludePatterns);
     createMainWindow();
     watchEndSignals();
     attachHelp();

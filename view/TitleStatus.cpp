@@ -45,8 +45,12 @@ void updateTitleStatus(HWND hwnd, BOOL title)
     const char* label = screeningLabel(appState.screenMode);
     auto* text = static_cast<char*>(std::malloc(340));
     if (!text) return;  // this one update is skipped
-    std::snprintf(text, 340, "%s\n%s\n%lu differences%s", appState.fileMask ? appState.fileMask : "", label,
-                  static_cast<unsigned long>(appState.differences), treeNote());
+    // What the exclude patterns left out, only where they left out anything.
+    char excluded[32] = "";
+    if (ULONG count = appState.excludedCount; count != 0)
+        std::snprintf(excluded, sizeof excluded, ", %lu excluded", static_cast<unsigned long>(count));
+    std::snprintf(text, 340, "%s\n%s\n%lu differences%s%s", appState.fileMask ? appState.fileMask : "", label,
+                  static_cast<unsigned long>(appState.differences), treeNote(), excluded);
     WinSetDlgItemText(hwnd, ID_STATUS_TEXT, text);
     std::free(text);
 }

@@ -117,11 +117,12 @@ protected:
         WindowTest::TearDown();
     }
 
-    Listed scan(const std::string& directory)
+    Listed scan(const std::string& directory, const ExcludePatterns* exclude = nullptr)
     {
         Listed listed;
         freeList(appState.sourceList);
-        listed.ok = ScanDirectory(&appState.sourceList, directory.c_str(), &listed.count, &listed.bytes, &listed.gaps);
+        listed.ok =
+            ScanDirectory(&appState.sourceList, directory.c_str(), &listed.count, &listed.bytes, &listed.gaps, exclude);
         listed.names = namesOf(appState.sourceList);
         return listed;
     }
@@ -323,6 +324,91 @@ TEST_F(TreeListing, ASubdirectoryTheUserMayNotReadIsLeftOutAndNamed)
     EXPECT_EQ(report, "OK 1 2\ntop.c\nopen\\seen.c\ngap " + dir.platform("locked") +
                           " (could not be read: Permission denied)\ngap " + dir.platform("open/locked too") +
                           " (could not be read: Permission denied)\n");
+}
+
+// A pattern matches a name at any depth, a directory's whole subtree with
+// it; a final "/" spares files. The compared directory is never matched,
+// whatever its own name: only what is below it.
+TEST_F(TreeListing, ExcludePatternsLeaveOutNamesAtAnyDepthButNeverTheComparedDirectory)
+{
+    dir.makeDir("build");  // the compared directory
+    dir.writeFile("build/top.c", "1");
+    dir.writeFile("build/top.o", "22");
+    dir.makeDir("build/.git");
+    dir.writeFile("build/.git/config", "");
+    dir.makeDir("build/src");
+    dir.writeFile("build/src/main.c", "");
+    dir.writeFile("build/src/main.o", "");
+    dir.makeDir("build/src/build");
+    dir.writeFile("build/src/build/out.c", "");
+    dir.makeDir("build/src/deep");
+    dir.writeFile("build/src/deep/build", "");
+    appState.showHiddenFiles = 1;
+    struct Case {
+        const char* what;
+        const char* patterns;
+        ULONG subdirectories;
+        std::vector<std::string> names;
+        ULONG excluded;
+    };
+    const Case cases[] = {
+        {"none", "",
+         1,
+         {"top.c", "top.o", ".git\\config", "src\\main.c", "src\\main.o", "src\\build\\out.c",
+          "src\\deep\\build"},
+         0},
+        {"a name at any depth", "*.O", 1,
+         {"top.c", ".git\\config", "src\\main.c", "src\\build\\out.c", "src\\deep\\build"}, 2},
+        {"a directory", ".git", 1,
+         {"top.c", "top.o", "src\\main.c", "src\\main.o", "src\\build\\out.c", "src\\deep\\build"}, 1},
+        {"a nested directory", "deep", 1,
+         {"top.c", "top.o", ".git\\config", "src\\main.c", "src\\main.o", "src\\build\\out.c"}, 1},
+        {"a final slash: directories only", "build/", 1,
+         {"top.c", "top.o", ".git\\config", "src\\main.c", "src\\main.o", "src\\deep\\build"}, 1},
+        {"without it, files too", "build", 1,
+         {"top.c", "top.o", ".git\\config", "src\\main.c", "src\\main.o"}, 2},
+        {"the compared directory's own name", "b* bui?d/", 1,
+         {"top.c", "top.o", ".git\\config", "src\\main.c", "src\\main.o"}, 2},
+        {"the directory alone", "*.o build", 0, {"top.c"}, 1},
+        {"everything", "*", 1, {}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        appState.includeSubdirectories = c.subdirectories;
+        ExcludePatterns exclude;
+        ASSERT_TRUE(addExcludeText(exclude, c.patterns));
+        Listed listed = scan(dir.platform("build"), &exclude);
+        EXPECT_EQ(listed.ok, 1u);
+        EXPECT_EQ(listed.names, c.names);
+        EXPECT_EQ(listed.count, c.names.size());
+        EXPECT_EQ(listed.gaps.excluded, c.excluded);
+        EXPECT_EQ(listed.gaps.count, 0u);
+    }
+}
+
+// An excluded directory is not read at all: what below it could not be
+// read is never met, so nothing is said of it.
+TEST_F(TreeListing, AnExcludedDirectoryIsNotWalked)
+{
+    const std::string longName(260 - dir.platform("skip").size(), 'L');
+    ASSERT_LE(longName.size(), 255u);
+    dir.makeDir("skip");
+    dir.makeDir("skip/" + longName);
+    dir.writeFile("skip/" + longName + "/lost.c", "");
+    dir.writeFile("skip/seen.c", "");
+    dir.writeFile("top.c", "");
+
+    Listed walked = scan(dir.platform());
+    EXPECT_EQ(walked.names, (std::vector<std::string>{"top.c", "skip\\seen.c"}));
+    EXPECT_EQ(walked.gaps.count, 1u) << "the deep directory cannot be read when walked";
+
+    ExcludePatterns exclude;
+    ASSERT_TRUE(addExcludeText(exclude, "skip/"));
+    Listed excluded = scan(dir.platform(), &exclude);
+    EXPECT_EQ(excluded.names, (std::vector<std::string>{"top.c"}));
+    EXPECT_EQ(excluded.gaps.count, 0u);
+    EXPECT_TRUE(excluded.gaps.named.empty());
+    EXPECT_EQ(excluded.gaps.excluded, 1u);
 }
 
 TEST_F(TreeListing, APathTooLongForTheFindRecordIsLeftOutNotCut)

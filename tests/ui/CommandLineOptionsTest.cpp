@@ -94,13 +94,66 @@ TEST(CommandLineOptions, ContentsAsksForAContentCompare)
     }
 }
 
-// The usage names both, long and short, and the content compare.
+// --exclude takes the next word (or what follows "="), as often as given,
+// in order; a missing pattern, or one that names a path, is refused with
+// why and nothing runs.
+TEST(CommandLineOptions, ExcludeTakesOnePatternEachTime)
+{
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        int first;
+        std::vector<std::string> patterns;
+        const char* message;  // the start of what standard error says
+    };
+    const Case cases[] = {
+        {{"--exclude", ".git", "A", "B"}, -1, 3, {".git"}, ""},
+        {{"--exclude", "*.o", "-r", "--exclude=build/", "A", "B"}, -1, 5, {"*.o", "build/"}, ""},
+        {{"--exclude", "-r", "A"}, -1, 3, {"-r"}, ""},  // the next word, whatever it looks like
+        {{"--exclude=[ab]*", "A"}, -1, 2, {"[ab]*"}, ""},
+        {{"A", "--exclude", "x"}, -1, 1, {}, ""},
+        {{"--", "--exclude", "x"}, -1, 2, {}, ""},
+        {{"--exclude"}, 2, 0, {}, "tandrel: --exclude needs a pattern\n"},
+        {{"--exclude="}, 2, 0, {}, "tandrel: --exclude \"\": it names nothing\n"},
+        {{"--exclude", "src/gen", "A", "B"}, 2, 0, {},
+         "tandrel: --exclude \"src/gen\": a pattern is matched against one name, which holds no / or \\\n"},
+        {{"--excludes", "x", "A"}, 2, 0, {}, "tandrel: unknown option --excludes\n"},
+    };
+    for (const Case& c : cases) {
+        std::string words;
+        for (const std::string& word : c.words) words += word + " ";
+        SCOPED_TRACE(words);
+        std::vector<std::string> argv{"tandrel"};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        std::vector<char*> pointers;
+        for (std::string& word : argv) pointers.push_back(word.data());
+        pointers.push_back(nullptr);
+        int first = 0;
+        ComparisonOptions chosen;
+        testing::internal::CaptureStderr();
+        const int status = takeOptions(static_cast<int>(argv.size()), pointers.data(), first, chosen);
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(message.substr(0, std::string(c.message).size()), c.message);
+        if (c.status < 0) {
+            EXPECT_EQ(first, c.first);
+            EXPECT_EQ(chosen.excludePatterns, c.patterns);
+        }
+    }
+}
+
+// The usage names both, long and short, the content compare and the
+// exclude patterns.
 TEST(CommandLineOptions, TheUsageListsTheTreeOptions)
 {
     const std::string usage = usageText();
     for (const char* form :
-         {"-r, --recursive", "-a, --all", "  --contents", "[-r] [-a] [--contents] [SOURCE TARGET | DIRECTORY]"})
+         {"-r, --recursive", "-a, --all", "  --contents", "  --exclude PATTERN",
+          "[-r] [-a] [--contents] [--exclude PATTERN]...\n               [SOURCE TARGET | DIRECTORY]"})
         EXPECT_NE(usage.find(form), std::string::npos) << form;
+    // Every line fits a terminal of 80 columns.
+    for (size_t at = 0, end; (end = usage.find('\n', at)) != std::string::npos; at = end + 1)
+        EXPECT_LE(end - at, 80u) << usage.substr(at, end - at);
 }
 
 }  // namespace

@@ -49,6 +49,48 @@ TEST_F(CompareRun, FillsThePairViewSummariesTitleAndStatus)
     EXPECT_EQ(appState.ptrCurrent.load(), appState.ptrArrow);
 }
 
+// What the patterns of the command line and of the Configuration, and in a
+// tree the version-control directories, leave out on both sides is counted
+// after the differences; with nothing left out the status reads as before.
+TEST_F(CompareRun, TheStatusSaysHowManyNamesWereExcluded)
+{
+    source.writeFile("x.o", "");
+    source.makeDir(".git");
+    source.writeFile(".git/config", "");
+    source.makeDir("CVS");
+    source.writeFile("CVS/Entries", "");
+    target.writeFile("y.o", "");
+    target.makeDir(".git");
+    target.writeFile(".git/HEAD", "");
+    appState.includeSubdirectories = 1;
+    appState.showHiddenFiles = 1;
+    ASSERT_EQ(appState.skipVersionControl, 1u) << "on from start-up";
+    std::strcpy(appState.excludePatterns, "*.o");
+    excludeInEveryRun({"z.h"});
+    compare(source.platform(), target.platform());
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n2 differences (subdirectories, hidden files), 6 excluded");
+    EXPECT_EQ(appState.excludedCount.load(), 6u);
+    EXPECT_EQ(desktop::shownRowCount(appState.hwndContainer), 2);
+    EXPECT_EQ(itemText(ID_SOURCE_SUMMARY), source.platform() + "\n2 files\n10 bytes");
+
+    appState.skipVersionControl = 0;
+    compare(source.platform(), target.platform());
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n5 differences (subdirectories, hidden files), 3 excluded");
+
+    appState.excludePatterns[0] = '\0';
+    excludeInEveryRun({});
+    compare(source.platform(), target.platform());
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n8 differences (subdirectories, hidden files)");
+    EXPECT_EQ(appState.excludedCount.load(), 0u);
+
+    // One level: the version-control check box has no say, the patterns do.
+    appState.includeSubdirectories = 0;
+    appState.skipVersionControl = 1;
+    std::strcpy(appState.excludePatterns, "*.o");
+    compare(source.platform(), target.platform());
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n3 differences (hidden files), 2 excluded");
+}
+
 TEST_F(CompareRun, LeavesTheSelectionButtonsOffUntilARowIsSelected)
 {
     for (ULONG id : {CMD_COPY_TO_TARGET, CMD_SOURCE_FUNCTIONS, CMD_COPY_TO_SOURCE, CMD_TARGET_FUNCTIONS})

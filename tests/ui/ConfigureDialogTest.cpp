@@ -179,9 +179,10 @@ TEST_F(Configuration, OkWithoutAChangeRewritesEverySettingAndAppliesTheFontAgain
 
     expectSameSettings(before);
     std::vector<std::string> keys = profileKeys();
-    for (const char* key : {"Editor", "Compare", "FAttrs", "PSize", "KeepInTrash", "ContentsAfterListing"})
+    for (const char* key :
+         {"Editor", "Compare", "FAttrs", "PSize", "KeepInTrash", "ContentsAfterListing", "Exclude"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
-    EXPECT_EQ(keys.size(), 6u);
+    EXPECT_EQ(keys.size(), 7u);
     EXPECT_EQ(storedString("Editor"), before.editor);
     EXPECT_EQ(storedString("Compare"), before.compare);
     EXPECT_TRUE(sameFont(storedFont(), before.font));
@@ -368,7 +369,7 @@ TEST_F(Configuration, TheDialogEndsWithOneOnlyAfterOk)
         desktop::onDialog(DLG_CONFIGURE, c.end);
         EXPECT_EQ(WinDlgBox(HWND_DESKTOP, appState.hwndClient, configureDlgProc, 0, DLG_CONFIGURE, nullptr), c.result);
         // Only OK writes the profile.
-        EXPECT_EQ(profileKeys().size(), c.result == 1 ? 6u : 0u);
+        EXPECT_EQ(profileKeys().size(), c.result == 1 ? 7u : 0u);
     }
 }
 
@@ -479,6 +480,80 @@ TEST_F(Configuration, AProfileWithoutTheContentsSettingListsWithoutReading)
         appState.contentsAfterListing = 7;
         EXPECT_EQ(loadSettings(appState.hwndClient), 1u) << "not a first run";
         EXPECT_EQ(appState.contentsAfterListing, c.read);
+        EXPECT_EQ(profileText(), profile);
+    }
+}
+
+// The Exclude field starts from the setting; OK stores what it holds, in
+// the program and in the profile, Cancel forgets it. A pattern that names a
+// path is refused: the dialog says which and why and stays open, with
+// nothing stored, until it is mended.
+TEST_F(Configuration, TheExcludeFieldShowsStoresAndRefusesAPath)
+{
+    struct Case {
+        const char* opening;
+        const char* typed;
+        ULONG end;
+        const char* after;
+        const char* stored;  // null when nothing is written
+        const char* refusal;  // the message of the first OK, or null
+    };
+    const Case cases[] = {
+        {"", ".git *.o build/", DID_OK, ".git *.o build/", ".git *.o build/", nullptr},
+        {".git", "", DID_OK, "", "", nullptr},
+        {".git", "*.tmp", DID_CANCEL, ".git", nullptr, nullptr},
+        {"", "*.o src/gen", DID_OK, "*.o", "*.o",
+         "This exclude pattern cannot be used: \"src/gen\": a pattern is matched against one name, which holds no / "
+         "or \\.\nA pattern matches one name at any depth, as .git, *.o or build/ (a directory)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, nullptr, nullptr, 0);
+        std::strcpy(appState.excludePatterns, c.opening);
+        const size_t boxesBefore = desktop::messageBoxes().size();
+        configure([&](HWND dialog) {
+            HWND field = item(dialog, ID_EXCLUDE_PATTERNS);
+            EXPECT_EQ(fieldText(dialog, ID_EXCLUDE_PATTERNS), c.opening);
+            WinSetDlgItemText(dialog, ID_EXCLUDE_PATTERNS, c.typed);
+            desktop::click(item(dialog, c.end));
+            desktop::pumpPending();  // the button's command is taken
+            if (c.refusal) {
+                // Still open, nothing taken, the field has the keyboard to mend it.
+                EXPECT_TRUE(WinIsWindow(0, dialog));
+                EXPECT_STREQ(appState.excludePatterns, c.opening);
+                EXPECT_EQ(storedString("Exclude"), "<missing>");
+                EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), field);
+                WinSetDlgItemText(dialog, ID_EXCLUDE_PATTERNS, c.after);
+                desktop::click(item(dialog, DID_OK));
+            }
+        });
+        EXPECT_STREQ(appState.excludePatterns, c.after);
+        EXPECT_EQ(storedString("Exclude"), c.stored ? c.stored : "<missing>");
+        const auto boxes = desktop::messageBoxes();
+        ASSERT_EQ(boxes.size(), boxesBefore + (c.refusal ? 1 : 0));
+        if (c.refusal) {
+            EXPECT_EQ(boxes.back().text, c.refusal);
+        }
+    }
+}
+
+// A profile without the key excludes nothing, and reading it writes
+// nothing back; what it holds is read as it stands.
+TEST_F(Configuration, AProfileWithoutExcludePatternsExcludesNothing)
+{
+    struct Case {
+        const char* stored;  // null: no such key
+        const char* read;
+    };
+    const Case cases[] = {{nullptr, ""}, {"", ""}, {"CVS *.bak", "CVS *.bak"}};
+    saveSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? std::string("\"") + c.stored + "\"" : "missing");
+        PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Exclude", c.stored);
+        const std::string profile = profileText();
+        std::strcpy(appState.excludePatterns, "stale");
+        EXPECT_EQ(loadSettings(appState.hwndClient), 1u) << "not a first run";
+        EXPECT_STREQ(appState.excludePatterns, c.read);
         EXPECT_EQ(profileText(), profile);
     }
 }

@@ -273,6 +273,55 @@ TEST_F(DirectoriesDialog, TheTreeChoicesAreKeptAcrossOpeningsAndNamedInTheStatus
     }
 }
 
+// The version-control directories: skipped from the start, the box offered
+// while subdirectories are (a click on it meanwhile does nothing), its check
+// kept across openings; the status counts what it left out of a tree.
+TEST_F(DirectoriesDialog, TheVersionControlBoxIsOnAtFirstOfferedInTreesAndKept)
+{
+    TempDir started;
+    started.writeFile("a", "a");
+    started.makeDir("CVS");
+    started.writeFile("CVS/Entries", "");
+    std::strcpy(appState.sourceDir, started.platform().c_str());
+    std::strcpy(appState.targetDir, started.platform().c_str());
+    struct Step {
+        bool clickSkipFirst, clickSubdirectories, clickSkip;
+        ULONG button;
+        bool shownChecked, shownEnabled, enabledAfter;  // the box as it opens, and after the clicks
+        ULONG skip;           // stored afterwards
+        std::string status;   // the status text's last line after OK
+    };
+    const Step steps[] = {
+        {true, true, false, DID_OK, true, false, true, 1, "0 differences (subdirectories), 2 excluded"},
+        {false, false, true, DID_OK, true, true, true, 0, "0 differences (subdirectories)"},
+        {false, true, true, DID_CANCEL, false, true, false, 0, ""},
+        {false, false, true, DID_OK, false, true, true, 1, "0 differences (subdirectories), 2 excluded"},
+        {false, true, false, DID_OK, true, true, false, 1, "0 differences"},
+    };
+    int round = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(round++);
+        openDialog([&](HWND dialog) {
+            HWND box = item(dialog, ID_SKIP_VERSION_CONTROL);
+            ASSERT_NE(box, 0u);
+            EXPECT_EQ(textOf(box), "Skip ~version-control directories");
+            EXPECT_EQ(checked(dialog, ID_SKIP_VERSION_CONTROL), step.shownChecked);
+            EXPECT_EQ(WinIsWindowEnabled(box) != FALSE, step.shownEnabled);
+            if (step.clickSkipFirst) desktop::click(box);
+            EXPECT_EQ(checked(dialog, ID_SKIP_VERSION_CONTROL), step.shownChecked) << "a disabled box";
+            if (step.clickSubdirectories) desktop::click(item(dialog, ID_INCLUDE_SUBDIRECTORIES));
+            if (step.clickSkip) desktop::click(box);
+            EXPECT_EQ(WinIsWindowEnabled(box) != FALSE, step.enabledAfter);
+            desktop::click(item(dialog, step.button));
+        });
+        EXPECT_EQ(appState.skipVersionControl, step.skip);
+        if (step.button == DID_OK) {
+            waitForRun();
+            EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n" + step.status);
+        }
+    }
+}
+
 TEST_F(DirectoriesDialog, AnEmptyMaskIsAcceptedAsItStands)
 {
     TempDir started;

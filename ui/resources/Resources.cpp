@@ -42,9 +42,12 @@ constexpr ULONG PUSH_BUTTON = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
 void registerDirectoriesDialog()
 {
     constexpr ULONG CHECK_BOX = BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE;
-    // Taller than its first form by two lines: under the mask, the choices of
-    // what a comparison lists stand above "Compare by size", and the
-    // screening box grows beside them to the same height.
+    // Taller than its first form by three lines: under the mask, the choices
+    // of what a comparison lists stand above "Compare by size", and the
+    // screening box grows beside them to the same height. The check box of
+    // the version-control directories, too wide for the column, has the
+    // dialog's width to itself below them, set in under "Include
+    // subdirectories", which comes last in the column for it.
     WinRegisterDialogTemplate({DLG_DIRECTORIES,
                                "Select Directories",
                                DIALOG_STYLE,
@@ -52,18 +55,20 @@ void registerDirectoriesDialog()
                                0,
                                0,
                                288,
-                               206,
-                               {{WC_STATIC, "File Mask", 999, GROUP_BOX, 6, 173, 108, 28},
-                                {WC_ENTRYFIELD, "", ID_FILE_MASK, ENTRY_FIELD, 14, 181, 92, 8},
-                                {WC_STATIC, "File Match Screening", NO_ID, GROUP_BOX, 120, 141, 162, 60},
-                                {WC_BUTTON, "Show ~all", SCREEN_ALL, RADIO | WS_GROUP | WS_TABSTOP, 126, 180, 111, 10},
-                                {WC_BUTTON, "Show all ~mismatches", SCREEN_MISMATCHES, RADIO, 126, 166, 111, 10},
+                               216,
+                               {{WC_STATIC, "File Mask", 999, GROUP_BOX, 6, 183, 108, 28},
+                                {WC_ENTRYFIELD, "", ID_FILE_MASK, ENTRY_FIELD, 14, 191, 92, 8},
+                                {WC_STATIC, "File Match Screening", NO_ID, GROUP_BOX, 120, 151, 162, 60},
+                                {WC_BUTTON, "Show ~all", SCREEN_ALL, RADIO | WS_GROUP | WS_TABSTOP, 126, 190, 111, 10},
+                                {WC_BUTTON, "Show all ~mismatches", SCREEN_MISMATCHES, RADIO, 126, 176, 111, 10},
                                 {WC_BUTTON, "Show all ~common mismatches", SCREEN_COMMON_MISMATCHES, RADIO,
-                                 126, 152, 144, 10},
+                                 126, 162, 144, 10},
+                                {WC_BUTTON, "Compare by si~ze", ID_COMPARE_BY_SIZE, CHECK_BOX, 6, 171, 90, 10},
+                                {WC_BUTTON, "Show ~hidden files", ID_SHOW_HIDDEN_FILES, CHECK_BOX, 6, 161, 108, 10},
                                 {WC_BUTTON, "Include ~subdirectories", ID_INCLUDE_SUBDIRECTORIES, CHECK_BOX,
-                                 6, 161, 108, 10},
-                                {WC_BUTTON, "Show ~hidden files", ID_SHOW_HIDDEN_FILES, CHECK_BOX, 6, 151, 108, 10},
-                                {WC_BUTTON, "Compare by si~ze", ID_COMPARE_BY_SIZE, CHECK_BOX, 6, 141, 90, 10},
+                                 6, 151, 108, 10},
+                                {WC_BUTTON, "Skip ~version-control directories", ID_SKIP_VERSION_CONTROL, CHECK_BOX,
+                                 16, 141, 180, 10},
                                 {WC_STATIC, "Compare Directories", NO_ID, GROUP_BOX, 6, 21, 276, 117},
                                 {WC_LISTBOX, "", ID_SOURCE_DRIVES, LIST_BOX, 12, 27, 27, 93},
                                 {WC_LISTBOX, "", ID_SOURCE_DIRECTORIES, LIST_BOX, 45, 27, 93, 90},
@@ -79,7 +84,9 @@ void registerConfigureDialog()
 {
     // The Trash's check box has a row of its own above the buttons, and its
     // text a line as wide as the dialog: the groups stand 12 units higher and
-    // everything is 60 units wider than the dialog was without it.
+    // everything is 60 units wider than the dialog was without it. The
+    // Exclude group, with a line of example under its field, stands under
+    // the programs: they and the dialog's top are 44 units higher.
     WinRegisterDialogTemplate({DLG_CONFIGURE,
                                "Configuration",
                                DIALOG_STYLE,
@@ -87,11 +94,14 @@ void registerConfigureDialog()
                                0,
                                0,
                                216,
-                               117,
-                               {{WC_STATIC, "Editor", 999, GROUP_BOX, 3, 81, 210, 28},
-                                {WC_ENTRYFIELD, "", ID_EDITOR_PROGRAM, ENTRY_FIELD, 8, 89, 200, 8},
-                                {WC_STATIC, "Compare", 999, GROUP_BOX, 3, 48, 210, 28},
-                                {WC_ENTRYFIELD, "", ID_COMPARE_PROGRAM, ENTRY_FIELD, 8, 56, 200, 8},
+                               161,
+                               {{WC_STATIC, "Editor", 999, GROUP_BOX, 3, 125, 210, 28},
+                                {WC_ENTRYFIELD, "", ID_EDITOR_PROGRAM, ENTRY_FIELD, 8, 133, 200, 8},
+                                {WC_STATIC, "Compare", 999, GROUP_BOX, 3, 92, 210, 28},
+                                {WC_ENTRYFIELD, "", ID_COMPARE_PROGRAM, ENTRY_FIELD, 8, 100, 200, 8},
+                                {WC_STATIC, "Exclude (patterns separated by spaces)", 999, GROUP_BOX, 3, 48, 210, 40},
+                                {WC_ENTRYFIELD, "", ID_EXCLUDE_PATTERNS, ENTRY_FIELD, 8, 68, 200, 8},
+                                {WC_STATIC, "For example: .git *.o build/", NO_ID, PATH_LINE, 8, 53, 200, 8},
                                 {WC_BUTTON, "Keep deleted and replaced files in the Trash", ID_KEEP_IN_TRASH,
                                  BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 3, 33, 210, 10},
                                 {WC_BUTTON, "Compare contents after listing", ID_CONTENTS_AFTER_LISTING,
