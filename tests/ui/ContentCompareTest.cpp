@@ -139,7 +139,8 @@ TEST_F(ContentCompare, EachPairOfOneSizeIsMarkedByItsBytes)
     EXPECT_EQ(appState.differences.load(), 5u);
     EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n5 differences");
     // Three pairs were never read: other sizes, one side only, one gone.
-    EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Read 8 pairs, 6.0 MiB, in ", 0), 0u) << itemText(ID_CONTENT_PROGRESS);
+    EXPECT_EQ(itemText(ID_CONTENT_PROGRESS).rfind("Read 8 pairs, 6.0 MiB, in ", 0), 0u)
+        << itemText(ID_CONTENT_PROGRESS);
 }
 
 // Showing mismatches, a pair of one size and time waits in the view while
