@@ -564,6 +564,8 @@ void showHelpWindow(win::WindowRecord& instance, const std::string& title, const
     window->setHtml(html);
     window->show();
     window->raise();
+    // It takes the keyboard, so that Esc closes it at once.
+    window->activateWindow();
 }
 
 void destroyHelpWindow(win::WindowRecord& instance)
