@@ -3,6 +3,8 @@
 // otherwise) holds rows built by the engine from two listings held in
 // memory; every rule runs through applySelectRule, so each changed row is
 // reported to the main window, which counts it and rewrites its title.
+// Ctrl+A and a Shift range over every row (the container's input from the
+// first row to the last, as Shift+End) are timed the same way.
 // Timed: the rule itself, then until the window thread has taken what the
 // rule left queued (repaints).
 //   selection_bench [rows] [rounds]
@@ -11,6 +13,7 @@
 #include "BenchSupport.h"
 #include "engine/PairList.h"
 #include "operations/SelectionRules.h"
+#include "platform/win/Input.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "ui/StartUp.h"
@@ -102,12 +105,31 @@ struct Timing {
     double total;  // and until the queue is drained
 };
 
+// Steps beyond the rules' own ids.
+constexpr USHORT SELECT_EVERY_ROW = 1;
+constexpr USHORT SHIFT_RANGE = 2;
+
+void selectByStep(USHORT step)
+{
+    HWND view = appState.hwndContainer;
+    if (step == SELECT_EVERY_ROW) {
+        selectEveryRow(view);
+    } else if (step == SHIFT_RANGE) {
+        WinSendMsg(view, CM_SETRECORDEMPHASIS, cnrNextRecord(view, nullptr), MPFROM2SHORT(TRUE, CRA_CURSORED));
+        CNRINFO info{};
+        WinSendMsg(view, CM_QUERYCNRINFO, &info, MPFROMSHORT(sizeof info));
+        win::input::containerRangeSelected(view, static_cast<int>(info.cRecords) - 1);
+    } else {
+        appState.selectRule = step;
+        applySelectRule(view);
+    }
+}
+
 Timing applyRule(USHORT rule)
 {
-    appState.selectRule = rule;
     double cpuStart = threadSeconds();
     auto start = Clock::now();
-    applySelectRule(appState.hwndContainer);
+    selectByStep(rule);
     double ruleSeconds = since(start);
     double cpuSeconds = threadSeconds() - cpuStart;
     drainQueue();
@@ -125,6 +147,8 @@ const char* ruleName(USHORT rule)
     case SELECT_TARGET_ONLY: return "All TARGET not in SOURCE";
     case SELECT_ALL_SOURCE: return "All SOURCE";
     case SELECT_ALL_TARGET: return "All TARGET";
+    case SELECT_EVERY_ROW: return "Ctrl+A";
+    case SHIFT_RANGE: return "Shift range, first to last";
     default: return "?";
     }
 }
@@ -157,10 +181,13 @@ int main(int argc, char** argv)
     // Each step starts from what the step before left; the round ends with
     // nothing selected.
     // All SOURCE then All TARGET selects every row; Deselect all then
-    // clears them; three rules follow, each on an empty selection.
-    const USHORT steps[] = {SELECT_ALL_SOURCE, SELECT_ALL_TARGET, SELECT_NONE,
-                            SELECT_SOURCE_NEWER, SELECT_NONE, SELECT_EQUAL,
-                            SELECT_NONE, SELECT_TARGET_ONLY, SELECT_NONE};
+    // clears them; three rules follow, each on an empty selection; then
+    // Ctrl+A and a Shift range over every row, each cleared after.
+    const USHORT steps[] = {SELECT_ALL_SOURCE,   SELECT_ALL_TARGET, SELECT_NONE,
+                            SELECT_SOURCE_NEWER, SELECT_NONE,       SELECT_EQUAL,
+                            SELECT_NONE,         SELECT_TARGET_ONLY, SELECT_NONE,
+                            SELECT_EVERY_ROW,    SELECT_NONE,       SHIFT_RANGE,
+                            SELECT_NONE};
     constexpr size_t STEPS = sizeof steps / sizeof steps[0];
     std::vector<std::vector<double>> ruleTimes(STEPS), cpuTimes(STEPS), totalTimes(STEPS);
     std::vector<LONG> counts(STEPS);
@@ -184,7 +211,7 @@ int main(int argc, char** argv)
     }
     char title[100] = "";
     WinQueryWindowText(appState.hwndFrame, sizeof title, title);
-    std::printf("title at the end: %s (goal: every rule under 0.2 s)\n", title);
+    std::printf("title at the end: %s (goal: every step under 0.2 s)\n", title);
 
     ClearPairView(appState.hwndContainer);
     releaseState();

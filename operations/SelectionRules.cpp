@@ -107,22 +107,36 @@ MRESULT selectDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-void applySelectRule(HWND container)
+namespace {
+
+// Selects (or deselects) the rows `picked` chooses, in item order. The count
+// follows every row, the title once at the end: a window title written per
+// row costs the display a round trip each, seconds for a long list that
+// nobody sees redrawn meanwhile.
+template <typename Picked>
+void setSelectionWhere(HWND container, BOOL select, Picked picked)
 {
-    const USHORT rule = appState.selectRule;
-    // The count follows every row, the title once at the end: a window title
-    // written per row costs the display a round trip each, seconds for a
-    // long list that nobody sees redrawn meanwhile.
     const ULONG flags = cnrSuspendCounter(container);
-    for (PRECORDCORE record = cnrNextRecord(container, nullptr); record; record = cnrNextRecord(container, record)) {
-        if (rule == SELECT_NONE) {
-            WinSendMsg(container, CM_SETRECORDEMPHASIS, record, MPFROM2SHORT(FALSE, CRA_SELECTED));
-        } else if (ruleMatches(rule, *reinterpret_cast<const PairRecord*>(record))) {
-            WinSendMsg(container, CM_SETRECORDEMPHASIS, record, MPFROM2SHORT(TRUE, CRA_SELECTED));
-        }
-    }
+    for (PRECORDCORE record = cnrNextRecord(container, nullptr); record; record = cnrNextRecord(container, record))
+        if (picked(*reinterpret_cast<const PairRecord*>(record)))
+            WinSendMsg(container, CM_SETRECORDEMPHASIS, record, MPFROM2SHORT(select, CRA_SELECTED));
     if (flags & COUNTER_ACTIVE) {
         cnrResumeCounter(container);
         updateTitleStatus(appState.hwndClient, TRUE);
     }
 }
+
+bool everyRow(const PairRecord&) { return true; }
+
+}  // namespace
+
+void applySelectRule(HWND container)
+{
+    const USHORT rule = appState.selectRule;
+    if (rule == SELECT_NONE)
+        setSelectionWhere(container, FALSE, everyRow);
+    else
+        setSelectionWhere(container, TRUE, [rule](const PairRecord& row) { return ruleMatches(rule, row); });
+}
+
+void selectEveryRow(HWND container) { setSelectionWhere(container, TRUE, everyRow); }

@@ -95,6 +95,18 @@ constexpr USHORT CN_ENTER = 6;
 // cell into szTip, which the tool tip shows above the cell's whole text
 // (itself shown only where the cell cuts it). Sent on the UI thread.
 constexpr USHORT CN_QUERYTIP = 0x7001;
+// Our own notifications around a run of emphasis changes made by one input
+// of the user (a Shift range): CN_BEGINEMPHASIS, then one CN_EMPHASIS per
+// changed row, then CN_ENDEMPHASIS, so that the owner can leave what it
+// does once per change (a title written) until the end. mp2 is 0. Sent on
+// the UI thread.
+constexpr USHORT CN_BEGINEMPHASIS = 0x7002;
+constexpr USHORT CN_ENDEMPHASIS = 0x7003;
+// Our own notification: the user asked for a row's pop-up menu (a right
+// click on the row, or the Menu key on the cursored row). The row is the
+// cursored one and selected by then. mp2 is a CNRROWMENUINFO. Sent on the
+// UI thread.
+constexpr USHORT CN_ROWMENU = 0x7004;
 
 struct MINIRECORDCORE {
     ULONG cb;
@@ -174,6 +186,15 @@ struct CNRTIPINFO {
     PRECORDCORE pRecord;
     PFIELDINFO pFieldInfo;
     CHAR szTip[512];
+};
+
+// mp2 of a CN_ROWMENU notification: the row, the column under the pointer
+// (or the cursored column for the Menu key), and where the menu is to show
+// in the container's window coordinates (origin lower left, y up).
+struct CNRROWMENUINFO {
+    PRECORDCORE pRecord;
+    PFIELDINFO pFieldInfo;
+    POINTL ptlPointer;
 };
 
 // What a WM_DRAWITEM from the container names in OWNERITEM.hItem.

@@ -5,6 +5,8 @@
 #include "state/TandrelRes.h"
 #include "view/ContainerOperations.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr ULONG PLACE_BUTTON = SWP_SIZE | SWP_MOVE | SWP_SHOW;
@@ -22,6 +24,19 @@ void placeButton(HWND popup, ULONG id, LONG y)
 {
     WinSetWindowPos(WinWindowFromID(popup, id), HWND_TOP, 0, y, appState.columnWidth, appState.buttonHeight,
                     PLACE_BUTTON);
+}
+
+// A row's pop-up: its top left corner at the pointer, or its bottom left
+// when it does not fit below it, and within the client either way.
+void placeAtPointer(HWND popup, const POINTL& at, LONG height)
+{
+    RECTL client{};
+    WinQueryWindowRect(appState.hwndClient, &client);
+    const LONG width = appState.columnWidth;
+    LONG y = at.y - height >= 0 ? at.y - height : at.y;
+    y = std::max<LONG>(0, std::min(y, client.yTop - height));
+    const LONG x = std::max<LONG>(0, std::min(at.x, client.xRight - width));
+    WinSetWindowPos(popup, HWND_TOP, x, y, width, height, SWP_SIZE | SWP_MOVE);
 }
 
 }  // namespace
@@ -67,10 +82,14 @@ MRESULT fileFunctionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         const LONG c = appState.columnWidth, b = appState.buttonHeight;
         const LONG x = appState.currentCommand == CMD_SOURCE_FUNCTIONS ? 0 : 2 * c;
         // The side's file commands top down, above Cancel, hanging from the
-        // top of the client one button down.
+        // top of the client one button down, or from the pointer.
         LONG buttons = 0;
         for (const FileCommand& command : fileCommands()) buttons += command.side == Side::Source && command.button;
-        WinSetWindowPos(hwnd, HWND_TOP, x, clientTop() - (buttons + 2) * b, c, (buttons + 1) * b, SWP_SIZE | SWP_MOVE);
+        const LONG height = (buttons + 1) * b;
+        if (const auto* at = static_cast<const POINTL*>(PVOIDFROMMP(mp2)))
+            placeAtPointer(hwnd, *at, height);
+        else
+            WinSetWindowPos(hwnd, HWND_TOP, x, clientTop() - (buttons + 2) * b, c, height, SWP_SIZE | SWP_MOVE);
         LONG y = buttons * b;
         for (const FileCommand& command : fileCommands()) {
             if (command.side != Side::Source || !command.button) continue;

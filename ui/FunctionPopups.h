@@ -4,5 +4,13 @@
 
 #include "platform/Platform.h"
 
+// A row's file pop-up asked for by a right click or the Menu key, posted to
+// the main client: mp1 CMD_SOURCE_FUNCTIONS or CMD_TARGET_FUNCTIONS, mp2 the
+// point in the client (x low, y high) where it shows.
+constexpr ULONG UM_ROW_MENU = WM_USER + 23;
+
 MRESULT mainFunctionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// The side's file pop-up (appState.currentCommand names the side). Its
+// create parameter, when not null, is a POINTL in the client: the pop-up
+// hangs from there instead of from the side's "Functions" button.
 MRESULT fileFunctionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

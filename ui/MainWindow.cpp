@@ -89,10 +89,10 @@ bool refusedWhileWorking(USHORT command)
 }
 
 // The pop-up is a child of the client; a command it posts is carried out
-// after it has gone.
-void runPopup(HWND hwnd, ULONG dialog, PFNWP procedure)
+// after it has gone. `at` is where a row's pop-up shows (null: under its button).
+void runPopup(HWND hwnd, ULONG dialog, PFNWP procedure, POINTL* at = nullptr)
 {
-    WinDlgBox(hwnd, hwnd, procedure, 0, dialog, nullptr);
+    WinDlgBox(hwnd, hwnd, procedure, 0, dialog, at);
     appState.hwndPopup = 0;
 }
 
@@ -159,6 +159,7 @@ bool stopsReadingFirst(USHORT command)
     case CMD_SOURCE_FUNCTIONS:
     case CMD_TARGET_FUNCTIONS:
     case CMD_SELECT:
+    case CMD_SELECT_ALL:
     case CMD_CONFIGURE:
         return false;
     default:
@@ -207,6 +208,11 @@ void runCommand(HWND hwnd, USHORT command)
             applySelectRule(appState.hwndContainer);
             updateTitleStatus(hwnd, FALSE);
         }
+        break;
+    case CMD_SELECT_ALL:
+        if (refusedDuringComparison()) break;
+        selectEveryRow(appState.hwndContainer);
+        updateTitleStatus(hwnd, FALSE);
         break;
     case CMD_FUNCTIONS:
         runPopup(hwnd, DLG_MAIN_FUNCTIONS, mainFunctionsDlgProc);
@@ -283,6 +289,57 @@ void trackSelection(HWND hwnd, MPARAM mp1, MPARAM mp2)
     if (cnrCounterActive(appState.hwndContainer)) updateTitleStatus(hwnd, TRUE);
 }
 
+// The counter's state while a run of the user's emphasis changes (a Shift
+// range) goes on: the title is written once, at its end.
+ULONG counterBeforeRun = 0;
+
+void emphasisRun(HWND hwnd, USHORT notification)
+{
+    if (notification == CN_BEGINEMPHASIS) {
+        counterBeforeRun = cnrSuspendCounter(appState.hwndContainer);
+    } else if (counterBeforeRun & COUNTER_ACTIVE) {
+        counterBeforeRun = 0;
+        cnrResumeCounter(appState.hwndContainer);
+        updateTitleStatus(hwnd, TRUE);
+    }
+}
+
+// A row's pop-up asked for: the file pop-up of the half of the row under the
+// pointer, shown there. It opens from the main loop, after the input that
+// asked for it (UM_ROW_MENU).
+void askForRowMenu(HWND hwnd, const CNRROWMENUINFO& info)
+{
+    SWP view{};
+    WinQueryWindowPos(appState.hwndContainer, &view);
+    bool target;
+    if (info.pFieldInfo && info.pFieldInfo->offStruct != offsetof(PairRecord, mark))
+        target = info.pFieldInfo->offStruct > offsetof(PairRecord, mark);
+    else
+        target = info.ptlPointer.x >= view.cx / 2;
+    const LONG x = view.x + info.ptlPointer.x, y = view.y + info.ptlPointer.y;
+    WinPostMsg(hwnd, UM_ROW_MENU, MPFROMSHORT(target ? CMD_TARGET_FUNCTIONS : CMD_SOURCE_FUNCTIONS),
+               MPFROM2SHORT(static_cast<USHORT>(x), static_cast<USHORT>(y)));
+}
+
+void pairViewNotified(HWND hwnd, MPARAM mp1, MPARAM mp2)
+{
+    switch (SHORT2FROMMP(mp1)) {
+    case CN_QUERYTIP:
+        describeCell(*static_cast<CNRTIPINFO*>(mp2));
+        break;
+    case CN_BEGINEMPHASIS:
+    case CN_ENDEMPHASIS:
+        emphasisRun(hwnd, SHORT2FROMMP(mp1));
+        break;
+    case CN_ROWMENU:
+        askForRowMenu(hwnd, *static_cast<const CNRROWMENUINFO*>(mp2));
+        break;
+    default:
+        trackSelection(hwnd, mp1, mp2);
+        break;
+    }
+}
+
 // The cells of a missing file stay empty: TRUE tells the view they are drawn.
 BOOL blankCell(const OWNERITEM* item)
 {
@@ -339,11 +396,16 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         showHelp();
         return nullptr;
     case WM_CONTROL:
-        if (SHORT1FROMMP(mp1) == ID_PAIR_VIEW && SHORT2FROMMP(mp1) == CN_QUERYTIP)
-            describeCell(*static_cast<CNRTIPINFO*>(mp2));
-        else if (SHORT1FROMMP(mp1) == ID_PAIR_VIEW)
-            trackSelection(hwnd, mp1, mp2);
+        if (SHORT1FROMMP(mp1) == ID_PAIR_VIEW) pairViewNotified(hwnd, mp1, mp2);
         return nullptr;
+    case UM_ROW_MENU: {
+        // As the side's "Functions" command, with the pop-up at the pointer.
+        dismissPopup();
+        POINTL at{static_cast<SHORT>(SHORT1FROMMP(mp2)), static_cast<SHORT>(SHORT2FROMMP(mp2))};
+        appState.currentCommand = SHORT1FROMMP(mp1);
+        runPopup(hwnd, DLG_FILE_FUNCTIONS, fileFunctionsDlgProc, &at);
+        return nullptr;
+    }
     case UM_CONTENTS_READ:
         takeContentAnswers(LONGFROMMP(mp1));
         afterContentAnswers(hwnd);
@@ -385,8 +447,8 @@ MRESULT aboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_INITDLG:
         return MRFROMLONG(FALSE);
     case WM_COMMAND:
-        // Only OK closes it; Esc and the system menu's Close leave it open.
-        if (SHORT1FROMMP(mp1) == DID_OK) WinDismissDlg(hwnd, TRUE);
+        // OK closes it, and so do Esc and closing its window, as any dialog.
+        if (SHORT1FROMMP(mp1) == DID_OK || SHORT1FROMMP(mp1) == DID_CANCEL) WinDismissDlg(hwnd, TRUE);
         return nullptr;
     default:
         return WinDefDlgProc(hwnd, msg, mp1, mp2);

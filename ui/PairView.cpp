@@ -18,24 +18,27 @@ struct ChildWindow {
     PCSZ windowClass;
     ULONG id;
     PCSZ text;
-    ULONG style = 0;  // a text's own, else the summaries'
+    ULONG style = 0;  // a text's own, else the summaries'; added to a button's
 };
+
+// The buttons the layout shows are reached with Tab and Shift+Tab.
+constexpr ULONG SHOWN_BUTTON = WS_TABSTOP;
 
 constexpr ULONG SUMMARY_STYLE = WS_VISIBLE | SS_TEXT | DT_CENTER | DT_WORDBREAK;
 
 const ChildWindow CHILDREN[] = {
-    {WC_BUTTON, CMD_DIRECTORIES, "Change Directory"},
-    {WC_BUTTON, CMD_FUNCTIONS, "Functions"},
+    {WC_BUTTON, CMD_DIRECTORIES, "Change Directory", SHOWN_BUTTON},
+    {WC_BUTTON, CMD_FUNCTIONS, "Functions", SHOWN_BUTTON},
     {WC_BUTTON, CMD_SELECT, "Select"},
     {WC_BUTTON, CMD_COMPARE, "Compare"},
     {WC_STATIC, ID_STATUS_TEXT, " "},
-    {WC_BUTTON, CMD_COPY_TO_TARGET, "Copy --->"},
+    {WC_BUTTON, CMD_COPY_TO_TARGET, "Copy --->", SHOWN_BUTTON},
     {WC_BUTTON, CMD_SOURCE_MOVE, "Move --->"},
-    {WC_BUTTON, CMD_SOURCE_FUNCTIONS, "Functions"},
+    {WC_BUTTON, CMD_SOURCE_FUNCTIONS, "Functions", SHOWN_BUTTON},
     {WC_STATIC, ID_SOURCE_SUMMARY, " "},
-    {WC_BUTTON, CMD_COPY_TO_SOURCE, "<--- Copy"},
+    {WC_BUTTON, CMD_COPY_TO_SOURCE, "<--- Copy", SHOWN_BUTTON},
     {WC_BUTTON, CMD_TARGET_MOVE, "<--- Move"},
-    {WC_BUTTON, CMD_TARGET_FUNCTIONS, "Functions"},
+    {WC_BUTTON, CMD_TARGET_FUNCTIONS, "Functions", SHOWN_BUTTON},
     {WC_STATIC, ID_TARGET_SUMMARY, " "},
     {WC_STATIC, ID_ROW_STATUS, " ", WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER},
     {WC_STATIC, ID_CONTENT_PROGRESS, " ", WS_VISIBLE | SS_TEXT | DT_RIGHT | DT_VCENTER},
@@ -82,7 +85,7 @@ BOOL applyListFont(HWND window, FIXED pointSize, const FATTRS& font)
 void createPairView(HWND client)
 {
     for (const ChildWindow& child : CHILDREN) {
-        ULONG style = child.windowClass != WC_STATIC ? (BS_PUSHBUTTON | WS_VISIBLE)
+        ULONG style = child.windowClass != WC_STATIC ? (BS_PUSHBUTTON | WS_VISIBLE | child.style)
                       : child.style                ? child.style
                                                    : SUMMARY_STYLE;
         WinCreateWindow(client, child.windowClass, child.text, style, 0, 0, 0, 0, client, HWND_TOP, child.id, nullptr,

@@ -24,6 +24,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDate>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -474,24 +475,50 @@ protected:
         return column >= 0 && static_cast<size_t>(column) < needed_.size() ? needed_[static_cast<size_t>(column)] : 0;
     }
 
+    // A click toggles its row; with Shift it selects the range from the
+    // cursored row; the right button asks for the row's pop-up menu.
     void mousePressEvent(QMouseEvent* event) override
     {
         setFocus(Qt::MouseFocusReason);
         QModelIndex index = indexAt(event->position().toPoint());
-        if (!index.isValid() || event->button() != Qt::LeftButton) return;
-        clicking_ = true;
-        setCurrentIndex(index);
-        clicking_ = false;
+        if (!index.isValid()) return;
+        if (event->button() == Qt::RightButton) {
+            askForMenu(index, viewport()->mapTo(this, event->position().toPoint()));
+            return;
+        }
+        if (event->button() != Qt::LeftButton) return;
+        if (event->modifiers() & Qt::ShiftModifier) {
+            // The range starts at the cursored row, so the view's cursor follows after it.
+            win::input::containerRangeSelected(hwnd_, index.row());
+            showCursorAt(index);
+            return;
+        }
+        showCursorAt(index);
         win::input::containerRowClicked(hwnd_, index.row());
     }
 
     void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
     void mouseMoveEvent(QMouseEvent*) override {}
+    // The right button and the Menu key are taken as they come in.
+    void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
 
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
             if (currentIndex().isValid()) win::input::containerRowToggled(hwnd_, currentIndex().row());
+            return;
+        }
+        if (event->key() == Qt::Key_Menu) {
+            menuForCursoredRow();
+            return;
+        }
+        if ((event->modifiers() & Qt::ShiftModifier) && selectsRange(event->key())) {
+            QModelIndex next = moveCursor(cursorActionOf(event->key()), Qt::NoModifier);
+            if (next.isValid()) {
+                win::input::containerRangeSelected(hwnd_, next.row());
+                showCursorAt(next);
+                scrollTo(next);
+            }
             return;
         }
         QTableView::keyPressEvent(event);
@@ -516,6 +543,60 @@ protected:
 
 private:
     static constexpr int WIDE_CHARACTERS = 4;
+
+    static bool selectsRange(int key)
+    {
+        return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown ||
+               key == Qt::Key_Home || key == Qt::Key_End;
+    }
+
+    static CursorAction cursorActionOf(int key)
+    {
+        switch (key) {
+        case Qt::Key_Up:
+            return MoveUp;
+        case Qt::Key_PageUp:
+            return MovePageUp;
+        case Qt::Key_PageDown:
+            return MovePageDown;
+        case Qt::Key_Home:
+            return MoveHome;
+        case Qt::Key_End:
+            return MoveEnd;
+        default:
+            return MoveDown;
+        }
+    }
+
+    // The view's cursor moves without a report of its own: the input
+    // that moved it reports the row.
+    void showCursorAt(const QModelIndex& index)
+    {
+        clicking_ = true;
+        setCurrentIndex(index);
+        clicking_ = false;
+    }
+
+    // `at` in the view's own pixels; the container's coordinates count up
+    // from its bottom edge.
+    void askForMenu(const QModelIndex& index, QPoint at)
+    {
+        showCursorAt(index);
+        win::input::containerRowMenu(hwnd_, index.row(), index.column(), at.x(), height() - 1 - at.y());
+    }
+
+    // The Menu key: the cursored row's menu, at the left of its cell, under the row.
+    void menuForCursoredRow()
+    {
+        win::ContainerData* d = model_.data();
+        if (!d || !d->cursored || !win::headerOf(d->cursored)->shown) return;
+        const int row = static_cast<int>(win::headerOf(d->cursored)->shownIndex);
+        if (row >= model_.rowCount(QModelIndex())) return;
+        QModelIndex index = model_.index(row, std::max(currentIndex().column(), 0));
+        scrollTo(index);
+        QRect cell = visualRect(index);
+        askForMenu(index, viewport()->mapTo(this, cell.bottomLeft()));
+    }
 
     int pixelsPerStep() const
     {

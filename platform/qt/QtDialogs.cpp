@@ -324,6 +324,19 @@ private:
     bool done_ = false;
 };
 
+// A help window; Esc closes it, as it closes a dialog.
+class HelpWindow : public QTextBrowser {
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QTextBrowser::keyPressEvent(event);
+    }
+};
+
 std::map<HWND, QTextBrowser*> helpWindows;
 
 // The window that asked for help: the top-level window associated with the
@@ -539,7 +552,7 @@ void showHelpWindow(win::WindowRecord& instance, const std::string& title, const
 {
     QTextBrowser*& window = helpWindows[instance.hwnd];
     if (!window) {
-        window = new QTextBrowser;
+        window = new HelpWindow;
         window->resize(520, 420);
     }
     // Placed when it opens; once open it stays where the user put it.
@@ -551,6 +564,8 @@ void showHelpWindow(win::WindowRecord& instance, const std::string& title, const
     window->setHtml(html);
     window->show();
     window->raise();
+    // It takes the keyboard, so that Esc closes it at once.
+    window->activateWindow();
 }
 
 void destroyHelpWindow(win::WindowRecord& instance)

@@ -1,6 +1,7 @@
 #include "ScriptedDesktop.h"
 
 #include "platform/dos/UiWaitHooks.h"
+#include "platform/qt/QtWidgetHandles.h"
 #include "platform/win/Presentation.h"
 #include "platform/win/TestHooks.h"
 #include "platform/win/WindowRecord.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
 #include <QWidget>
 
 #include <chrono>
@@ -346,6 +348,68 @@ void clickRow(HWND container, int row)
     QModelIndex index = view->model()->index(row, 0);
     view->scrollTo(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+namespace {
+
+// Clicks a cell of a container's view with `button` and `modifiers`.
+void clickCell(HWND container, int row, int column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    auto* view = qobject_cast<QTableView*>(widgetOf(container));
+    if (!view) return;
+    QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), button, modifiers, view->visualRect(index).center());
+}
+
+QTextBrowser* helpWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* help = qobject_cast<QTextBrowser*>(widget)) return help;
+    return nullptr;
+}
+
+}  // namespace
+
+void shiftClickRow(HWND container, int row) { clickCell(container, row, 0, Qt::LeftButton, Qt::ShiftModifier); }
+
+void rightClickRow(HWND container, int row, int column)
+{
+    clickCell(container, row, column, Qt::RightButton, Qt::NoModifier);
+}
+
+void pressKey(HWND window, Key key, bool shift)
+{
+    QWidget* widget = widgetOf(window);
+    if (!widget) return;
+    static const std::map<Key, Qt::Key> codes = {{Key::Up, Qt::Key_Up},         {Key::Down, Qt::Key_Down},
+                                                 {Key::Left, Qt::Key_Left},     {Key::Right, Qt::Key_Right},
+                                                 {Key::PageUp, Qt::Key_PageUp}, {Key::PageDown, Qt::Key_PageDown},
+                                                 {Key::Home, Qt::Key_Home},     {Key::End, Qt::Key_End},
+                                                 {Key::Tab, Qt::Key_Tab},       {Key::Menu, Qt::Key_Menu}};
+    // Shift+Tab comes as Backtab, as from a keyboard.
+    Qt::Key code = key == Key::Tab && shift ? Qt::Key_Backtab : codes.at(key);
+    QTest::keyClick(widget, code, shift ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
+HWND focusedWindow()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus && QApplication::activeWindow()) focus = QApplication::activeWindow()->focusWidget();
+    for (QWidget* w = focus; w; w = w->parentWidget())
+        if (HWND hwnd = present::handleOf(w)) return hwnd;
+    return 0;
+}
+
+bool helpWindowShown()
+{
+    QTextBrowser* help = helpWindow();
+    return help && help->isVisible();
+}
+
+void pressEscapeInHelp()
+{
+    if (QTextBrowser* help = helpWindow()) QTest::keyClick(help, Qt::Key_Escape);
 }
 
 void doubleClickItem(HWND listBox, int index)

@@ -80,11 +80,24 @@ void pumpPending();
 // Real input, through the widgets.
 void click(HWND window);
 void clickRow(HWND container, int row);
+// A click on the row's first cell with Shift held.
+void shiftClickRow(HWND container, int row);
+// A click of the right button on a cell.
+void rightClickRow(HWND container, int row, int column);
 void doubleClickItem(HWND listBox, int index);
 void pressKey(HWND window, char character, bool control, bool alt);
 void pressEnter(HWND window);
 void pressEscape(HWND window);
 void pressF5(HWND window);
+// Keys without a character, with Shift or without.
+enum class Key { Up, Down, Left, Right, PageUp, PageDown, Home, End, Tab, Menu };
+void pressKey(HWND window, Key key, bool shift = false);
+// The window whose widget has the keyboard focus in the active window (or
+// in the window that last had it), as Qt moves it; 0 for none.
+HWND focusedWindow();
+// The help window: whether it is on screen, and Esc pressed in it.
+bool helpWindowShown();
+void pressEscapeInHelp();
 // Replaces the field's whole text with `text` (empty: clears it).
 void typeText(HWND entryField, const std::string& text);
 void resizeFrame(HWND frame, int width, int height);

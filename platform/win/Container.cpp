@@ -520,6 +520,48 @@ void containerRowToggled(HWND container, int shownRow)
     if (record) setEmphasis(container, record, !(record->flRecordAttr & CRA_SELECTED), CRA_SELECTED);
 }
 
+void containerRangeSelected(HWND container, int shownRow)
+{
+    WindowRecord* window = findWindow(container);
+    ContainerData* data = window ? containerOf(*window) : nullptr;
+    PRECORDCORE record = shownRecord(container, shownRow);
+    if (!data || !record) return;
+    // From the cursored row, when it is shown; else the range is this row alone.
+    size_t from = static_cast<size_t>(shownRow);
+    if (PRECORDCORE cursored = data->cursored; cursored && headerOf(cursored)->shown) {
+        const size_t at = headerOf(cursored)->shownIndex;
+        if (at < data->shown.size() && data->shown[at] == cursored) from = at;
+    }
+    const size_t low = std::min(from, static_cast<size_t>(shownRow));
+    const size_t high = std::max(from, static_cast<size_t>(shownRow));
+    // Taken before the reports: the owner's answers must not move the range.
+    const std::vector<PRECORDCORE> range(data->shown.begin() + static_cast<std::ptrdiff_t>(low),
+                                         data->shown.begin() + static_cast<std::ptrdiff_t>(high + 1));
+    const USHORT id = static_cast<USHORT>(window->id);
+    const HWND owner = window->owner;
+    WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(id, CN_BEGINEMPHASIS), nullptr);
+    setEmphasis(container, record, true, CRA_CURSORED | CRA_SELECTED);
+    for (PRECORDCORE row : range)
+        if (row && row != record) setEmphasis(container, row, true, CRA_SELECTED);
+    WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(id, CN_ENDEMPHASIS), nullptr);
+}
+
+void containerRowMenu(HWND container, int shownRow, int column, LONG x, LONG y)
+{
+    PRECORDCORE record = shownRecord(container, shownRow);
+    if (!record) return;
+    setEmphasis(container, record, true, CRA_CURSORED | CRA_SELECTED);
+    // The owner's answer to the report may have taken the row or the view away.
+    WindowRecord* window = findWindow(container);
+    ContainerData* data = window ? containerOf(*window) : nullptr;
+    if (!data || shownRecord(container, shownRow) != record) return;
+    PFIELDINFO field =
+        column >= 0 && static_cast<size_t>(column) < data->columns.size() ? data->columns[static_cast<size_t>(column)]
+                                                                          : nullptr;
+    CNRROWMENUINFO info{record, field, {x, y}};
+    WinSendMsg(window->owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(window->id), CN_ROWMENU), &info);
+}
+
 bool containerOwnerDrawsCell(HWND container, int shownRow, int column)
 {
     PRECORDCORE record = shownRecord(container, shownRow);

@@ -17,6 +17,15 @@ void containerRowClicked(HWND container, int shownRow);
 // The keyboard moved the cursor to a shown row.
 void containerCursorMoved(HWND container, int shownRow);
 void containerRowToggled(HWND container, int shownRow);
+// A Shift click, or the cursor moved with Shift: every row from the cursored
+// one to this shown row becomes selected (rows selected already stay so)
+// and this row the cursored one, between CN_BEGINEMPHASIS and CN_ENDEMPHASIS.
+void containerRangeSelected(HWND container, int shownRow);
+// A right click on a cell, or the Menu key on the cursored cell: the row
+// becomes the cursored one, is selected when it was not, and the owner gets
+// CN_ROWMENU with the column and the point (x, y in the container's window
+// coordinates) where the menu is to show.
+void containerRowMenu(HWND container, int shownRow, int column, LONG x, LONG y);
 // True when the container's owner drew the cell itself (it stays empty).
 bool containerOwnerDrawsCell(HWND container, int shownRow, int column);
 // What the container's owner says about a cell for its tool tip (CN_QUERYTIP); empty for nothing.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -134,6 +135,111 @@ TEST_F(Container, EachSelectionChangeIsOneEmphasisReportPerRow)
     desktop::clickRow(view, 3);  // a click toggles
     EXPECT_FALSE(rows[3]->core.flRecordAttr & CRA_SELECTED);
     EXPECT_EQ(reports(rows[3], CRA_SELECTED), 2);
+}
+
+// Shift with a click or a cursor key selects every row from the cursored
+// row to the one it lands on; rows selected already stay so, and the
+// reports of each input come between CN_BEGINEMPHASIS and CN_ENDEMPHASIS.
+TEST_F(Container, ShiftClicksAndShiftKeysSelectRanges)
+{
+    using desktop::Key;
+    struct Case {
+        const char* name;
+        int clicked;  // a plain click first: the cursor, selected
+        std::function<void(HWND)> shifted;
+        std::vector<int> selected;
+        int cursored;
+    };
+    const Case cases[] = {
+        {"click down", 1, [](HWND v) { desktop::shiftClickRow(v, 3); }, {1, 2, 3}, 3},
+        {"click up", 3, [](HWND v) { desktop::shiftClickRow(v, 0); }, {0, 1, 2, 3}, 0},
+        {"two downs", 1,
+         [](HWND v) {
+             desktop::pressKey(v, Key::Down, true);
+             desktop::pressKey(v, Key::Down, true);
+         },
+         {1, 2, 3}, 3},
+        {"up", 2, [](HWND v) { desktop::pressKey(v, Key::Up, true); }, {1, 2}, 1},
+        {"home", 3, [](HWND v) { desktop::pressKey(v, Key::Home, true); }, {0, 1, 2, 3}, 0},
+        {"end", 2, [](HWND v) { desktop::pressKey(v, Key::End, true); }, {2, 3, 4}, 4},
+        {"page down", 0, [](HWND v) { desktop::pressKey(v, Key::PageDown, true); }, {0, 1, 2, 3, 4}, 4},
+    };
+    insertFive();
+    for (const Case& c : cases) {
+        for (Row* row : rows) WinSendMsg(view, CM_SETRECORDEMPHASIS, row, MPFROM2SHORT(FALSE, CRA_SELECTED));
+        desktop::clickRow(view, c.clicked);
+        clearReceived();
+        c.shifted(view);
+        std::vector<int> selected;
+        for (int i = 0; i < 5; ++i)
+            if (rows[i]->core.flRecordAttr & CRA_SELECTED) selected.push_back(i);
+        EXPECT_EQ(selected, c.selected) << c.name;
+        auto cursored = static_cast<PRECORDCORE>(
+            WinSendMsg(view, CM_QUERYRECORDEMPHASIS, MPFROMLONG(CMA_FIRST), MPFROMSHORT(CRA_CURSORED)));
+        EXPECT_EQ(cursored, &rows[c.cursored]->core) << c.name;
+        // One report per row that became selected, inside the brackets.
+        for (int i : c.selected) EXPECT_EQ(reports(rows[i], CRA_SELECTED), i == c.clicked ? 0 : 1) << c.name << i;
+        std::vector<USHORT> notes;
+        for (const RecordedMessage& m : received(WM_CONTROL)) notes.push_back(SHORT2FROMMP(m.mp1));
+        ASSERT_FALSE(notes.empty()) << c.name;
+        EXPECT_EQ(notes.front(), CN_BEGINEMPHASIS) << c.name;
+        EXPECT_EQ(notes.back(), CN_ENDEMPHASIS) << c.name;
+        EXPECT_EQ(std::count(notes.begin(), notes.end(), CN_BEGINEMPHASIS),
+                  std::count(notes.begin(), notes.end(), CN_ENDEMPHASIS))
+            << c.name;
+    }
+    // A plain click still toggles one row.
+    desktop::clickRow(view, 2);
+    EXPECT_FALSE(rows[2]->core.flRecordAttr & CRA_SELECTED);
+}
+
+// A right click, or the Menu key on the cursored row, asks the owner for
+// the row's menu with the column and the place; the row is cursored and
+// selected first, and one that was selected stays so.
+TEST_F(Container, ARightClickAndTheMenuKeyAskForTheRowsMenu)
+{
+    insertFive();
+    auto menus = [] {
+        std::vector<CNRROWMENUINFO> asked;
+        for (const RecordedMessage& m : received(WM_CONTROL))
+            if (SHORT2FROMMP(m.mp1) == CN_ROWMENU && SHORT1FROMMP(m.mp1) == ID_VIEW) asked.push_back(m.rowMenu);
+        return asked;
+    };
+    clearReceived();
+    desktop::rightClickRow(view, 2, 3);
+    std::vector<CNRROWMENUINFO> asked = menus();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].pRecord, &rows[2]->core);
+    ASSERT_NE(asked[0].pFieldInfo, nullptr);
+    EXPECT_EQ(asked[0].pFieldInfo->offStruct, offsetof(Row, time));
+    EXPECT_TRUE(rows[2]->core.flRecordAttr & CRA_SELECTED);
+    EXPECT_TRUE(rows[2]->core.flRecordAttr & CRA_CURSORED);
+    EXPECT_EQ(reports(rows[2], CRA_SELECTED), 1);
+    const POINTL third = asked[0].ptlPointer;
+    EXPECT_GT(third.x, 0);
+    EXPECT_LT(third.x, 600);
+    EXPECT_GT(third.y, 0);
+    EXPECT_LT(third.y, 400);
+
+    // Again on the selected row, lower down on its name: still selected.
+    clearReceived();
+    desktop::rightClickRow(view, 2, 0);
+    asked = menus();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(rows[2]->core.flRecordAttr & CRA_SELECTED);
+    EXPECT_EQ(asked[0].pFieldInfo->offStruct, offsetof(Row, name));
+    EXPECT_LT(asked[0].ptlPointer.x, third.x);
+
+    // The Menu key: the cursored row, under it.
+    desktop::clickRow(view, 4);
+    desktop::clickRow(view, 4);
+    clearReceived();
+    desktop::pressKey(view, desktop::Key::Menu);
+    asked = menus();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].pRecord, &rows[4]->core);
+    EXPECT_TRUE(rows[4]->core.flRecordAttr & CRA_SELECTED);
+    EXPECT_LT(asked[0].ptlPointer.y, third.y) << "row 4 stands below row 2";
 }
 
 // The selected rows of a view in item order, asked as the program asks:

@@ -13,9 +13,11 @@ std::vector<HWND> framesMade;
 
 MRESULT recorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    RecordedMessage seen{hwnd, msg, mp1, mp2, std::this_thread::get_id() == uiThread, {}, {}, {}};
+    RecordedMessage seen{hwnd, msg, mp1, mp2, std::this_thread::get_id() == uiThread, {}, {}, {}, {}};
     if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == CN_EMPHASIS && mp2)
         seen.emphasis = *static_cast<NOTIFYRECORDEMPHASIS*>(mp2);
+    if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == CN_ROWMENU && mp2)
+        seen.rowMenu = *static_cast<CNRROWMENUINFO*>(mp2);
     if (msg == WM_DRAWITEM && mp2) {
         seen.ownerItem = *static_cast<OWNERITEM*>(mp2);
         if (seen.ownerItem.hItem) seen.drawItem = *reinterpret_cast<CNRDRAWITEMINFO*>(seen.ownerItem.hItem);

@@ -22,6 +22,7 @@ struct RecordedMessage {
     NOTIFYRECORDEMPHASIS emphasis;
     OWNERITEM ownerItem;
     CNRDRAWITEMINFO drawItem;
+    CNRROWMENUINFO rowMenu;
 };
 
 class WindowTest : public testing::Test {

@@ -121,19 +121,27 @@ TEST_F(MainWindow, AcceleratorsReachTheCommandTableInBothLetterCases)
     EXPECT_EQ(dialogsShown[DLG_FILE_FUNCTIONS], 2);
 }
 
-TEST_F(MainWindow, TheProductInformationDialogClosesOnlyThroughOk)
+// OK closes the product information, and so does Esc, as in any dialog.
+TEST_F(MainWindow, TheProductInformationDialogClosesThroughOkAndThroughEsc)
 {
-    int escapes = 0;
-    desktop::onDialog(DLG_ABOUT, [&](HWND about) {
-        desktop::pressEscape(WinWindowFromID(about, DID_OK));
-        desktop::pumpPending();
-        if (WinIsWindowVisible(about)) ++escapes;
-        EXPECT_EQ(desktop::shownRect(WinWindowFromID(about, 1409)).visible, true);
-        desktop::pressEnter(WinWindowFromID(about, DID_OK));
-    });
-    WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_ABOUT), nullptr);
-    EXPECT_EQ(escapes, 1) << "Esc closed the dialog";
-    EXPECT_EQ(appState.currentCommand, CMD_ABOUT);
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Esc" : "Enter on OK");
+        bool open = true;
+        desktop::onDialog(DLG_ABOUT, [&](HWND about) {
+            EXPECT_EQ(desktop::shownRect(WinWindowFromID(about, 1409)).visible, true);
+            if (escape)
+                desktop::pressEscape(WinWindowFromID(about, DID_OK));
+            else
+                desktop::pressEnter(WinWindowFromID(about, DID_OK));
+            desktop::pumpPending();
+            open = WinIsWindowVisible(about);
+            // A dialog left open is closed, so that a failing test ends.
+            if (open) desktop::pressEnter(WinWindowFromID(about, DID_OK));
+        });
+        WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_ABOUT), nullptr);
+        EXPECT_FALSE(open);
+        EXPECT_EQ(appState.currentCommand, CMD_ABOUT);
+    }
 }
 
 TEST_F(MainWindow, HelpShowsPanel256)

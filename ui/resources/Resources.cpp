@@ -216,7 +216,8 @@ void registerAcceleratorTable()
     } keys[] = {{AF_CONTROL, 'd', CMD_DIRECTORIES},      {AF_CONTROL, 's', CMD_SELECT},
                 {AF_CONTROL, 'm', CMD_FUNCTIONS},        {AF_CONTROL, 'f', CMD_TARGET_FUNCTIONS},
                 {AF_ALT, 'f', CMD_SOURCE_FUNCTIONS},     {AF_CONTROL, 'c', CMD_COPY_TO_SOURCE},
-                {AF_ALT, 'c', CMD_COPY_TO_TARGET},       {AF_CONTROL, 'b', CMD_COMPARE_CONTENTS}};
+                {AF_ALT, 'c', CMD_COPY_TO_TARGET},       {AF_CONTROL, 'b', CMD_COMPARE_CONTENTS},
+                {AF_CONTROL, 'a', CMD_SELECT_ALL}};
     // The lower-case entries, then the same in upper case.
     for (bool upper : {false, true})
         for (const auto& k : keys)
