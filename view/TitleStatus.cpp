@@ -21,7 +21,7 @@ const char* screeningLabel(USHORT screenMode)
     }
 }
 
-// What a comparison listed beyond one level of plain files, after the count;
+// What a comparison listed beyond one level of plain files, after the mask;
 // nothing when it listed just that.
 const char* treeNote()
 {
@@ -49,8 +49,10 @@ void updateTitleStatus(HWND hwnd, BOOL title)
     char excluded[32] = "";
     if (ULONG count = appState.excludedCount; count != 0)
         std::snprintf(excluded, sizeof excluded, ", %lu excluded", static_cast<unsigned long>(count));
-    std::snprintf(text, 340, "%s\n%s\n%lu differences%s%s", appState.fileMask ? appState.fileMask : "", label,
-                  static_cast<unsigned long>(appState.differences), treeNote(), excluded);
+    // Each line short enough for the middle third of a narrow window: what
+    // was listed, how it is screened, what the comparison found.
+    std::snprintf(text, 340, "%s%s\n%s\n%lu differences%s", appState.fileMask ? appState.fileMask : "", treeNote(),
+                  label, static_cast<unsigned long>(appState.differences), excluded);
     WinSetDlgItemText(hwnd, ID_STATUS_TEXT, text);
     std::free(text);
 }

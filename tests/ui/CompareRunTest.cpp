@@ -68,19 +68,19 @@ TEST_F(CompareRun, TheStatusSaysHowManyNamesWereExcluded)
     std::strcpy(appState.excludePatterns, "*.o");
     excludeInEveryRun({"z.h"});
     compare(source.platform(), target.platform());
-    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n2 differences (subdirectories, hidden files), 6 excluded");
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "* (subdirectories, hidden files)\nAll files\n2 differences, 6 excluded");
     EXPECT_EQ(appState.excludedCount.load(), 6u);
     EXPECT_EQ(desktop::shownRowCount(appState.hwndContainer), 2);
     EXPECT_EQ(itemText(ID_SOURCE_SUMMARY), source.platform() + "\n2 files\n10 bytes");
 
     appState.skipVersionControl = 0;
     compare(source.platform(), target.platform());
-    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n5 differences (subdirectories, hidden files), 3 excluded");
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "* (subdirectories, hidden files)\nAll files\n5 differences, 3 excluded");
 
     appState.excludePatterns[0] = '\0';
     excludeInEveryRun({});
     compare(source.platform(), target.platform());
-    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n8 differences (subdirectories, hidden files)");
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "* (subdirectories, hidden files)\nAll files\n8 differences");
     EXPECT_EQ(appState.excludedCount.load(), 0u);
 
     // One level: the version-control check box has no say, the patterns do.
@@ -88,7 +88,7 @@ TEST_F(CompareRun, TheStatusSaysHowManyNamesWereExcluded)
     appState.skipVersionControl = 1;
     std::strcpy(appState.excludePatterns, "*.o");
     compare(source.platform(), target.platform());
-    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n3 differences (hidden files), 2 excluded");
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "* (hidden files)\nAll files\n3 differences, 2 excluded");
 }
 
 TEST_F(CompareRun, LeavesTheSelectionButtonsOffUntilARowIsSelected)

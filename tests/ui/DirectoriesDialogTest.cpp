@@ -240,15 +240,15 @@ TEST_F(DirectoriesDialog, TheTreeChoicesAreKeptAcrossOpeningsAndNamedInTheStatus
         bool clickSubdirectories, clickHidden;
         ULONG button;
         bool subdirectories, hidden;  // stored afterwards
-        std::string status;           // the status text's last line after OK
+        std::string status;           // the status text after the mask, after OK
     };
     const Step steps[] = {
         {true, true, DID_CANCEL, false, false, ""},
-        {true, false, DID_OK, true, false, "0 differences (subdirectories)"},
-        {false, true, DID_OK, true, true, "0 differences (subdirectories, hidden files)"},
-        {true, false, DID_OK, false, true, "0 differences (hidden files)"},
+        {true, false, DID_OK, true, false, " (subdirectories)\nAll files\n0 differences"},
+        {false, true, DID_OK, true, true, " (subdirectories, hidden files)\nAll files\n0 differences"},
+        {true, false, DID_OK, false, true, " (hidden files)\nAll files\n0 differences"},
         {true, true, DID_CANCEL, false, true, ""},
-        {false, true, DID_OK, false, false, "0 differences"},
+        {false, true, DID_OK, false, false, "\nAll files\n0 differences"},
     };
     bool shownSubdirectories = false, shownHidden = false;
     int round = 0;
@@ -268,7 +268,7 @@ TEST_F(DirectoriesDialog, TheTreeChoicesAreKeptAcrossOpeningsAndNamedInTheStatus
         shownHidden = step.hidden;
         if (step.button == DID_OK) {
             waitForRun();
-            EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n" + step.status);
+            EXPECT_EQ(itemText(ID_STATUS_TEXT), "*" + step.status);
         }
     }
 }
@@ -289,14 +289,14 @@ TEST_F(DirectoriesDialog, TheVersionControlBoxIsOnAtFirstOfferedInTreesAndKept)
         ULONG button;
         bool shownChecked, shownEnabled, enabledAfter;  // the box as it opens, and after the clicks
         ULONG skip;           // stored afterwards
-        std::string status;   // the status text's last line after OK
+        std::string status;   // the status text after the mask, after OK
     };
     const Step steps[] = {
-        {true, true, false, DID_OK, true, false, true, 1, "0 differences (subdirectories), 2 excluded"},
-        {false, false, true, DID_OK, true, true, true, 0, "0 differences (subdirectories)"},
+        {true, true, false, DID_OK, true, false, true, 1, " (subdirectories)\nAll files\n0 differences, 2 excluded"},
+        {false, false, true, DID_OK, true, true, true, 0, " (subdirectories)\nAll files\n0 differences"},
         {false, true, true, DID_CANCEL, false, true, false, 0, ""},
-        {false, false, true, DID_OK, false, true, true, 1, "0 differences (subdirectories), 2 excluded"},
-        {false, true, false, DID_OK, true, true, false, 1, "0 differences"},
+        {false, false, true, DID_OK, false, true, true, 1, " (subdirectories)\nAll files\n0 differences, 2 excluded"},
+        {false, true, false, DID_OK, true, true, false, 1, "\nAll files\n0 differences"},
     };
     int round = 0;
     for (const Step& step : steps) {
@@ -317,7 +317,7 @@ TEST_F(DirectoriesDialog, TheVersionControlBoxIsOnAtFirstOfferedInTreesAndKept)
         EXPECT_EQ(appState.skipVersionControl, step.skip);
         if (step.button == DID_OK) {
             waitForRun();
-            EXPECT_EQ(itemText(ID_STATUS_TEXT), "*\nAll files\n" + step.status);
+            EXPECT_EQ(itemText(ID_STATUS_TEXT), "*" + step.status);
         }
     }
 }
