@@ -441,45 +441,39 @@ TEST_F(Configuration, TheCheckBoxesShowAndStoreTheirSettings)
         }
 }
 
-// The setting came after the other four: a profile without it, or with a
-// value other than "0", keeps files in the Trash. Its absence is no first
-// run, and reading the profile writes nothing back.
-TEST_F(Configuration, AProfileWithoutTheTrashSettingKeepsFilesInTheTrash)
+// The two switches came after the other four settings, and each reads only
+// what it knows: without the key, or with anything else, files stay in the
+// Trash and a listing is not followed by a content compare. Their absence
+// is no first run, and reading the profile writes nothing back.
+TEST_F(Configuration, AProfileWithoutASwitchReadsItsSafeDefault)
 {
     struct Case {
+        const char* key;
+        ULONG AppState::*setting;
         const char* stored;  // null: no such key
         ULONG read;
     };
-    const Case cases[] = {{nullptr, 1}, {"0", 0}, {"1", 1}, {"", 1}, {"no", 1}, {"0 ", 1}};
-    saveSettings();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored ? std::string("\"") + c.stored + "\"" : "missing");
-        PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "KeepInTrash", c.stored);
-        const std::string profile = profileText();
-        appState.keepInTrash = 7;
-        EXPECT_EQ(loadSettings(appState.hwndClient), 1u) << "not a first run";
-        EXPECT_EQ(appState.keepInTrash, c.read);
-        EXPECT_EQ(profileText(), profile);
-    }
-}
-
-// Reading a content compare after each listing takes "1" alone: a profile
-// without the setting, or with anything else, lists without reading.
-TEST_F(Configuration, AProfileWithoutTheContentsSettingListsWithoutReading)
-{
-    struct Case {
-        const char* stored;  // null: no such key
-        ULONG read;
+    const Case cases[] = {
+        {"KeepInTrash", &AppState::keepInTrash, nullptr, 1},
+        {"KeepInTrash", &AppState::keepInTrash, "0", 0},
+        {"KeepInTrash", &AppState::keepInTrash, "1", 1},
+        {"KeepInTrash", &AppState::keepInTrash, "", 1},
+        {"KeepInTrash", &AppState::keepInTrash, "no", 1},
+        {"KeepInTrash", &AppState::keepInTrash, "0 ", 1},
+        {"ContentsAfterListing", &AppState::contentsAfterListing, nullptr, 0},
+        {"ContentsAfterListing", &AppState::contentsAfterListing, "0", 0},
+        {"ContentsAfterListing", &AppState::contentsAfterListing, "1", 1},
+        {"ContentsAfterListing", &AppState::contentsAfterListing, "", 0},
+        {"ContentsAfterListing", &AppState::contentsAfterListing, "yes", 0},
     };
-    const Case cases[] = {{nullptr, 0}, {"0", 0}, {"1", 1}, {"", 0}, {"yes", 0}};
-    saveSettings();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored ? std::string("\"") + c.stored + "\"" : "missing");
-        PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "ContentsAfterListing", c.stored);
+        SCOPED_TRACE(std::string(c.key) + " " + (c.stored ? std::string("\"") + c.stored + "\"" : "missing"));
+        saveSettings();  // every other setting present
+        PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, c.key, c.stored);
         const std::string profile = profileText();
-        appState.contentsAfterListing = 7;
+        appState.*c.setting = 7;
         EXPECT_EQ(loadSettings(appState.hwndClient), 1u) << "not a first run";
-        EXPECT_EQ(appState.contentsAfterListing, c.read);
+        EXPECT_EQ(appState.*c.setting, c.read);
         EXPECT_EQ(profileText(), profile);
     }
 }
