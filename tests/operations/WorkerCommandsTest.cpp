@@ -159,12 +159,7 @@ TEST_F(OperationWorker, ACopyOfTheSameBytesGivesTheTimeAlone)
         setLocalMtime(source.host(name), 2026, 3, 15, 13, 45, 58);
         setLocalMtime(target.host(name), 2026, 3, 15, 13, 45, 50);
     }
-    appState.screenMode = SCREEN_ALL;
-    ULONG count = 0;
-    ULONGLONG bytes = 0;
-    ScanDirectory(&appState.sourceList, appState.sourceDir, &count, &bytes);
-    ScanDirectory(&appState.targetList, appState.targetDir, &count, &bytes);
-    appState.differences = BuildPairList(true);
+    listForContents();
     ASSERT_EQ(startContentCompare(), 2u);
     ASSERT_TRUE(desktop::pumpUntil([] { return !contentCompareActive(); }));
     for (PRECORDCORE row = cnrNextRecord(appState.hwndContainer, nullptr); row;

@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include "engine/CompareRun.h"
+#include "engine/DirectoryListing.h"
+#include "engine/PairList.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "ui/StartUp.h"
@@ -44,6 +46,16 @@ void MainWindowTest::compare(const std::string& source, const std::string& targe
     requestCompareRun();
     EXPECT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }, maxMilliseconds));
     desktop::pumpPending();
+}
+
+void MainWindowTest::listForContents(USHORT screenMode)
+{
+    appState.screenMode = screenMode;
+    ULONG count = 0;
+    ULONGLONG bytes = 0;
+    ScanDirectory(&appState.sourceList, appState.sourceDir, &count, &bytes);
+    ScanDirectory(&appState.targetList, appState.targetDir, &count, &bytes);
+    appState.differences = BuildPairList(true);
 }
 
 void MainWindowTest::cancelDialog(ULONG resourceId, int times)

@@ -5,6 +5,8 @@
 
 #include "WindowFixture.h"
 
+#include "state/TandrelRes.h"
+
 #include <map>
 #include <string>
 
@@ -15,6 +17,9 @@ protected:
 
     // Runs a comparison of the two directories and waits for its end.
     void compare(const std::string& source, const std::string& target, int maxMilliseconds = 10000);
+    // Lists appState's two directories into the view on this thread, as a
+    // run that reads contents does, leaving its rows waiting to be read.
+    static void listForContents(USHORT screenMode = SCREEN_ALL);
     std::string textOf(HWND window);
     std::string itemText(ULONG id);
     bool enabled(ULONG id);

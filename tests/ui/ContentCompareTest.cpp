@@ -55,12 +55,7 @@ protected:
     {
         std::strcpy(appState.sourceDir, source.platform().c_str());
         std::strcpy(appState.targetDir, target.platform().c_str());
-        appState.screenMode = mode;
-        ULONG count = 0;
-        ULONGLONG bytes = 0;
-        ScanDirectory(&appState.sourceList, appState.sourceDir, &count, &bytes);
-        ScanDirectory(&appState.targetList, appState.targetDir, &count, &bytes);
-        appState.differences = BuildPairList(true);
+        MainWindowTest::listForContents(mode);
     }
 
     // Reads every waiting row; the bound only guards against a hang (a
