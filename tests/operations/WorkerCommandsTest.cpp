@@ -1,7 +1,6 @@
 // Each command on one file, copy, move, delete, protect and unprotect: what
 // it leaves on both sides and what it asks.
 #include "engine/ContentCompare.h"
-#include "engine/DirectoryListing.h"
 #include "engine/PairList.h"
 #include "operations/OperationBatch.h"
 #include "operations/OperationWorker.h"

@@ -1,6 +1,5 @@
 #include "engine/CompareRun.h"
 #include "engine/ContentCompare.h"
-#include "engine/DirectoryListing.h"
 #include "engine/PairList.h"
 #include "operations/SelectionRules.h"
 #include "state/AppState.h"
