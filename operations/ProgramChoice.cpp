@@ -1,8 +1,9 @@
 #include "ProgramChoice.h"
 
-#include <strings.h>
-
+#include <algorithm>
+#include <cctype>
 #include <initializer_list>
+#include <string_view>
 
 ProgramSetting splitSetting(PCSZ setting)
 {
@@ -34,7 +35,9 @@ std::string foundProgram(PCSZ setting)
 bool isDefault(PCSZ stored, PCSZ defaultSetting)
 {
     const ProgramSetting split = splitSetting(stored);
-    return *split.arguments == '\0' && strcasecmp(split.program.c_str(), defaultSetting) == 0;
+    return *split.arguments == '\0' &&
+           std::ranges::equal(split.program, std::string_view(defaultSetting),
+                              [](unsigned char a, unsigned char b) { return std::toupper(a) == std::toupper(b); });
 }
 
 // The first of the settings whose program is found.

@@ -33,7 +33,8 @@ void queryDefaultFont(HWND window, FONTMETRICS& metrics)
 ULONG loadSettings(HWND window)
 {
     ULONG result = 1;
-    if (PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, "Editor", DEFAULT_EDITOR, appState.editorProgram, 261) == 0) {
+    if (PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, "Editor", DEFAULT_EDITOR, appState.editorProgram,
+                              261) == 0) {
         PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Editor", appState.editorProgram);
         result = 0;
     }

@@ -53,7 +53,11 @@ TEST(ProgramChoice, CompareTakesTheFirstFoundForAMissingDefault)
 TEST(ProgramChoice, EditorRunsTheEnvironmentsEditorInATerminalForAMissingDefault)
 {
     const Case cases[] = {
-        {"E.EXE", {"vim", "nano", "xterm", "x-terminal-emulator"}, "vim", "nano", "x-terminal-emulator -e vim",
+        {"E.EXE",
+         {"vim", "nano", "xterm", "x-terminal-emulator"},
+         "vim",
+         "nano",
+         "x-terminal-emulator -e vim",
          "x-terminal-emulator"},
         {"E.EXE", {"vim", "nano", "xterm"}, "", "nano", "xterm -e nano", "xterm"},
         {"e.exe", {"nano", "konsole", "xterm"}, "vim", "nano", "konsole -e nano", "konsole"},  // no vim
