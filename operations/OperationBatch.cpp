@@ -66,6 +66,21 @@ FileEntry* entryOf(const PairRecord& row, Side side)
     return entry;
 }
 
+// Adds the row's file after `tail` when the command takes it; false
+// without the memory for it.
+bool addRow(const FileCommand& command, PRECORDCORE record, FileEntry*& tail, ULONG& count)
+{
+    const auto& row = *reinterpret_cast<const PairRecord*>(record);
+    if (!takesRow(command, row)) return true;
+    FileEntry* entry = entryOf(row, command.side);
+    if (!entry) return false;
+    tail->next = entry;
+    tail = entry;
+    appState.batch.fileSize += entry->fileSize;
+    count += 1;
+    return true;
+}
+
 }  // namespace
 
 ULONG gatherBatch(HWND container)
@@ -76,19 +91,23 @@ ULONG gatherBatch(HWND container)
     ULONG count = 0;
     FileEntry* tail = &appState.batch;
     for (PRECORDCORE r = cnrNextSelected(container, nullptr); r; r = cnrNextSelected(container, r)) {
-        const auto& row = *reinterpret_cast<const PairRecord*>(r);
-        if (!takesRow(*command, row)) continue;
-        FileEntry* entry = entryOf(row, command->side);
-        if (!entry) {
+        if (!addRow(*command, r, tail, count)) {
             // Half a batch would act on part of the selection unseen: none.
             freeBatch();
             return 0;
         }
-        tail->next = entry;
-        tail = entry;
-        appState.batch.fileSize += entry->fileSize;
-        count += 1;
     }
+    appState.batch.find.cbFile = clampedToRecord(appState.batch.fileSize);
+    return count;
+}
+
+ULONG gatherRowBatch(PRECORDCORE record)
+{
+    freeBatch();
+    const FileCommand* command = fileCommand(appState.currentCommand);
+    ULONG count = 0;
+    FileEntry* tail = &appState.batch;
+    if (!command || !record || !addRow(*command, record, tail, count)) return 0;
     appState.batch.find.cbFile = clampedToRecord(appState.batch.fileSize);
     return count;
 }

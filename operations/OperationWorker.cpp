@@ -3,6 +3,7 @@
 #include "FailedFiles.h"
 #include "FailureWords.h"
 #include "FileCommands.h"
+#include "ProgramChoice.h"
 #include "state/AppState.h"
 #include "state/MessageHelpers.h"
 #include "state/TandrelRes.h"
@@ -178,32 +179,7 @@ APIRET unprotectFile(PCSZ first)
     return DosSetPathInfo(first, FIL_STANDARD, &status, sizeof status, 0);
 }
 
-// A program setting may carry arguments of its own (`kdiff3 --auto`,
-// `"/opt/My Editor/ed" -f`): its first word, split as the platform splits
-// arguments (a double-quoted part belongs to its word), is the program; the
-// rest goes before the file paths, for the platform to split.
-struct ProgramSetting {
-    std::string program;
-    PCSZ arguments;  // within the setting
-};
-
-ProgramSetting splitSetting(PCSZ setting)
-{
-    ProgramSetting split{{}, setting};
-    PCSZ p = setting;
-    while (*p == ' ' || *p == '\t') ++p;
-    for (bool quoted = false; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
-        if (*p == '"')
-            quoted = !quoted;
-        else
-            split.program += *p;
-    }
-    while (*p == ' ' || *p == '\t') ++p;
-    split.arguments = p;
-    return split;
-}
-
-APIRET startProgram(STARTDATA& start, PCSZ setting, PCSZ first, PCSZ second, char* arguments)
+APIRET startProgram(STARTDATA& start, const ProgramChoice& choice, PCSZ first, PCSZ second, char* arguments)
 {
     // Each path in quotes reaches the program as one argument, blanks and
     // all; a path that holds a quote itself cannot, and is not started.
@@ -211,9 +187,13 @@ APIRET startProgram(STARTDATA& start, PCSZ setting, PCSZ first, PCSZ second, cha
         ownReason = "A path holds a double quote, which can't be passed to the program";
         return ERROR_INVALID_PARAMETER;
     }
-    const ProgramSetting program = splitSetting(setting);
-    const int length = std::snprintf(arguments, ARGUMENTS_SIZE, "%s%s\"%s\" \"%s\"", program.arguments,
-                                     *program.arguments ? " " : "", first, second);
+    const ProgramSetting program = splitSetting(choice.setting.c_str());
+    const int length =
+        choice.firstOnly
+            ? std::snprintf(arguments, ARGUMENTS_SIZE, "%s%s\"%s\"", program.arguments,
+                            *program.arguments ? " " : "", first)
+            : std::snprintf(arguments, ARGUMENTS_SIZE, "%s%s\"%s\" \"%s\"", program.arguments,
+                            *program.arguments ? " " : "", first, second);
     if (length < 0 || static_cast<size_t>(length) >= ARGUMENTS_SIZE) {  // never cut
         ownReason = "The program's arguments would pass " + std::to_string(ARGUMENTS_SIZE - 1) + " characters";
         return ERROR_FILENAME_EXCED_RANGE;
@@ -325,13 +305,13 @@ APIRET act(Action action, PCSZ first, PCSZ second, STARTDATA& start, char* argum
 {
     switch (action) {
     case Action::Compare:
-        return startProgram(start, appState.compareProgram, first, second, arguments);
+        return startProgram(start, compareProgramToUse(appState.compareProgram), first, second, arguments);
     case Action::Copy:
         return DosCopy(first, second, copyOptions());
     case Action::Move:
         return moveFile(first, second);
     case Action::Edit:
-        return startProgram(start, appState.editorProgram, first, second, arguments);
+        return startProgram(start, editorProgramToUse(appState.editorProgram), first, second, arguments);
     case Action::Open: {
         HOBJECT object = WinQueryObject(first);
         if (object == 0) return ERROR_FILE_NOT_FOUND;
@@ -353,10 +333,14 @@ APIRET act(Action action, PCSZ first, PCSZ second, STARTDATA& start, char* argum
 // {second} and {program} filled in.
 std::string failureQuestion(const FileCommand& command, PCSZ first, PCSZ second)
 {
+    // The program it tried: the stored one, or what stood in for it.
+    std::string program;
+    if (command.action == Action::Compare) program = compareProgramToUse(appState.compareProgram).setting;
+    if (command.action == Action::Edit) program = editorProgramToUse(appState.editorProgram).setting;
     const std::pair<PCSZ, PCSZ> fields[] = {
         {"{first}", first},
         {"{second}", second},
-        {"{program}", command.action == Action::Compare ? appState.compareProgram : appState.editorProgram},
+        {"{program}", program.c_str()},
     };
     // Read from the text once: a path that holds "{second}" stays as it is.
     std::string question;

@@ -31,3 +31,13 @@ using PSTARTDATA = STARTDATA*;
 // for. 0 when it started; ERROR_FILE_NOT_FOUND when there is no such
 // program, another code when it could not be run.
 APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);
+
+// Our own extension. The host path of the program DosStartSession would
+// start for pszProgram, found as it finds PgmName, in pBuf. 0;
+// ERROR_FILE_NOT_FOUND when there is none; ERROR_BUFFER_OVERFLOW when it
+// does not fit. Starts nothing; from any thread.
+APIRET DosQueryProgramPath(PCSZ pszProgram, PCHAR pBuf, ULONG cbBuf);
+
+// The value of the environment variable pszName in *ppszValue; 0, or
+// ERROR_ENVVAR_NOT_FOUND when it is not set.
+APIRET DosScanEnv(PCSZ pszName, PCSZ* ppszValue);

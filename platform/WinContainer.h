@@ -197,6 +197,15 @@ struct CNRROWMENUINFO {
     POINTL ptlPointer;
 };
 
+// mp2 of a CN_ENTER notification: Enter on the cursored row (fKey TRUE) or
+// a double click on a row (fKey FALSE). Sent on the UI thread.
+struct NOTIFYRECORDENTER {
+    HWND hwndCnr;
+    ULONG fKey;
+    PRECORDCORE pRecord;
+};
+using PNOTIFYRECORDENTER = NOTIFYRECORDENTER*;
+
 // What a WM_DRAWITEM from the container names in OWNERITEM.hItem.
 struct CNRDRAWITEMINFO {
     PRECORDCORE pRecord;

@@ -81,6 +81,8 @@
 #define ID_KEEP_IN_TRASH 1504
 #define ID_CONTENTS_AFTER_LISTING 1505
 #define ID_EXCLUDE_PATTERNS 1506
+#define ID_EDITOR_IN_USE 1507
+#define ID_COMPARE_IN_USE 1508
 
 // Buttons of the file pop-up.
 #define ID_POPUP_EDIT 1301

@@ -2,6 +2,7 @@
 
 #include "SettingsStore.h"
 #include "engine/ExcludePatterns.h"
+#include "operations/ProgramChoice.h"
 #include "state/AppState.h"
 #include "state/MessageHelpers.h"
 #include "state/TandrelRes.h"
@@ -16,12 +17,31 @@ constexpr LONG PROGRAM_LIMIT = 260;
 constexpr USHORT FAMILY_BUFFER_LENGTH = 260;
 constexpr USHORT FONT_DIALOG_ID = 1024;
 
+// The line under a program's field: the program its setting runs, as the
+// worker would choose it now, with the setting's own arguments.
+void showProgramInUse(HWND hwnd, USHORT field)
+{
+    char text[PROGRAM_LIMIT + 1] = "";
+    WinQueryDlgItemText(hwnd, field, sizeof text, text);
+    const bool editor = field == ID_EDITOR_PROGRAM;
+    const ProgramChoice choice = editor ? editorProgramToUse(text) : compareProgramToUse(text);
+    const ProgramSetting setting = splitSetting(choice.setting.c_str());
+    std::string line;
+    if (!choice.found.empty())
+        line = "Will use: " + choice.found + (*setting.arguments ? " " : "") + setting.arguments;
+    else if (!setting.program.empty())
+        line = "Not found: " + setting.program;
+    WinSetDlgItemText(hwnd, editor ? ID_EDITOR_IN_USE : ID_COMPARE_IN_USE, line.c_str());
+}
+
 void initConfigure(HWND hwnd)
 {
     WinSendDlgItemMsg(hwnd, ID_EDITOR_PROGRAM, EM_SETTEXTLIMIT, MPFROMSHORT(PROGRAM_LIMIT), nullptr);
     WinSetDlgItemText(hwnd, ID_EDITOR_PROGRAM, appState.editorProgram);
     WinSendDlgItemMsg(hwnd, ID_COMPARE_PROGRAM, EM_SETTEXTLIMIT, MPFROMSHORT(PROGRAM_LIMIT), nullptr);
     WinSetDlgItemText(hwnd, ID_COMPARE_PROGRAM, appState.compareProgram);
+    showProgramInUse(hwnd, ID_EDITOR_PROGRAM);
+    showProgramInUse(hwnd, ID_COMPARE_PROGRAM);
     WinSendDlgItemMsg(hwnd, ID_EXCLUDE_PATTERNS, EM_SETTEXTLIMIT, MPFROMSHORT(PROGRAM_LIMIT), nullptr);
     WinSetDlgItemText(hwnd, ID_EXCLUDE_PATTERNS, appState.excludePatterns ? appState.excludePatterns : "");
     WinSendDlgItemMsg(hwnd, ID_KEEP_IN_TRASH, BM_SETCHECK, MPFROMSHORT(appState.keepInTrash != 0 ? 1 : 0), nullptr);
@@ -80,6 +100,13 @@ MRESULT configureDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_INITDLG:
         initConfigure(hwnd);
         return MRFROMLONG(FALSE);
+    case WM_CONTROL:
+        if (SHORT2FROMMP(mp1) == EN_CHANGE &&
+            (SHORT1FROMMP(mp1) == ID_EDITOR_PROGRAM || SHORT1FROMMP(mp1) == ID_COMPARE_PROGRAM)) {
+            showProgramInUse(hwnd, SHORT1FROMMP(mp1));
+            return nullptr;
+        }
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
         case DID_OK:

@@ -109,12 +109,13 @@ void endProgram(HWND hwnd)
     WinDefWindowProc(hwnd, WM_CLOSE, nullptr, nullptr);
 }
 
-// Compare, open and edit: the worker runs at once, without a dialog.
-void directRun()
+// Compare, open and edit: the worker runs at once, without a dialog, on the
+// selected rows or on the one row given.
+void directRun(PRECORDCORE row = nullptr)
 {
     if (refusedDuringComparison()) return;
     appState.hwndProgress = 0;
-    if (gatherBatch(appState.hwndContainer) == 0) {
+    if ((row ? gatherRowBatch(row) : gatherBatch(appState.hwndContainer)) == 0) {
         WinAlarm(HWND_DESKTOP, WA_WARNING);
         return;
     }
@@ -321,9 +322,34 @@ void askForRowMenu(HWND hwnd, const CNRROWMENUINFO& info)
                MPFROM2SHORT(static_cast<USHORT>(x), static_cast<USHORT>(y)));
 }
 
+// Enter or a double click on a row with both files: Compare on that row
+// alone, from the main loop after the input (UM_COMPARE_ROW); a row with one
+// file is left as it is.
+void askToCompareRow(HWND hwnd, const NOTIFYRECORDENTER& info)
+{
+    const auto* row = reinterpret_cast<const PairRecord*>(info.pRecord);
+    if (row && row->sourceName && row->targetName) WinPostMsg(hwnd, UM_COMPARE_ROW, info.pRecord, nullptr);
+}
+
+// As the middle pop-up's Compare, for the row entered, while it is still
+// the cursored row (the listing may have been made again meanwhile).
+void compareRow(PRECORDCORE record)
+{
+    dismissPopup();
+    const auto cursored = static_cast<PRECORDCORE>(PVOIDFROMMR(WinSendMsg(
+        appState.hwndContainer, CM_QUERYRECORDEMPHASIS, MPFROMLONG(CMA_FIRST), MPFROMSHORT(CRA_CURSORED))));
+    if (!record || record != cursored || refusedWhileWorking(CMD_COMPARE)) return;
+    if (stopsReadingFirst(CMD_COMPARE)) stopContentCompare();
+    appState.currentCommand = CMD_COMPARE;
+    directRun(record);
+}
+
 void pairViewNotified(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
     switch (SHORT2FROMMP(mp1)) {
+    case CN_ENTER:
+        askToCompareRow(hwnd, *static_cast<const NOTIFYRECORDENTER*>(mp2));
+        break;
     case CN_QUERYTIP:
         describeCell(*static_cast<CNRTIPINFO*>(mp2));
         break;
@@ -406,6 +432,9 @@ MRESULT mainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         runPopup(hwnd, DLG_FILE_FUNCTIONS, fileFunctionsDlgProc, &at);
         return nullptr;
     }
+    case UM_COMPARE_ROW:
+        compareRow(static_cast<PRECORDCORE>(mp1));
+        return nullptr;
     case UM_CONTENTS_READ:
         takeContentAnswers(LONGFROMMP(mp1));
         afterContentAnswers(hwnd);

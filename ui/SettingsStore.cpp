@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "operations/ProgramChoice.h"
 #include "state/AppState.h"
 
 #include <cstring>
@@ -32,11 +33,12 @@ void queryDefaultFont(HWND window, FONTMETRICS& metrics)
 ULONG loadSettings(HWND window)
 {
     ULONG result = 1;
-    if (PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, "Editor", "E.EXE", appState.editorProgram, 261) == 0) {
+    if (PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, "Editor", DEFAULT_EDITOR, appState.editorProgram,
+                              261) == 0) {
         PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Editor", appState.editorProgram);
         result = 0;
     }
-    if (PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, "Compare", "KERLWISE.EXE", appState.compareProgram,
+    if (PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, "Compare", DEFAULT_COMPARE, appState.compareProgram,
                               261) == 0) {
         PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, "Compare", appState.compareProgram);
         result = 0;

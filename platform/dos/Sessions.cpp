@@ -198,3 +198,20 @@ APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid)
     }
     return rc;
 }
+
+APIRET DosQueryProgramPath(PCSZ pszProgram, PCHAR pBuf, ULONG cbBuf)
+{
+    const std::string program = findProgram(pszProgram ? pszProgram : "");
+    if (program.empty()) return ERROR_FILE_NOT_FOUND;
+    if (!pBuf || program.size() >= cbBuf) return ERROR_BUFFER_OVERFLOW;
+    std::memcpy(pBuf, program.c_str(), program.size() + 1);
+    return NO_ERROR;
+}
+
+APIRET DosScanEnv(PCSZ pszName, PCSZ* ppszValue)
+{
+    const char* value = pszName && ppszValue ? std::getenv(pszName) : nullptr;
+    if (!value) return ERROR_ENVVAR_NOT_FOUND;
+    *ppszValue = value;
+    return NO_ERROR;
+}

@@ -497,7 +497,14 @@ protected:
         win::input::containerRowClicked(hwnd_, index.row());
     }
 
-    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+    // A double click is a second click, and then the row is entered.
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        mousePressEvent(event);
+        QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier))
+            win::input::containerRowEntered(hwnd_, index.row(), false);
+    }
     void mouseMoveEvent(QMouseEvent*) override {}
     // The right button and the Menu key are taken as they come in.
     void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
@@ -510,6 +517,11 @@ protected:
         }
         if (event->key() == Qt::Key_Menu) {
             menuForCursoredRow();
+            return;
+        }
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            if (const int row = cursoredRow(); row >= 0) win::input::containerRowEntered(hwnd_, row, true);
             return;
         }
         if ((event->modifiers() & Qt::ShiftModifier) && selectsRange(event->key())) {
@@ -585,13 +597,20 @@ private:
         win::input::containerRowMenu(hwnd_, index.row(), index.column(), at.x(), height() - 1 - at.y());
     }
 
+    // The shown row of the container's cursored record; -1 for none.
+    int cursoredRow()
+    {
+        win::ContainerData* d = model_.data();
+        if (!d || !d->cursored || !win::headerOf(d->cursored)->shown) return -1;
+        const int row = static_cast<int>(win::headerOf(d->cursored)->shownIndex);
+        return row < model_.rowCount(QModelIndex()) ? row : -1;
+    }
+
     // The Menu key: the cursored row's menu, at the left of its cell, under the row.
     void menuForCursoredRow()
     {
-        win::ContainerData* d = model_.data();
-        if (!d || !d->cursored || !win::headerOf(d->cursored)->shown) return;
-        const int row = static_cast<int>(win::headerOf(d->cursored)->shownIndex);
-        if (row >= model_.rowCount(QModelIndex())) return;
+        const int row = cursoredRow();
+        if (row < 0) return;
         QModelIndex index = model_.index(row, std::max(currentIndex().column(), 0));
         scrollTo(index);
         QRect cell = visualRect(index);

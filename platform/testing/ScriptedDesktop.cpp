@@ -378,6 +378,16 @@ void rightClickRow(HWND container, int row, int column)
     clickCell(container, row, column, Qt::RightButton, Qt::NoModifier);
 }
 
+void doubleClickRow(HWND container, int row)
+{
+    auto* view = qobject_cast<QTableView*>(widgetOf(container));
+    if (!view) return;
+    QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
 void pressKey(HWND window, Key key, bool shift)
 {
     QWidget* widget = widgetOf(window);

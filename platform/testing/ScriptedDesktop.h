@@ -84,6 +84,8 @@ void clickRow(HWND container, int row);
 void shiftClickRow(HWND container, int row);
 // A click of the right button on a cell.
 void rightClickRow(HWND container, int row, int column);
+// A double click on the row's first cell, as a mouse sends it.
+void doubleClickRow(HWND container, int row);
 void doubleClickItem(HWND listBox, int index);
 void pressKey(HWND window, char character, bool control, bool alt);
 void pressEnter(HWND window);

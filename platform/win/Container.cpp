@@ -562,6 +562,15 @@ void containerRowMenu(HWND container, int shownRow, int column, LONG x, LONG y)
     WinSendMsg(window->owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(window->id), CN_ROWMENU), &info);
 }
 
+void containerRowEntered(HWND container, int shownRow, bool byKey)
+{
+    PRECORDCORE record = shownRecord(container, shownRow);
+    WindowRecord* window = findWindow(container);
+    if (!record || !window) return;
+    NOTIFYRECORDENTER info{container, byKey ? 1u : 0u, record};
+    WinSendMsg(window->owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(window->id), CN_ENTER), &info);
+}
+
 bool containerOwnerDrawsCell(HWND container, int shownRow, int column)
 {
     PRECORDCORE record = shownRecord(container, shownRow);

@@ -26,6 +26,9 @@ void containerRangeSelected(HWND container, int shownRow);
 // CN_ROWMENU with the column and the point (x, y in the container's window
 // coordinates) where the menu is to show.
 void containerRowMenu(HWND container, int shownRow, int column, LONG x, LONG y);
+// Enter on the cursored row (byKey) or a double click on a row: the owner
+// gets CN_ENTER for it.
+void containerRowEntered(HWND container, int shownRow, bool byKey);
 // True when the container's owner drew the cell itself (it stays empty).
 bool containerOwnerDrawsCell(HWND container, int shownRow, int column);
 // What the container's owner says about a cell for its tool tip (CN_QUERYTIP); empty for nothing.

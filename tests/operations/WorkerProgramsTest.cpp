@@ -90,6 +90,45 @@ TEST_F(OperationWorker, StartsTheProgramsWithEachPathAsOneArgument)
     }
 }
 
+// A default setting with no program of its name runs what stands in for it
+// (the desktop's opener with the one file); the question names what it tried.
+TEST_F(OperationWorker, RunsTheStandInForAMissingDefault)
+{
+    const ProgramsOnPath programs({"kdiff3", "xdg-open"});
+    setText(appState.sourceDir, "C:\\A");
+    setText(appState.targetDir, "C:\\B");
+    setBatch({"x"}, source);
+    struct Case {
+        USHORT command;
+        std::string program;
+        std::vector<std::string> arguments;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {CMD_COMPARE, "kdiff3", {"/A/x", "/B/x"},
+         "Couldn't compare C:\\A\\x and C:\\B\\x with kdiff3" + TAIL + "\nProgram not found: kdiff3"},
+        {CMD_SOURCE_EDIT, "xdg-open", {"/A/x"},
+         "Couldn't edit C:\\A\\x with xdg-open" + TAIL + "\nProgram not found: xdg-open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        desktop::recordSessions(NO_ERROR);
+        size_t sessionsBefore = desktop::sessions().size();
+        run(c.command);
+        std::vector<desktop::SessionSeen> started = desktop::sessions();
+        ASSERT_EQ(started.size(), sessionsBefore + 1);
+        EXPECT_EQ(started.back().program, c.program);
+        EXPECT_EQ(started.back().arguments, c.arguments);
+        EXPECT_EQ(appState.editorProgram, std::string("E.EXE"));  // the setting stays
+
+        desktop::recordSessions(ERROR_FILE_NOT_FOUND);
+        desktop::answerNextMessageBox(MBID_YES);
+        size_t boxesBefore = desktop::messageBoxes().size();
+        run(c.command);
+        EXPECT_EQ(boxTextsFrom(boxesBefore), std::vector<std::string>{c.failure});
+    }
+}
+
 // A path with a double quote in it cannot travel as one quoted argument:
 // the program is not started with it, the file fails.
 TEST_F(OperationWorker, APathWithAQuoteIsNotHandedToAProgram)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MainWindowFixture.h"
+#include "ProgramsOnPath.h"
 #include "TempDir.h"
 
 #include "state/AppState.h"
@@ -69,4 +70,6 @@ protected:
 
     TempDir source, target;
     HWND standIn = 0;
+    // No program of this machine stands in for a default setting.
+    ProgramsOnPath noPrograms{{}};
 };

@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/ProgramsOnPath.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -342,6 +343,48 @@ TEST_F(Configuration, ProgramNamesAreStoredAsTyped)
         EXPECT_EQ(storedString("Editor"), c.stored);
         EXPECT_EQ(storedString("Compare"), c.stored);
     }
+}
+
+std::string lineOf(HWND dialog, USHORT id)
+{
+    char text[600] = "";
+    WinQueryDlgItemText(dialog, id, sizeof text, text);
+    return text;
+}
+
+// Under each program's field, the program it will run as the field reads
+// now: a default with no program of its name shows what stands in for it.
+TEST_F(Configuration, EachProgramShowsWhatItWillRun)
+{
+    const ProgramsOnPath programs({"meld", "vim", "xterm"}, "", "vim");
+    std::strcpy(appState.editorProgram, "E.EXE");
+    std::strcpy(appState.compareProgram, "KERLWISE.EXE");
+    const std::string profile = profileText();
+    struct Case {
+        USHORT field, line;
+        std::string typed, shown;
+    };
+    const Case cases[] = {
+        {ID_COMPARE_PROGRAM, ID_COMPARE_IN_USE, "meld -n", "Will use: " + programs.path("meld") + " -n"},
+        {ID_COMPARE_PROGRAM, ID_COMPARE_IN_USE, "kdiff3 --auto", "Not found: kdiff3"},
+        {ID_COMPARE_PROGRAM, ID_COMPARE_IN_USE, "", ""},
+        {ID_EDITOR_PROGRAM, ID_EDITOR_IN_USE, "vim", "Will use: " + programs.path("vim")},
+        {ID_EDITOR_PROGRAM, ID_EDITOR_IN_USE, "e.exe", "Will use: " + programs.path("xterm") + " -e vim"},
+    };
+    configure([&](HWND dialog) {
+        EXPECT_EQ(lineOf(dialog, ID_EDITOR_IN_USE), "Will use: " + programs.path("xterm") + " -e vim");
+        EXPECT_EQ(lineOf(dialog, ID_COMPARE_IN_USE), "Will use: " + programs.path("meld"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            desktop::typeText(item(dialog, c.field), c.typed);
+            EXPECT_EQ(lineOf(dialog, c.line), c.shown);
+        }
+        desktop::click(item(dialog, DID_CANCEL));
+    });
+    // Showing the stand-in rewrites nothing.
+    EXPECT_EQ(std::string(appState.editorProgram), "E.EXE");
+    EXPECT_EQ(std::string(appState.compareProgram), "KERLWISE.EXE");
+    EXPECT_EQ(profileText(), profile);
 }
 
 TEST_F(Configuration, TheDialogEndsWithOneOnlyAfterOk)

@@ -11,6 +11,8 @@
 #include "view/ContainerOperations.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,59 @@ TEST_F(DesktopKeys, ARowsPopUpCommandActsOnTheRow)
     ASSERT_TRUE(desktop::pumpUntil([] { return !operationRunning(); }));
     ASSERT_EQ(desktop::openedObjects().size(), 1u);
     EXPECT_NE(desktop::openedObjects().front().find("f1001"), std::string::npos) << desktop::openedObjects().front();
+}
+
+// Enter on the cursored row, or a double click on a row, compares that row
+// alone when it has both files; the selection stays as it was.
+TEST_F(DesktopKeys, EnterAndADoubleClickCompareTheRow)
+{
+    for (const char* name : {"f1000", "f1001", "g-only"}) source.writeFile(name, "s");
+    for (const char* name : {"f1000", "f1001"}) target.writeFile(name, "t");
+    compare(source.platform(), target.platform());
+    ASSERT_EQ(desktop::shownRowCount(appState.hwndContainer), 3);
+    HWND view = appState.hwndContainer;
+    std::strcpy(appState.compareProgram, "cmp-tool -q");
+    desktop::recordSessions();
+    desktop::clickRow(view, 0);  // selected, and stays so
+    struct Case {
+        const char* name;
+        std::function<void()> input;
+        std::vector<std::string> arguments;  // none: nothing started
+    };
+    const Case cases[] = {
+        {"Enter on the second row",
+         [view] {
+             desktop::clickRow(view, 1);
+             desktop::clickRow(view, 1);
+             desktop::pressEnter(view);
+         },
+         {"-q", source.host("f1001"), target.host("f1001")}},
+        {"a double click on the first row", [view] { desktop::doubleClickRow(view, 0); },
+         {"-q", source.host("f1000"), target.host("f1000")}},
+        {"Enter on a row with one file",
+         [view] {
+             desktop::clickRow(view, 2);
+             desktop::clickRow(view, 2);
+             desktop::pressEnter(view);
+         },
+         {}},
+        {"a double click on a row with one file", [view] { desktop::doubleClickRow(view, 2); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = desktop::sessions().size();
+        c.input();
+        desktop::pumpPending();
+        ASSERT_TRUE(desktop::pumpUntil([] { return !operationRunning(); }));
+        const std::vector<desktop::SessionSeen> started = desktop::sessions();
+        ASSERT_EQ(started.size() - before, c.arguments.empty() ? 0u : 1u);
+        if (!c.arguments.empty()) {
+            EXPECT_EQ(started.back().program, "cmp-tool");
+            EXPECT_EQ(started.back().arguments, c.arguments);
+        }
+        EXPECT_EQ(selectedRows(), 1);
+        EXPECT_EQ(cnrNextSelected(view, nullptr), cnrNextRecord(view, nullptr));
+    }
 }
 
 TEST_F(DesktopKeys, TabMovesBetweenTheShownButtonsAndTheTable)

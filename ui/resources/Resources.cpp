@@ -86,7 +86,9 @@ void registerConfigureDialog()
     // text a line as wide as the dialog: the groups stand 12 units higher and
     // everything is 60 units wider than the dialog was without it. The
     // Exclude group, with a line of example under its field, stands under
-    // the programs: they and the dialog's top are 44 units higher.
+    // the programs: they and the dialog's top are 44 units higher. Each
+    // program's group is as tall as the Exclude group, for the line under its
+    // field that tells the program it will run: 24 units more in all.
     WinRegisterDialogTemplate({DLG_CONFIGURE,
                                "Configuration",
                                DIALOG_STYLE,
@@ -94,11 +96,13 @@ void registerConfigureDialog()
                                0,
                                0,
                                216,
-                               161,
-                               {{WC_STATIC, "Editor", 999, GROUP_BOX, 3, 125, 210, 28},
-                                {WC_ENTRYFIELD, "", ID_EDITOR_PROGRAM, ENTRY_FIELD, 8, 133, 200, 8},
-                                {WC_STATIC, "Compare", 999, GROUP_BOX, 3, 92, 210, 28},
-                                {WC_ENTRYFIELD, "", ID_COMPARE_PROGRAM, ENTRY_FIELD, 8, 100, 200, 8},
+                               185,
+                               {{WC_STATIC, "Editor", 999, GROUP_BOX, 3, 137, 210, 40},
+                                {WC_ENTRYFIELD, "", ID_EDITOR_PROGRAM, ENTRY_FIELD, 8, 157, 200, 8},
+                                {WC_STATIC, "", ID_EDITOR_IN_USE, PATH_LINE, 8, 142, 200, 8},
+                                {WC_STATIC, "Compare", 999, GROUP_BOX, 3, 93, 210, 40},
+                                {WC_ENTRYFIELD, "", ID_COMPARE_PROGRAM, ENTRY_FIELD, 8, 113, 200, 8},
+                                {WC_STATIC, "", ID_COMPARE_IN_USE, PATH_LINE, 8, 98, 200, 8},
                                 {WC_STATIC, "Exclude (patterns separated by spaces)", 999, GROUP_BOX, 3, 48, 210, 40},
                                 {WC_ENTRYFIELD, "", ID_EXCLUDE_PATTERNS, ENTRY_FIELD, 8, 68, 200, 8},
                                 {WC_STATIC, "For example: .git *.o build/", NO_ID, PATH_LINE, 8, 53, 200, 8},
