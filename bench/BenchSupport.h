@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +37,34 @@ inline Spread spread(std::vector<double> values)
     size_t n = values.size();
     double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     return {values.front(), median, values.back()};
+}
+
+// The options of a bench that times rounds in a scratch directory: --rounds N
+// (5 or more: fewer leave a median that one disturbed round can move) and
+// --dir DIRECTORY ($TMPDIR, else /tmp); none when anything else is given.
+struct RoundsOptions {
+    int rounds = 5;
+    std::filesystem::path base;
+};
+
+inline std::optional<RoundsOptions> parseRoundsOptions(int argc, char** argv)
+{
+    RoundsOptions options;
+    const char* tmp = std::getenv("TMPDIR");
+    options.base = tmp && *tmp ? tmp : "/tmp";
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (word == "--rounds" && hasValue) {
+            options.rounds = std::atoi(argv[++i]);
+            if (options.rounds < 5) return std::nullopt;
+        } else if (word == "--dir" && hasValue) {
+            options.base = argv[++i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
 }
 
 // A host path as the platform names it, on drive C: with backslashes.

@@ -47,31 +47,7 @@ void fail(const std::string& what)
     ++failures;
 }
 
-struct Options {
-    int rounds = 5;
-    fs::path base;
-};
-
-std::optional<Options> parseOptions(int argc, char** argv)
-{
-    Options options;
-    const char* tmp = std::getenv("TMPDIR");
-    options.base = tmp && *tmp ? tmp : "/tmp";
-    for (int i = 1; i < argc; ++i) {
-        std::string word = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (word == "--rounds" && hasValue) {
-            options.rounds = std::atoi(argv[++i]);
-            // Fewer rounds leave a median that one disturbed round can move.
-            if (options.rounds < 5) return std::nullopt;
-        } else if (word == "--dir" && hasValue) {
-            options.base = argv[++i];
-        } else {
-            return std::nullopt;
-        }
-    }
-    return options;
-}
+using Options = RoundsOptions;
 
 // The two copies and what a content compare of them must find.
 struct Fixture {
@@ -522,7 +498,7 @@ void measureCancel(const fs::path& work, int rounds)
 
 int main(int argc, char** argv)
 {
-    std::optional<Options> parsed = parseOptions(argc, argv);
+    std::optional<Options> parsed = parseRoundsOptions(argc, argv);
     if (!parsed) {
         std::fprintf(stderr, "usage: content_compare_bench [--rounds N (5 or more)] [--dir DIRECTORY]\n");
         return 2;

@@ -51,31 +51,7 @@ void fail(const std::string& what)
     ++failures;
 }
 
-struct Options {
-    int rounds = 5;
-    fs::path base;
-};
-
-std::optional<Options> parseOptions(int argc, char** argv)
-{
-    Options options;
-    const char* tmp = std::getenv("TMPDIR");
-    options.base = tmp && *tmp ? tmp : "/tmp";
-    for (int i = 1; i < argc; ++i) {
-        std::string word = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (word == "--rounds" && hasValue) {
-            options.rounds = std::atoi(argv[++i]);
-            // Fewer rounds leave a median that one disturbed pair can move.
-            if (options.rounds < 5) return std::nullopt;
-        } else if (word == "--dir" && hasValue) {
-            options.base = argv[++i];
-        } else {
-            return std::nullopt;
-        }
-    }
-    return options;
-}
+using Options = RoundsOptions;
 
 struct SourceFile {
     std::string name;
@@ -289,7 +265,7 @@ bool sameBytes(const fs::path& a, const fs::path& b)
 
 int main(int argc, char** argv)
 {
-    std::optional<Options> parsed = parseOptions(argc, argv);
+    std::optional<Options> parsed = parseRoundsOptions(argc, argv);
     if (!parsed) {
         std::fprintf(stderr, "usage: copy_command_bench [--rounds N (5 or more)] [--dir DIRECTORY]\n");
         return 2;
