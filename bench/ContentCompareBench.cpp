@@ -259,7 +259,8 @@ InProcess runInProcess(const Fixture& f)
     HAB anchor = WinQueryAnchorBlock(appState.hwndFrame);
     InProcess in;
     auto start = Clock::now();
-    requestCompareRun(true);
+    readContentsInNextRun();
+    requestCompareRun();
     QMSG message;
     while (compareRunActive() && WinGetMsg(anchor, &message, 0, 0, 0)) WinDispatchMsg(anchor, &message);
     double listed = since(start);
@@ -466,7 +467,8 @@ void measureCancel(const fs::path& work, int rounds)
     HAB anchor = WinQueryAnchorBlock(appState.hwndFrame);
     std::vector<double> stops;
     for (int round = 1; round <= rounds; ++round) {
-        requestCompareRun(true);
+        readContentsInNextRun();
+        requestCompareRun();
         QMSG message;
         while (compareRunActive() && WinGetMsg(anchor, &message, 0, 0, 0)) WinDispatchMsg(anchor, &message);
         // The reading under way for a while, as a user looks before pressing

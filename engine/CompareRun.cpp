@@ -163,9 +163,8 @@ void CompareThread(ULONG)
     DosExit(EXIT_THREAD, 0);
 }
 
-void requestCompareRun(bool readContents)
+void requestCompareRun()
 {
-    contentsAsked = contentsAsked || readContents;
     if (runActive || runsHeld) {
         runPending = true;
         return;
@@ -181,6 +180,7 @@ void forgetContents()
     contentsSource.clear();
     contentsTarget.clear();
 }
+
 void excludeInEveryRun(const std::vector<std::string>& patterns) { optionPatterns = patterns; }
 
 void holdCompareRuns(bool hold)

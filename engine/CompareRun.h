@@ -17,10 +17,10 @@ void CompareThread(ULONG);
 // Asks for a run, on the window thread: starts one at once, or, while one
 // is under way, as soon as it has ended (one waits; a later request takes
 // its place). Never touches the lists, the view or the current directory
-// of a run under way. A content compare under way is stopped first. With
-// `readContents` (or appState.contentsAfterListing) the run is followed by a
-// content compare of its rows.
-void requestCompareRun(bool readContents = false);
+// of a run under way. A content compare under way is stopped first; with
+// appState.contentsAfterListing, or as readContentsInNextRun asks, the run
+// is followed by a content compare of its rows.
+void requestCompareRun();
 // The next run (asked for now or later) is followed by a content compare.
 // So is every later run of the same two directories (F5, another mask or
 // screening mode, a rescan after a command): a view that read its contents

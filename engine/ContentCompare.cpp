@@ -159,6 +159,15 @@ void showProgress(const ContentRun& run, bool ended)
     WinSetDlgItemText(appState.hwndClient, ID_CONTENT_PROGRESS, text);
 }
 
+// Sends `msg` for `records` in pieces a message's count can hold.
+void sendInPieces(ULONG msg, std::vector<PRECORDCORE>& records, USHORT flags)
+{
+    for (size_t at = 0; at < records.size(); at += 0xFFFF) {
+        const auto count = static_cast<USHORT>(std::min<size_t>(records.size() - at, 0xFFFF));
+        WinSendMsg(appState.hwndContainer, msg, &records[at], MPFROM2SHORT(count, flags));
+    }
+}
+
 // Settles the answers that came; rows that the screening mode no longer
 // shows leave the view.
 void settleAnswers(ContentRun& run)
@@ -176,16 +185,8 @@ void settleAnswers(ContentRun& run)
         PRECORDCORE record = &run.rows[index]->core;
         (settleRowContent(*run.rows[index], rowContent(verdict)) ? leaving : changed).push_back(record);
     }
-    // In pieces a message can count.
-    for (size_t at = 0; at < leaving.size(); at += 0xFFFF) {
-        const auto count = static_cast<USHORT>(std::min<size_t>(leaving.size() - at, 0xFFFF));
-        WinSendMsg(appState.hwndContainer, CM_REMOVERECORD, &leaving[at],
-                   MPFROM2SHORT(count, CMA_FREE | CMA_INVALIDATE));
-    }
-    for (size_t at = 0; at < changed.size(); at += 0xFFFF) {
-        const auto count = static_cast<USHORT>(std::min<size_t>(changed.size() - at, 0xFFFF));
-        WinSendMsg(appState.hwndContainer, CM_INVALIDATERECORD, &changed[at], MPFROM2SHORT(count, CMA_TEXTCHANGED));
-    }
+    sendInPieces(CM_REMOVERECORD, leaving, CMA_FREE | CMA_INVALIDATE);
+    sendInPieces(CM_INVALIDATERECORD, changed, CMA_TEXTCHANGED);
     updateTitleStatus(appState.hwndClient, FALSE);
 }
 
