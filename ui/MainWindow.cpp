@@ -264,14 +264,20 @@ void runCommand(HWND hwnd, USHORT command)
     }
 }
 
+// The four buttons that act on a selection are on while a row is selected.
+void followSelection()
+{
+    const bool selected = cnrNextSelected(appState.hwndContainer, nullptr) != nullptr;
+    if ((appState.buttonsEnabled != 0) != selected)
+        appState.buttonsEnabled = enableSelectionButtons(selected ? TRUE : FALSE);
+}
+
 // Rows a content compare settled may have left the view, a selected one
 // too: the title, the buttons and the row status follow.
 void afterContentAnswers(HWND hwnd)
 {
     updateTitleStatus(hwnd, TRUE);
-    const bool selected = cnrNextSelected(appState.hwndContainer, nullptr) != nullptr;
-    if (!compareRunActive() && (appState.buttonsEnabled != 0) != selected)
-        appState.buttonsEnabled = enableSelectionButtons(selected ? TRUE : FALSE);
+    if (!compareRunActive()) followSelection();
     showCursoredRow(hwnd);
 }
 
@@ -282,11 +288,7 @@ void trackSelection(HWND hwnd, MPARAM mp1, MPARAM mp2)
         showCursoredRow(hwnd);
     dismissPopup();
     if (!cnrCountEmphasis(appState.hwndContainer, mp1, mp2)) return;
-    if (cnrNextSelected(appState.hwndContainer, nullptr)) {
-        if (appState.buttonsEnabled == 0) appState.buttonsEnabled = enableSelectionButtons(TRUE);
-    } else {
-        if (appState.buttonsEnabled != 0) appState.buttonsEnabled = enableSelectionButtons(FALSE);
-    }
+    followSelection();
     if (cnrCounterActive(appState.hwndContainer)) updateTitleStatus(hwnd, TRUE);
 }
 

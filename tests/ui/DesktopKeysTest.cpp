@@ -7,6 +7,7 @@
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
+#include "ui/StartUp.h"
 #include "tests/support/TempDir.h"
 #include "view/ContainerOperations.h"
 
@@ -240,11 +241,7 @@ TEST_F(DesktopKeys, TabMovesBetweenTheShownButtonsAndTheTable)
 // (Esc on the product information: MainWindow.TheProductInformationDialogClosesThroughOkAndThroughEsc.)
 TEST_F(DesktopKeys, EscClosesTheHelpWindow)
 {
-    HELPINIT init{};
-    init.cb = sizeof init;
-    init.pszHelpWindowTitle = const_cast<char*>("Tandrel Help");
-    init.pszHelpLibraryName = const_cast<char*>("Tandrel.hlp");
-    appState.hwndHelp = WinCreateHelpInstance(1, &init);
+    attachHelp();
     ASSERT_NE(appState.hwndHelp, 0u);
     WinSendMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_HELP), nullptr);
     ASSERT_TRUE(desktop::helpWindowShown());

@@ -114,11 +114,7 @@ TEST_F(DesktopKeysWindow, ARightClickOpensTheTargetPopUpAtThePointer)
 
 TEST_F(DesktopKeysWindow, EscClosesTheHelpWindow)
 {
-    HELPINIT init{};
-    init.cb = sizeof init;
-    init.pszHelpWindowTitle = const_cast<char*>("Tandrel Help");
-    init.pszHelpLibraryName = const_cast<char*>("Tandrel.hlp");
-    appState.hwndHelp = WinCreateHelpInstance(1, &init);
+    attachHelp();
     ASSERT_NE(appState.hwndHelp, 0u);
     WinSendMsg(appState.hwndClient, WM_HELP, nullptr, nullptr);
     desktop::pumpPending();
