@@ -87,6 +87,15 @@ inline void seedProfile()
     PrfWriteProfileData(HINI_USERPROFILE, "Tandrel", "PSize", &size, sizeof size);
 }
 
+// The program in this process offscreen, with a complete profile of its own
+// at `profile`: the bench's own main window, never the user's settings.
+inline void useOwnProfile(const std::filesystem::path& profile)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("USER_INI", profile.c_str(), 1);
+    seedProfile();
+}
+
 // The full path of `name` on PATH; empty when it is not there.
 inline std::string findProgram(const std::string& name)
 {

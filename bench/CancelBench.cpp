@@ -220,9 +220,7 @@ int main(int argc, char** argv)
     }
     sync();
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("USER_INI", (work / "user.ini").c_str(), 1);
-    seedProfile();
+    useOwnProfile(work / "user.ini");
     desktop::start();
     initialiseState();
     createMainWindow();

@@ -314,9 +314,7 @@ int main(int argc, char** argv)
                 since(made));
 
     fs::path profile = work / "user.ini";
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("USER_INI", profile.c_str(), 1);
-    seedProfile();
+    useOwnProfile(profile);
     desktop::start();
     initialiseState();
     createMainWindow();
