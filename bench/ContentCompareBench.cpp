@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -319,21 +320,29 @@ struct Reading {
     long sameBytes = 0, otherBytes = 0, other = 0;
 };
 
-// The reader's loop alone on the bench's thread: no listing, no window.
+// The readers' loop alone, two readers on the bench's threads as the
+// program runs them: no listing, no window.
 Reading readAlone(const std::vector<ContentJob>& jobs)
 {
     Reading reading;
+    ContentQueue queue;
+    queue.jobs = jobs;
     std::atomic<bool> stop{false};
     std::atomic<ULONGLONG> bytes{0};
-    auto start = Clock::now();
-    readContentJobs(jobs, stop, bytes, [&reading](size_t, ContentVerdict verdict) {
+    std::mutex counting;
+    auto answered = [&](size_t, ContentVerdict verdict) {
+        std::lock_guard<std::mutex> hold(counting);
         if (verdict == ContentVerdict::SameBytes)
             ++reading.sameBytes;
         else if (verdict == ContentVerdict::OtherBytes)
             ++reading.otherBytes;
         else
             ++reading.other;
-    });
+    };
+    auto start = Clock::now();
+    std::thread second([&] { readContentJobs(queue, nullptr, nullptr, stop, bytes, answered); });
+    readContentJobs(queue, nullptr, nullptr, stop, bytes, answered);
+    second.join();
     reading.seconds = since(start);
     return reading;
 }
@@ -365,7 +374,8 @@ void printCommands(const Tools& tools, size_t pairs)
     std::printf("in-process: the listing and content compare on the bench's own main window, empty view to the "
                 "reading's end (reading s: from the listing's end); its rows checked (the spawned program reports no "
                 "verdicts, so its own are not)\n");
-    std::printf("reader:     readContentJobs alone on the bench's thread over the %zu pairs (no listing, no window)\n",
+    std::printf("reader:     two readers (readContentJobs) alone on the bench's threads over the %zu pairs"
+                " (no listing, no window)\n",
                 pairs);
     std::printf("%6s %8s %10s %8s %8s %12s %13s %13s %10s %8s %9s\n", "round", "first", HEADINGS[0], HEADINGS[1],
                 HEADINGS[2], HEADINGS[3], HEADINGS[4], HEADINGS[5], HEADINGS[6], HEADINGS[7], HEADINGS[8]);

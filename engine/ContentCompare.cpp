@@ -19,34 +19,43 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The reading thread posts at most this often while a large pair is read.
+// The readers post at most this often while a large pair is read.
 constexpr auto PROGRESS_EVERY = std::chrono::milliseconds(200);
 
-// One run. Made and freed by the window thread; the fields below the jobs
-// are shared with the reading thread as each says.
+// The readers of a run: two, so that while one waits on the system for a
+// small file's open, look or close the other gets on (most pairs of a tree
+// are small files, and each costs more in calls than in bytes).
+constexpr int READERS = 2;
+
+// One run. Made and freed by the window thread; the fields below the pairs
+// are shared with the readers as each says.
 struct ContentRun {
     ULONG number = 0;
-    // Written by the window thread before the reading thread starts, then
-    // only read: the pairs, and the rows they came from (window thread only).
-    std::vector<ContentJob> jobs;
+    // The pairs: written by the window thread before the readers start, then
+    // shared by them (ContentQueue); the rows they came from are the window
+    // thread's only.
+    ContentQueue queue;
     std::vector<PairRecord*> rows;
+    std::string source, target;  // the compared directories: the readers' bases
     ULONGLONG totalBytes = 0;  // of the pairs, one side's: as the summaries count
     size_t settled = 0;  // the answers taken so far: window thread only
     Clock::time_point started;
-    // Set by the window thread; read by the reader before each block.
+    // Set by the window thread; read by the readers before each block.
     std::atomic<bool> stop{false};
-    // Grown by the reader; read by the window thread for the progress line.
+    // Grown by the readers; read by the window thread for the progress line.
     std::atomic<ULONGLONG> bytesRead{0};
-    // The answers not yet taken: the reader appends, the window thread takes
-    // them all, each under the lock.
+    // The answers not yet taken: the readers append, the window thread takes
+    // them all, each under the lock; the time of the last post too.
     std::mutex lock;
     std::vector<std::pair<size_t, ContentVerdict>> answers;
-    // Set by the reader as it posts UM_CONTENTS_READ, cleared by the window
+    Clock::time_point lastPost;
+    // Set by a reader as it posts UM_CONTENTS_READ, cleared by the window
     // thread as it takes: one message waits at most.
     std::atomic<bool> posted{false};
-    Clock::time_point lastPost;  // the reader's own
-    // Posted by the reader as its last act with the run; the time it ended
-    // is written before, and read by the window thread after the post.
+    // The readers still reading; the last to leave ends the run.
+    std::atomic<int> readersLeft{0};
+    // Posted by the last reader as its last act with the run; the time it
+    // ended is written before, and read by the window thread after the post.
     HEV ended = 0;
     Clock::time_point finished;
 };
@@ -63,19 +72,30 @@ void post(ContentRun& run, ULONG msg) { WinPostMsg(appState.hwndClient, msg, MPF
 void tellWindow(ContentRun& run)
 {
     const Clock::time_point now = Clock::now();
-    if (now - run.lastPost < PROGRESS_EVERY) return;
-    if (run.posted.exchange(true)) return;
-    run.lastPost = now;
+    {
+        std::lock_guard<std::mutex> hold(run.lock);
+        if (now - run.lastPost < PROGRESS_EVERY) return;
+        if (run.posted.exchange(true)) return;
+        run.lastPost = now;
+    }
     post(run, UM_CONTENTS_READ);
+}
+
+// A reader leaves the run; the last one ends it, its last act with the run.
+void leaveRun(ContentRun& run)
+{
+    if (--run.readersLeft > 0) return;
+    run.finished = Clock::now();
+    post(run, UM_CONTENTS_ENDED);
+    DosPostEventSem(run.ended);
 }
 
 void ContentThread(ULONG)
 {
     HMQ queue = WinCreateMsgQueue(WinQueryAnchorBlock(appState.hwndFrame), 0);
     ContentRun& run = *current;  // stays until the window thread has seen `ended`
-    run.lastPost = Clock::now();
     readContentJobs(
-        run.jobs, run.stop, run.bytesRead,
+        run.queue, run.source.c_str(), run.target.c_str(), run.stop, run.bytesRead,
         [&run](size_t index, ContentVerdict verdict) {
             {
                 std::lock_guard<std::mutex> hold(run.lock);
@@ -84,10 +104,8 @@ void ContentThread(ULONG)
             tellWindow(run);
         },
         [&run] { tellWindow(run); });
-    run.finished = Clock::now();
-    post(run, UM_CONTENTS_ENDED);
     WinDestroyMsgQueue(queue);
-    DosPostEventSem(run.ended);
+    leaveRun(run);
     DosExit(EXIT_THREAD, 0);
 }
 
@@ -114,7 +132,7 @@ void gatherJobs(ContentRun& run)
     for (auto* row = reinterpret_cast<PairRecord*>(cnrNextRecord(appState.hwndContainer, nullptr)); row;
          row = reinterpret_cast<PairRecord*>(cnrNextRecord(appState.hwndContainer, &row->core))) {
         if (row->content != RowContent::Waiting) continue;
-        run.jobs.push_back({listedPath(appState.sourceDir, row->sourceName),
+        run.queue.jobs.push_back({listedPath(appState.sourceDir, row->sourceName),
                             listedPath(appState.targetDir, row->targetName),
                             {row->sourceSize, row->sourceSeconds, row->targetSeconds}});
         run.rows.push_back(row);
@@ -144,9 +162,9 @@ void showProgress(const ContentRun& run, bool ended)
     const Clock::time_point now = ended ? run.finished : Clock::now();
     const double seconds = std::chrono::duration<double>(now - run.started).count();
     const ULONGLONG done = run.bytesRead / 2;
-    const auto pairs = static_cast<unsigned long>(run.jobs.size());
+    const auto pairs = static_cast<unsigned long>(run.queue.jobs.size());
     char text[160];
-    if (ended && run.settled < run.jobs.size())
+    if (ended && run.settled < run.queue.jobs.size())
         std::snprintf(text, sizeof text, "Stopped: %lu of %lu pairs read", static_cast<unsigned long>(run.settled),
                       pairs);
     else if (ended)
@@ -199,20 +217,66 @@ void takeDown()
     current.reset();
 }
 
+// The directory that holds the file at the platform path `path` ("C:\"
+// for "C:\f"); empty when the path names none.
+std::string parentOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of("\\/");
+    if (slash == std::string::npos) return std::string();
+    const bool root = slash == 0 || path[slash - 1] == ':';
+    return path.substr(0, root ? slash + 1 : slash);
+}
+
+// The two directories the reader holds while it reads the pairs in them:
+// a tree's pairs come directory by directory, so each directory is looked
+// up once instead of twice a pair.
+struct HeldParents {
+    std::string first, second;
+    void holdFor(const ContentJob& job)
+    {
+        std::string a = parentOf(job.first), b = parentOf(job.second);
+        if (a == first && b == second) return;
+        first = std::move(a);
+        second = std::move(b);
+        // A directory that cannot be held is reached by each open, which
+        // tells its failure as an unreadable pair.
+        DosHoldDirs(first.empty() ? nullptr : first.c_str(), second.empty() ? nullptr : second.c_str());
+    }
+    ~HeldParents() { DosHoldDirs(nullptr, nullptr); }
+};
+
+// One pair, read whole: one large pair at a time among the readers.
+ContentVerdict readJob(ContentQueue& queue, const ContentJob& job, ContentBuffers& buffers,
+                       const std::atomic<bool>& stop, std::atomic<ULONGLONG>& bytesRead,
+                       const std::function<void()>& afterBlock)
+{
+    std::unique_lock<std::mutex> alone(queue.largePair, std::defer_lock);
+    if (job.listed.size > ContentBuffers::BLOCK) alone.lock();
+    return compareFileContents(job.first.c_str(), job.second.c_str(), buffers, stop, bytesRead, &job.listed,
+                               afterBlock);
+}
+
 }  // namespace
 
-void readContentJobs(const std::vector<ContentJob>& jobs, const std::atomic<bool>& stop,
+void readContentJobs(ContentQueue& queue, PCSZ firstBase, PCSZ secondBase, const std::atomic<bool>& stop,
                      std::atomic<ULONGLONG>& bytesRead, const std::function<void(size_t, ContentVerdict)>& answered,
                      const std::function<void()>& afterBlock)
 {
-    ContentBuffers buffers;
-    for (size_t i = 0; i < jobs.size() && !stop; ++i) {
-        const ContentJob& job = jobs[i];
-        const ContentVerdict verdict = compareFileContents(job.first.c_str(), job.second.c_str(), buffers, stop,
-                                                           bytesRead, &job.listed, afterBlock);
-        if (verdict == ContentVerdict::Unread) break;  // stopped
-        answered(i, verdict);
+    // Every pair is reached below the compared directories, never through a
+    // link put on the way since the listing.
+    if (firstBase || secondBase) DosSetBaseDirs(firstBase, secondBase);
+    {
+        ContentBuffers buffers;
+        HeldParents parents;
+        for (size_t i = queue.next++; i < queue.jobs.size() && !stop; i = queue.next++) {
+            const ContentJob& job = queue.jobs[i];
+            parents.holdFor(job);
+            const ContentVerdict verdict = readJob(queue, job, buffers, stop, bytesRead, afterBlock);
+            if (verdict == ContentVerdict::Unread) break;  // stopped
+            answered(i, verdict);
+        }
     }
+    if (firstBase || secondBase) DosSetBaseDirs(nullptr, nullptr);
 }
 
 ULONG startContentCompare()
@@ -220,18 +284,29 @@ ULONG startContentCompare()
     stopContentCompare();
     auto run = std::make_unique<ContentRun>();
     gatherJobs(*run);
-    if (run->jobs.empty()) return 0;
+    if (run->queue.jobs.empty()) return 0;
+    run->source = appState.sourceDir;
+    run->target = appState.targetDir;
     run->number = ++runsStarted;
     run->started = Clock::now();
     if (DosCreateEventSem(nullptr, &run->ended, 0, FALSE) != NO_ERROR) return 0;
     current = std::move(run);
     showProgress(*current, false);
-    if (DosCreateThread(nullptr, ContentThread, 0, 0, 1 << 20) != NO_ERROR) {
-        DosCloseEventSem(current->ended);
-        current.reset();
+    current->readersLeft = READERS;
+    int started = 0;
+    for (int reader = 0; reader < READERS; ++reader) {
+        if (DosCreateThread(nullptr, ContentThread, 0, 0, 1 << 20) == NO_ERROR) {
+            ++started;
+            continue;
+        }
+        // This reader never came: it leaves as it would have.
+        leaveRun(*current);
+    }
+    if (started == 0) {
+        contentCompareEnded(current->number);
         return 0;
     }
-    return static_cast<ULONG>(current->jobs.size());
+    return static_cast<ULONG>(current->queue.jobs.size());
 }
 
 void stopContentCompare()

@@ -1,24 +1,26 @@
 // The content compare: after a listing, the rows whose halves are two files
-// of one size are read on a thread of their own while the view stays in use,
+// of one size are read on threads of their own while the view stays in use,
 // and each row is told what its bytes are.
 //
 // Protocol. The window thread starts a run (startContentCompare): it takes
 // the rows the listing left waiting, their two paths and what the listing
-// saw of them, and starts the reading thread. The reading thread reads the
-// pairs in the order of the view, one pair at a time, and hands each answer
-// over under the run's lock; it posts UM_CONTENTS_READ to the main client
-// when answers wait or a while has passed (never a second before the first
-// is taken), and UM_CONTENTS_ENDED as its last act. The window thread takes
-// the answers (takeContentAnswers) and settles the rows: the reading thread
-// never touches a row, the view or the count. Before anything frees the
-// rows (a listing, a command) the window thread stops the run
-// (stopContentCompare): the reader looks at the stop before each block of
+// saw of them, and starts two readers. Each reader takes the next pair no
+// reader has taken, in the order of the view, reads it and hands the answer
+// over under the run's lock; a pair larger than a block is read by one
+// reader at a time. A reader posts UM_CONTENTS_READ to the main client when
+// answers wait or a while has passed (never a second before the first is
+// taken); the last reader to finish posts UM_CONTENTS_ENDED as its last
+// act. The window thread takes the answers (takeContentAnswers) and settles
+// the rows: no reader touches a row, the view or the count. Before anything
+// frees the rows (a listing, a command) the window thread stops the run
+// (stopContentCompare): the readers look at the stop before each block of
 // 1 MiB, so the wait is short.
 #pragma once
 
 #include "FileContents.h"
 #include "platform/Platform.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,11 +36,27 @@ struct ContentJob {
     ListedPair listed;
 };
 
-// Reads the jobs in order on the calling thread, with one pair of buffers,
-// handing each answer to `answered(index, verdict)`; stops (the rest
-// unread) once `stop` is set. `afterBlock` is called after each block read.
-// The reading thread's loop, and what a measurement times.
-void readContentJobs(const std::vector<ContentJob>& jobs, const std::atomic<bool>& stop,
+// The pairs of a run, shared by its readers: each takes the next pair no
+// reader has taken. Made, filled and freed by one thread (the window
+// thread, for a run) while no reader runs; while they run only `next` and
+// the lock change, by the readers.
+struct ContentQueue {
+    std::vector<ContentJob> jobs;
+    std::atomic<size_t> next{0};
+    // Held while a pair larger than a block is read: large files are read
+    // one pair at a time, never two streams of one disk in turn.
+    std::mutex largePair;
+};
+
+// One reader: on the calling thread, with one pair of buffers, reads the
+// pairs it takes from `queue`, handing each answer to
+// `answered(index, verdict)`; stops (the rest unread) once `stop` is set.
+// `afterBlock` is called after each block read. With a base (either may be
+// null), the pairs are reached below the bases (DosSetBaseDirs) for the
+// while. Several readers may share one queue; `answered` and `afterBlock`
+// are then called on each. A reader thread's loop, and what a measurement
+// times.
+void readContentJobs(ContentQueue& queue, PCSZ firstBase, PCSZ secondBase, const std::atomic<bool>& stop,
                      std::atomic<ULONGLONG>& bytesRead, const std::function<void(size_t, ContentVerdict)>& answered,
                      const std::function<void()>& afterBlock = {});
 

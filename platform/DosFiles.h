@@ -230,6 +230,18 @@ APIRET DosQueryFindIdentity(HDIR hDir, ULONGLONG* pVolumeId, ULONGLONG* pFileId)
 // acts on the directory it reached (platform/dos/ReachedPath.h).
 APIRET DosSetBaseDirs(PCSZ pszFirst, PCSZ pszSecond);
 
+// Our own extension. Holds up to two directories for the calling thread's
+// file calls (either may be nullptr; DosHoldDirs(nullptr, nullptr) lets
+// them go): each is reached now, as a file's directory is (below a base
+// without a link on the way), and held until the next call or new bases.
+// Until then a file call on a file directly in a held directory reaches it
+// from the held descriptor without looking the directory up again: the
+// directory as it was when held, even should it be renamed meanwhile. For a
+// thread that works through the files of one directory after another.
+// Returns the first failure to reach one (the other is held all the same);
+// calls then reach that directory as before, and meet its failure there.
+APIRET DosHoldDirs(PCSZ pszFirst, PCSZ pszSecond);
+
 // Our own extension. How the calling thread's file calls meet a symbolic
 // link that stands in a file's own place. LINKS_FOLLOWED, the platform's
 // rule and the start of every thread: the link is the file it names (a

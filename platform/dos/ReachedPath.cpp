@@ -28,6 +28,14 @@ struct BaseDirectory {
 // The calling thread's bases; empty ones hold nothing.
 thread_local std::array<BaseDirectory, 2> bases;
 
+struct HeldDirectory {
+    std::string host;  // as resolved; empty holds nothing
+    OwnedFd fd;
+};
+
+// The calling thread's held directories (DosHoldDirs).
+thread_local std::array<HeldDirectory, 2> held;
+
 bool componentWalkOnly = false;
 
 // Whether `host` is `base` or lies below it; `rest` is what follows it
@@ -143,16 +151,35 @@ std::string directoryOf(const std::string& host)
     return slash == 0 ? "/" : host.substr(0, slash);
 }
 
+namespace {
+
+// The directory at `host`: from the base that holds it, else as the host
+// resolves it.
+APIRET reachDirectory(const std::string& host, OwnedFd& out)
+{
+    std::string rest;
+    if (const BaseDirectory* base = baseOf(host, rest))
+        return base->fd.valid() ? openBeneath(base->fd.get(), rest, out) : base->failure;
+    out.reset(open(host.c_str(), DIRECTORY_FLAGS));
+    return out.valid() ? NO_ERROR : directoryError(errno);
+}
+
+}  // namespace
+
 APIRET reachPath(const ResolvedPath& path, ReachedPath& out)
 {
     const bool root = path.parts.empty();
     out.directoryHost = root ? path.host : directoryOf(path.host);
     out.name = root ? "." : path.parts.back();
-    std::string rest;
-    if (const BaseDirectory* base = baseOf(out.directoryHost, rest))
-        return base->fd.valid() ? openBeneath(base->fd.get(), rest, out.directory) : base->failure;
-    out.directory.reset(open(out.directoryHost.c_str(), DIRECTORY_FLAGS));
-    return out.directory.valid() ? NO_ERROR : directoryError(errno);
+    for (const HeldDirectory& directory : held)
+        if (directory.fd.valid() && directory.host == out.directoryHost) {
+            out.directory.borrow(directory.fd.get());
+            return NO_ERROR;
+        }
+    OwnedFd parent;
+    APIRET rc = reachDirectory(out.directoryHost, parent);
+    out.directory.own(std::move(parent));
+    return rc;
 }
 
 APIRET reachPath(PCSZ path, ReachedPath& out)
@@ -185,5 +212,24 @@ APIRET DosSetBaseDirs(PCSZ pszFirst, PCSZ pszSecond)
         if (first == NO_ERROR) first = rc;
     }
     bases = std::move(named);
+    held = {};
+    return first;
+}
+
+APIRET DosHoldDirs(PCSZ pszFirst, PCSZ pszSecond)
+{
+    std::array<HeldDirectory, 2> named;
+    const PCSZ paths[2] = {pszFirst, pszSecond};
+    APIRET first = NO_ERROR;
+    for (size_t i = 0; i < named.size(); ++i) {
+        if (!paths[i]) continue;
+        ResolvedPath resolved;
+        APIRET rc = resolvePath(paths[i], resolved);
+        if (rc == NO_ERROR) rc = reachDirectory(resolved.host, named[i].fd);
+        if (rc == NO_ERROR) named[i].host = resolved.host;
+        else named[i].fd.reset();
+        if (first == NO_ERROR) first = rc;
+    }
+    held = std::move(named);
     return first;
 }

@@ -18,9 +18,17 @@
 // The file's own name is never looked up here: each call decides whether it
 // follows a link in that place.
 //
-// The bases are the calling thread's own: set, used and ended on that thread,
-// which owns their descriptors; they close when replaced or ended. A
-// ReachedPath owns its descriptor.
+// Held directories (DosHoldDirs, DosFiles.h): a thread that works through
+// many files of one directory may hold up to two directories, each reached
+// once as a file's parent is (from its base, without links). A file whose
+// parent is a held directory is reached from that descriptor, with no lookup
+// at all: the directory the thread held, even should it since have been
+// renamed. New bases drop the held directories.
+//
+// The bases and the held directories are the calling thread's own: set,
+// used and ended on that thread, which owns their descriptors; they close
+// when replaced or ended. A ReachedPath owns its parent's descriptor, or
+// borrows a held one for the call.
 #pragma once
 
 #include "../PlatformTypes.h"
@@ -28,11 +36,34 @@
 #include "OwnedFd.h"
 
 #include <string>
+#include <utility>
 
 namespace dos {
 
+// The parent as a descriptor: the call's own, or a held directory's
+// (the thread keeps it open for longer than any call).
+class ParentDirectory {
+public:
+    int get() const { return borrowed_ >= 0 ? borrowed_ : owned_.get(); }
+    bool valid() const { return get() >= 0; }
+    void own(OwnedFd fd)
+    {
+        owned_ = std::move(fd);
+        borrowed_ = -1;
+    }
+    void borrow(int fd)
+    {
+        owned_.reset();
+        borrowed_ = fd;
+    }
+
+private:
+    OwnedFd owned_;
+    int borrowed_ = -1;
+};
+
 struct ReachedPath {
-    OwnedFd directory;          // the parent, an O_PATH descriptor
+    ParentDirectory directory;  // the parent, an O_PATH descriptor
     std::string name;           // the file's own name; "." at a drive's root
     std::string directoryHost;  // the parent's host path, as the path named it
 };

@@ -1,10 +1,11 @@
-// Opening a regular file through a bare reference (RegularOpen.h).
+// Opening a name that must be a regular file, and nothing else (RegularOpen.h).
 #include "RegularOpen.h"
 
 #include "../ErrorCodes.h"
 #include "ErrorMapping.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,32 +13,67 @@
 
 namespace dos {
 
+namespace {
+
+constexpr int OPEN_FLAGS = O_CLOEXEC | O_NOCTTY;
+
+// Only a regular file is opened; a link is told as such.
+APIRET regularOnly(const struct stat& status)
+{
+    if (S_ISLNK(status.st_mode)) return errorFromErrno(ELOOP);
+    if (S_ISDIR(status.st_mode)) return errorFromErrno(EISDIR);
+    return S_ISREG(status.st_mode) ? NO_ERROR : ERROR_NOT_REGULAR_FILE;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Opens by name what was looked at as `status`, without blocking on a pipe
+// swapped in since, and keeps it only when it is that very file.
+APIRET openLookedAt(int directory, const std::string& name, int access, AtLink link, const struct stat& status,
+                    OwnedFd& out)
+{
+    OwnedFd file(openat(directory, name.c_str(),
+                        access | OPEN_FLAGS | O_NONBLOCK | (link == AtLink::Refuse ? O_NOFOLLOW : 0)));
+    if (!file.valid()) return errorFromErrno(errno);
+    struct stat opened;
+    if (fstat(file.get(), &opened) != 0) return errorFromErrno(errno);
+    if (!sameFile(opened, status)) return errorFromErrno(ENOENT);
+    out = std::move(file);
+    return NO_ERROR;
+}
+
+// Reading: looked at, then opened by name and checked.
+APIRET openToRead(int directory, const std::string& name, AtLink link, OwnedFd& out, struct stat& status)
+{
+    if (fstatat(directory, name.c_str(), &status, link == AtLink::Refuse ? AT_SYMLINK_NOFOLLOW : 0) != 0)
+        return errorFromErrno(errno);
+    APIRET rc = regularOnly(status);
+    return rc == NO_ERROR ? openLookedAt(directory, name, O_RDONLY, link, status, out) : rc;
+}
+
+}  // namespace
+
 APIRET openRegular(int directory, const std::string& name, int access, AtLink link, OwnedFd& out,
                    struct stat& status)
 {
+    if (access == O_RDONLY) return openToRead(directory, name, link, out, status);
     OwnedFd reference(openat(directory, name.c_str(), O_PATH | O_CLOEXEC | (link == AtLink::Refuse ? O_NOFOLLOW : 0)));
     if (!reference.valid()) return errorFromErrno(errno);
     if (fstat(reference.get(), &status) != 0) return errorFromErrno(errno);
-    if (S_ISLNK(status.st_mode)) return errorFromErrno(ELOOP);
-    if (S_ISDIR(status.st_mode)) return errorFromErrno(EISDIR);
-    if (!S_ISREG(status.st_mode)) return ERROR_NOT_REGULAR_FILE;
+    APIRET rc = regularOnly(status);
+    if (rc != NO_ERROR) return rc;
     // Opened again through the reference: the very file just looked at.
     const std::string self = "/proc/self/fd/" + std::to_string(reference.get());
-    OwnedFd file(open(self.c_str(), access | O_CLOEXEC | O_NOCTTY));
-    if (!file.valid() && errno == ENOENT) {
-        // No /proc: open by name, not blocking on a pipe swapped in since,
-        // and keep it only when it is the file looked at.
-        file.reset(openat(directory, name.c_str(),
-                          access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (link == AtLink::Refuse ? O_NOFOLLOW : 0)));
-        struct stat opened;
-        if (file.valid() && (fstat(file.get(), &opened) != 0 || opened.st_dev != status.st_dev ||
-                             opened.st_ino != status.st_ino)) {
-            file.reset();
-            errno = ENOENT;
-        }
-        if (file.valid()) fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    OwnedFd file(open(self.c_str(), access | OPEN_FLAGS));
+    if (file.valid()) {
+        out = std::move(file);
+        return NO_ERROR;
     }
-    if (!file.valid()) return errorFromErrno(errno);
+    if (errno != ENOENT) return errorFromErrno(errno);
+    // No /proc: by name, as a read is opened, then blocking again.
+    rc = openLookedAt(directory, name, access, link, status, file);
+    if (rc != NO_ERROR) return rc;
+    fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     out = std::move(file);
     return NO_ERROR;
 }

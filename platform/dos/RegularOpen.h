@@ -1,10 +1,20 @@
 // Opening a name that must be a regular file without ever opening anything
 // else: a pipe put in a file's place would hold the caller or lose the data
 // of whoever writes into it, and opening a device can act on the device.
-// The name is first opened as a bare reference (O_PATH, which opens nothing),
-// looked at, and only a regular file is then opened for reading or writing,
-// through that reference, so that nothing swapped in between is opened in
-// its stead.
+//
+// For writing, the name is first opened as a bare reference (O_PATH, which
+// opens nothing), looked at, and only a regular file is then opened, through
+// that reference, so that nothing swapped in between is opened in its stead.
+//
+// For reading, the one open a content compare makes twice per pair, the
+// reference and the reopen through /proc cost more than the reading of a
+// small file. There the name is looked at (fstatat), a regular file is then
+// opened by name without blocking (O_NONBLOCK: a pipe swapped in meanwhile
+// does not hold the open, and no byte of it is read), and the file opened is
+// kept only when it is the one looked at (device and inode). What could slip
+// through is a device put in place within those few microseconds, and only
+// a process that may make devices can put one there. O_NONBLOCK stays on the
+// descriptor; it does nothing for a regular file.
 #pragma once
 
 #include "../PlatformTypes.h"

@@ -61,6 +61,7 @@ protected:
     }
     void TearDown() override
     {
+        DosHoldDirs(nullptr, nullptr);
         DosSetBaseDirs(nullptr, nullptr);
         dos::useComponentWalk(false);
     }
@@ -195,6 +196,35 @@ TEST_P(BaseDirectories, NothingBelowABaseThatCouldNotBeHeldIsReached)
     EXPECT_EQ(DosDelete(work.platform("later\\sub\\f").c_str()), ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(snapshot(work.host("outside")), before);
     EXPECT_EQ(DosDelete(path("sub\\f").c_str()), ERROR_LINK_ON_PATH) << "the other base is held all the same";
+}
+
+// A held directory is reached with no lookup: renamed and a link put in its
+// place, its files are still its own, never the link's. It is reached as
+// any directory below a base (no link on the way), and new bases let it go.
+TEST_P(BaseDirectories, AHeldDirectoryIsTheOneHeldNeverALinkInItsPlace)
+{
+    work.writeFile("base/real/f", "held");
+    ASSERT_EQ(DosSetBaseDirs(work.platform("base").c_str(), nullptr), NO_ERROR);
+    EXPECT_EQ(DosHoldDirs(path("sub").c_str(), path("real").c_str()), ERROR_LINK_ON_PATH)
+        << "a link is never held; the other directory is held all the same";
+    ASSERT_EQ(rename(work.host("base/real").c_str(), work.host("base/moved").c_str()), 0);
+    ASSERT_EQ(symlink(work.host("outside").c_str(), work.host("base/real").c_str()), 0);
+
+    HFILE file;
+    ULONG action, got = 0;
+    char bytes[16] = {};
+    ASSERT_EQ(DosOpen(path("real\\f").c_str(), &file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                      OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr),
+              NO_ERROR);
+    EXPECT_EQ(DosRead(file, bytes, sizeof bytes, &got), NO_ERROR);
+    DosClose(file);
+    EXPECT_EQ(std::string(bytes, got), "held");
+    EXPECT_EQ(DosDelete(path("sub\\f").c_str()), ERROR_LINK_ON_PATH) << "the failed one is reached as before";
+
+    ASSERT_EQ(DosSetBaseDirs(work.platform("base").c_str(), nullptr), NO_ERROR);
+    FILESTATUS3L status;
+    EXPECT_EQ(DosQueryPathInfo(path("real\\f").c_str(), FIL_STANDARDL, &status, sizeof status), ERROR_LINK_ON_PATH);
+    EXPECT_EQ(snapshot(work.host("outside")), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, BaseDirectories, testing::Values(false, true),

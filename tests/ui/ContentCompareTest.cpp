@@ -139,6 +139,31 @@ TEST_F(ContentCompare, EachPairOfOneSizeIsMarkedByItsBytes)
         << itemText(ID_CONTENT_PROGRESS);
 }
 
+// In a tree the pairs are read directory by directory; a directory put in
+// place of one the listing saw, through a link, is never read through: its
+// pair cannot be read, though the link leads to the same bytes.
+TEST_F(ContentCompare, ALinkPutOnThePathAfterTheListingIsNotReadThrough)
+{
+    appState.includeSubdirectories = 1;
+    for (const TempDir* dir : {&source, &target})
+        for (const char* name : {"one", "two", "swapped"}) dir->makeDir(name);
+    pair("one/a.txt", "one's bytes", "one's bytes");
+    pair("two/b.txt", "two's bytes", "two's bytez");
+    pair("swapped/c.txt", "same bytes", "same bytes");
+    listForContents();
+    TempDir elsewhere;
+    ASSERT_EQ(rename(target.host("swapped").c_str(), elsewhere.host("swapped").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.host("swapped").c_str(), target.host("swapped").c_str()), 0);
+    readToTheEnd();
+    appState.includeSubdirectories = 0;
+
+    const auto rows = rowsByName();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows.at("one\\a.txt")->content, RowContent::SameBytes);
+    EXPECT_EQ(rows.at("two\\b.txt")->content, RowContent::OtherBytes);
+    EXPECT_EQ(rows.at("swapped\\c.txt")->content, RowContent::Unreadable);
+}
+
 // Showing mismatches, a pair of one size and time waits in the view while
 // it is read, and goes once its bytes prove the same; other bytes stay.
 TEST_F(ContentCompare, MismatchesKeepOnlyThePairsWhoseBytesDiffer)
