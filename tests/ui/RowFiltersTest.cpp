@@ -2,6 +2,7 @@
 // entries): which rows each filter hides, the counts and the selection that
 // stay, and a command that asks before it acts on hidden selected rows.
 #include "engine/CompareRun.h"
+#include "engine/ContentCompare.h"
 #include "engine/PairList.h"
 #include "operations/OperationWorker.h"
 #include "operations/SelectionRules.h"
@@ -12,6 +13,7 @@
 #include "view/ContainerOperations.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,30 @@ TEST_F(RowFilters, ACommandAsksBeforeItActsOnHiddenSelectedRows)
             EXPECT_EQ(selectedRows(), 2) << "nothing lost";
         }
     }
+}
+
+// Other bytes under one stamp and size make an equal row differing: with
+// the equal rows hidden, it comes into view once its bytes are read.
+TEST_F(RowFilters, ARowWhoseBytesDifferComesIntoViewWhileEqualRowsAreHidden)
+{
+    TempDir from, to;
+    for (const char* name : {"other", "same"}) {
+        from.writeFile(name, "twelve bytes");
+        to.writeFile(name, name[0] == 'o' ? "twelve bytez" : "twelve bytes");
+        setLocalMtime(from.host(name), 2026, 3, 15, 13, 45, 50);
+        setLocalMtime(to.host(name), 2026, 3, 15, 13, 45, 50);
+    }
+    press("1");
+    std::strcpy(appState.sourceDir, from.platform().c_str());
+    std::strcpy(appState.targetDir, to.platform().c_str());
+    listForContents();
+    EXPECT_TRUE(shownNames().empty()) << "both equal until read";
+    ASSERT_GT(startContentCompare(), 0u);
+    EXPECT_TRUE(desktop::pumpUntil([] { return !contentCompareActive(); }));
+    desktop::pumpPending();
+    EXPECT_EQ(shownNames(), std::vector<std::string>{"other"});
+    EXPECT_EQ(allRecords().size(), 2u);
+    EXPECT_EQ(appState.differences.load(), 1u);
 }
 
 }  // namespace

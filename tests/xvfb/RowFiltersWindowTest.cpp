@@ -4,11 +4,13 @@
 // client. Each is photographed for a look.
 #include "platform/win/Presentation.h"
 #include "platform/win/WindowRecord.h"
+#include "engine/PairList.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TempDir.h"
 #include "ui/StartUp.h"
+#include "view/ContainerOperations.h"
 
 #include <cstdlib>
 #include <string>
@@ -97,6 +99,40 @@ TEST_F(RowFiltersWindow, KeysHideRowsTheStatusLineSaysSoAndThePopupOffersThemBac
     desktop::pumpPending();
     EXPECT_TRUE(opened);
     EXPECT_EQ(desktop::shownRowCount(view), 9) << "the equal rows are back";
+}
+
+// The question before a command that would take hidden rows stands on
+// screen over the main window; Cancel there copies nothing and keeps the
+// selection.
+TEST_F(RowFiltersWindow, TheQuestionAboutHiddenRowsShowsAndCancelKeepsEverything)
+{
+    HWND view = appState.hwndContainer;
+    WinSetFocus(HWND_DESKTOP, view);
+    desktop::pressKey(view, '3', true, false);
+    desktop::pumpPending();
+    int selected = 0;
+    for (PRECORDCORE r = cnrNextRecord(view, nullptr); r && selected < 2; r = cnrNextRecord(view, r)) {
+        const auto* row = reinterpret_cast<const PairRecord*>(r);
+        const std::string name = row->sourceName ? row->sourceName : "";
+        if (name != "report-11.txt" && name != "report-12.txt") continue;
+        WinSendMsg(view, CM_SETRECORDEMPHASIS, r, MPFROM2SHORT(TRUE, CRA_SELECTED));
+        ++selected;
+    }
+    ASSERT_EQ(selected, 2);
+    int colours = 0;
+    desktop::answerOnScreen(MBID_CANCEL);
+    desktop::whenMessageBoxShown([&] {
+        desktop::pumpPending();
+        colours = desktop::grabScreen(screenshotPath("tandrel-row-filters-question.png"));
+    });
+    desktop::pressKey(view, 'c', false, true);
+    desktop::pumpPending();
+    ASSERT_TRUE(desktop::pumpUntil([] { return !desktop::messageBoxes().empty(); }));
+    desktop::pumpPending();
+    EXPECT_GT(colours, 8);
+    EXPECT_EQ(desktop::messageBoxes().front().text.rfind("1 selected row is hidden by a filter.", 0), 0u);
+    EXPECT_FALSE(exists(target.host("report-12.txt")));
+    EXPECT_EQ(cnrSelectedCount(view), 2);
 }
 
 }  // namespace
