@@ -459,7 +459,7 @@ MRESULT containerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         data->filter = reinterpret_cast<PFNCNRFILTER>(mp1);
         data->filterStorage = mp2;
         refilter(*data);
-        present::containerRowsChanged(*window);
+        present::containerRowsFiltered(*window);
         return MRFROMLONG(static_cast<ULONG>(data->shown.size()));
     case CM_SETCNRINFO: {
         const auto* info = static_cast<const CNRINFO*>(mp1);

@@ -770,3 +770,28 @@ TEST_F(Container, InputReachesTheShownRowsAndHiddenRowsStillReport)
     WinSendMsg(view, CM_SETRECORDEMPHASIS, rows[1], MPFROM2SHORT(TRUE, CRA_SELECTED));
     EXPECT_EQ(reports(rows[1], CRA_SELECTED), 1);
 }
+
+// After a filter the cursored row is still where the keys go on from, and in
+// view: Down moves to the next shown row below it, not to the top.
+TEST_F(Container, AfterAFilterTheCursoredRowStaysTheCursorAndInView)
+{
+    static std::vector<std::string> names;
+    names.clear();
+    for (int i = 0; i < 300; ++i) names.push_back("row" + std::to_string(1000 + i));
+    std::vector<Row*> many;
+    for (int i = 0; i < 300; ++i) many.push_back(insertRow(names[static_cast<size_t>(i)].c_str(), 100 + i));
+    WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    WinSetFocus(HWND_DESKTOP, view);
+    WinSendMsg(view, CM_SETRECORDEMPHASIS, many[249], MPFROM2SHORT(TRUE, CRA_CURSORED));
+    // Every third row hidden: row 249 stays, row 250 goes, row 251 stays.
+    std::vector<ULONG> hidden;
+    for (int i = 1; i < 300; i += 3) hidden.push_back(100 + static_cast<ULONG>(i));
+    WinSendMsg(view, CM_FILTER, reinterpret_cast<MPARAM>(&sizeNotHidden), &hidden);
+    desktop::pumpPending();
+    RECTL viewport{};
+    WinSendMsg(view, CM_QUERYVIEWPORTRECT, &viewport, MPFROMSHORT(CMA_WORKSPACE));
+    EXPECT_LT(viewport.yTop, 0) << "scrolled down to the cursored row";
+    desktop::pressKey(view, desktop::Key::Down);
+    EXPECT_EQ(WinSendMsg(view, CM_QUERYRECORDEMPHASIS, MPFROMLONG(CMA_FIRST), MPFROMSHORT(CRA_CURSORED)),
+              &many[251]->core);
+}
