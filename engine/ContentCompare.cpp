@@ -2,6 +2,7 @@
 
 #include "DirectoryListing.h"
 #include "PairList.h"
+#include "RowFilter.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "view/ContainerOperations.h"
@@ -199,12 +200,17 @@ void settleAnswers(ContentRun& run)
     if (answers.empty()) return;
     run.settled += answers.size();
     std::vector<PRECORDCORE> leaving, changed;
+    bool kindChanged = false;
     for (const auto& [index, verdict] : answers) {
         PRECORDCORE record = &run.rows[index]->core;
+        const ULONG kind = rowKindOf(*run.rows[index]);
         (settleRowContent(*run.rows[index], rowContent(verdict)) ? leaving : changed).push_back(record);
+        kindChanged = kindChanged || rowKindOf(*run.rows[index]) != kind;
     }
     sendInPieces(CM_REMOVERECORD, leaving, CMA_FREE | CMA_INVALIDATE);
     sendInPieces(CM_INVALIDATERECORD, changed, CMA_TEXTCHANGED);
+    // A row its bytes made equal or differing shows or hides as its new kind does.
+    if (kindChanged && appState.hiddenKinds != 0) applyRowFilter(appState.hwndContainer);
     updateTitleStatus(appState.hwndClient, FALSE);
 }
 

@@ -83,7 +83,7 @@ bool addRow(const FileCommand& command, PRECORDCORE record, FileEntry*& tail, UL
 
 }  // namespace
 
-ULONG gatherBatch(HWND container)
+ULONG gatherBatch(HWND container, bool withHidden)
 {
     freeBatch();
     const FileCommand* command = fileCommand(appState.currentCommand);
@@ -91,6 +91,7 @@ ULONG gatherBatch(HWND container)
     ULONG count = 0;
     FileEntry* tail = &appState.batch;
     for (PRECORDCORE r = cnrNextSelected(container, nullptr); r; r = cnrNextSelected(container, r)) {
+        if (!withHidden && (r->flRecordAttr & CRA_FILTERED)) continue;
         if (!addRow(*command, r, tail, count)) {
             // Half a batch would act on part of the selection unseen: none.
             freeBatch();
@@ -98,6 +99,16 @@ ULONG gatherBatch(HWND container)
         }
     }
     appState.batch.find.cbFile = clampedToRecord(appState.batch.fileSize);
+    return count;
+}
+
+ULONG hiddenSelectedRows(HWND container)
+{
+    const FileCommand* command = fileCommand(appState.currentCommand);
+    ULONG count = 0;
+    for (PRECORDCORE r = cnrNextSelected(container, nullptr); command && r; r = cnrNextSelected(container, r))
+        if ((r->flRecordAttr & CRA_FILTERED) && takesRow(*command, *reinterpret_cast<const PairRecord*>(r)))
+            count += 1;
     return count;
 }
 

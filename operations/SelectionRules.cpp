@@ -128,6 +128,9 @@ void setSelectionWhere(HWND container, BOOL select, Picked picked)
 
 bool everyRow(const PairRecord&) { return true; }
 
+// A row a filter hides is never selected unseen; a deselection still takes it.
+bool shown(const PairRecord& row) { return !(row.core.flRecordAttr & CRA_FILTERED); }
+
 }  // namespace
 
 void applySelectRule(HWND container)
@@ -136,7 +139,8 @@ void applySelectRule(HWND container)
     if (rule == SELECT_NONE)
         setSelectionWhere(container, FALSE, everyRow);
     else
-        setSelectionWhere(container, TRUE, [rule](const PairRecord& row) { return ruleMatches(rule, row); });
+        setSelectionWhere(container, TRUE,
+                          [rule](const PairRecord& row) { return shown(row) && ruleMatches(rule, row); });
 }
 
-void selectEveryRow(HWND container) { setSelectionWhere(container, TRUE, everyRow); }
+void selectEveryRow(HWND container) { setSelectionWhere(container, TRUE, shown); }

@@ -16,6 +16,8 @@ constexpr ULONG CRA_SELECTED = 0x00000001;
 constexpr ULONG CRA_TARGET = 0x00000002;
 constexpr ULONG CRA_CURSORED = 0x00000004;
 constexpr ULONG CRA_INUSE = 0x00000008;
+// Set by the container on a row its filter leaves out of the view (CM_FILTER).
+constexpr ULONG CRA_FILTERED = 0x00000010;
 
 // Views and attributes.
 constexpr ULONG CV_TEXT = 0x00000001;
@@ -86,6 +88,11 @@ constexpr ULONG CM_SETRECORDEMPHASIS = 0x0345;
 constexpr ULONG CM_QUERYVIEWPORTRECT = 0x0349;
 // Scrolls the rows: mp1 CMA_VERTICAL, mp2 pixels down (negative: up).
 constexpr ULONG CM_SCROLLWINDOW = 0x034a;
+// Shows only the rows a filter function lets through: mp1 the function
+// (PFNCNRFILTER; 0 shows every row again), mp2 what it is passed. The rows
+// left out stay inserted, in their places, and carry CRA_FILTERED. The
+// container keeps the function and applies it again at every refresh.
+constexpr ULONG CM_FILTER = 0x0334;
 
 // Notifications (high half of the WM_CONTROL mp1).
 constexpr USHORT CN_EMPHASIS = 8;
@@ -107,6 +114,10 @@ constexpr USHORT CN_ENDEMPHASIS = 0x7003;
 // cursored one and selected by then. mp2 is a CNRROWMENUINFO. Sent on the
 // UI thread.
 constexpr USHORT CN_ROWMENU = 0x7004;
+
+struct MINIRECORDCORE;
+// A CM_FILTER function: TRUE when the row shows. Called on the UI thread.
+using PFNCNRFILTER = BOOL (*)(MINIRECORDCORE* record, PVOID storage);
 
 struct MINIRECORDCORE {
     ULONG cb;

@@ -32,6 +32,11 @@ struct AppState {
     PSZ pickedTargetPath;
     // The Select dialog's last rule: window thread only.
     USHORT selectRule;
+    // The kinds of rows the view hides (HIDE_* below), 0 from start-up on:
+    // nothing hidden. Kept for the life of the process, across listings.
+    // Window thread only: the commands that hide and show write it, the pair
+    // view's filter and the status text read it.
+    ULONG hiddenKinds;
     // Whether a comparison walks the directories' subdirectories, and lists
     // names beginning with "."; 0 at start-up, kept for the life of the
     // process. Written on the window thread only, before a run starts.
@@ -147,6 +152,13 @@ struct AppState {
 };
 
 static_assert(std::atomic<ULONG>::is_always_lock_free);
+
+// The kinds of rows the view can hide, one bit each: equal (blank or "=="),
+// differing (">>", "<<", "<>"), and one-sided on either side.
+constexpr ULONG HIDE_EQUAL = 0x0001;
+constexpr ULONG HIDE_DIFFERING = 0x0002;
+constexpr ULONG HIDE_SOURCE_ONLY = 0x0004;
+constexpr ULONG HIDE_TARGET_ONLY = 0x0008;
 
 // Whether a symbolic link is a row of its own, listed, compared and copied
 // as the link (in trees and with hidden files shown), rather than the file

@@ -26,6 +26,12 @@ bool askYesNoForRemaining(HWND owner, PCSZ caption, PCSZ text, bool* sameForRema
     return answer == MBID_YES;
 }
 
+ULONG askYesNoCancel(HWND owner, PCSZ caption, PCSZ text)
+{
+    const ULONG answer = showBox(owner, caption, text, MB_YESNOCANCEL | MB_ICONQUESTION | MB_MOVEABLE);
+    return answer == MBID_YES || answer == MBID_NO ? answer : MBID_CANCEL;
+}
+
 void showWarning(HWND owner, PCSZ caption, PCSZ text)
 {
     showBox(owner, caption, text, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);

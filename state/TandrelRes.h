@@ -26,6 +26,11 @@
 #define CMD_COMPARE_CONTENTS 2008
 #define CMD_STOP_CONTENTS 2009
 #define CMD_SELECT_ALL 2011
+// Hide or show again the rows of one kind (AppState's hiddenKinds).
+#define CMD_HIDE_EQUAL 2012
+#define CMD_HIDE_DIFFERING 2013
+#define CMD_HIDE_SOURCE_ONLY 2014
+#define CMD_HIDE_TARGET_ONLY 2015
 #define CMD_COPY_TO_TARGET 2100
 #define CMD_COPY_TO_SOURCE 2101
 #define CMD_FUNCTIONS 2130

@@ -1,5 +1,6 @@
 #include "FunctionPopups.h"
 
+#include "engine/RowFilter.h"
 #include "operations/FileCommands.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
@@ -39,6 +40,22 @@ void placeAtPointer(HWND popup, const POINTL& at, LONG height)
     WinSetWindowPos(popup, HWND_TOP, x, y, width, height, SWP_SIZE | SWP_MOVE);
 }
 
+// A filter's entry says what it will do: hide its rows, or show them again.
+void labelFilterButtons(HWND popup)
+{
+    const struct {
+        USHORT command;
+        const char* hide;
+        const char* show;
+    } entries[] = {{CMD_HIDE_EQUAL, "Hide ~equal rows", "Show ~equal rows"},
+                   {CMD_HIDE_DIFFERING, "Hide ~differing rows", "Show ~differing rows"},
+                   {CMD_HIDE_SOURCE_ONLY, "Hide only in so~urce", "Show only in so~urce"},
+                   {CMD_HIDE_TARGET_ONLY, "Hide only in ~target", "Show only in ~target"}};
+    for (const auto& e : entries)
+        WinSetWindowText(WinWindowFromID(popup, e.command),
+                         (appState.hiddenKinds & hiddenKindOf(e.command)) ? e.show : e.hide);
+}
+
 }  // namespace
 
 MRESULT mainFunctionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -47,10 +64,15 @@ MRESULT mainFunctionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_INITDLG: {
         appState.hwndPopup = hwnd;
         const LONG c = appState.columnWidth, b = appState.buttonHeight;
-        WinSetWindowPos(hwnd, HWND_TOP, c, clientTop() - 8 * b, c, 7 * b, SWP_SIZE | SWP_MOVE);
-        placeButton(hwnd, CMD_SELECT, 6 * b);
-        placeButton(hwnd, CMD_COMPARE, 5 * b);
-        placeButton(hwnd, CMD_COMPARE_CONTENTS, 4 * b);
+        WinSetWindowPos(hwnd, HWND_TOP, c, clientTop() - 12 * b, c, 11 * b, SWP_SIZE | SWP_MOVE);
+        placeButton(hwnd, CMD_SELECT, 10 * b);
+        placeButton(hwnd, CMD_COMPARE, 9 * b);
+        placeButton(hwnd, CMD_COMPARE_CONTENTS, 8 * b);
+        placeButton(hwnd, CMD_HIDE_EQUAL, 7 * b);
+        placeButton(hwnd, CMD_HIDE_DIFFERING, 6 * b);
+        placeButton(hwnd, CMD_HIDE_SOURCE_ONLY, 5 * b);
+        placeButton(hwnd, CMD_HIDE_TARGET_ONLY, 4 * b);
+        labelFilterButtons(hwnd);
         placeButton(hwnd, CMD_CONFIGURE, 3 * b);
         placeButton(hwnd, CMD_HELP, 2 * b);
         placeButton(hwnd, CMD_ABOUT, b);

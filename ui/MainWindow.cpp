@@ -10,6 +10,7 @@
 #include "engine/CompareRun.h"
 #include "engine/ContentCompare.h"
 #include "engine/PairList.h"
+#include "engine/RowFilter.h"
 #include "operations/FileCommands.h"
 #include "operations/OperationBatch.h"
 #include "operations/OperationWorker.h"
@@ -22,6 +23,7 @@
 #include "view/TitleStatus.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -109,13 +111,33 @@ void endProgram(HWND hwnd)
     WinDefWindowProc(hwnd, WM_CLOSE, nullptr, nullptr);
 }
 
+// Selected rows a filter hides are acted on only when the user says so:
+// Yes acts on the shown rows alone, No on the hidden ones too, and Cancel
+// on none (false; the selection stays as it was).
+bool askAboutHiddenRows(HWND hwnd, bool& withHidden)
+{
+    withHidden = false;
+    const ULONG hidden = hiddenSelectedRows(appState.hwndContainer);
+    if (hidden == 0) return true;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%lu selected %s hidden by a filter.\nAct only on the shown rows ?\n"
+                  "Yes: only the shown rows.  No: the hidden rows too.  Cancel: none.",
+                  static_cast<unsigned long>(hidden), hidden == 1 ? "row is" : "rows are");
+    const ULONG answer = askYesNoCancel(hwnd, "Tandrel", text);
+    withHidden = answer == MBID_NO;
+    return answer != MBID_CANCEL;
+}
+
 // Compare, open and edit: the worker runs at once, without a dialog, on the
 // selected rows or on the one row given.
 void directRun(PRECORDCORE row = nullptr)
 {
     if (refusedDuringComparison()) return;
     appState.hwndProgress = 0;
-    if ((row ? gatherRowBatch(row) : gatherBatch(appState.hwndContainer)) == 0) {
+    bool withHidden = false;
+    if (!row && !askAboutHiddenRows(appState.hwndClient, withHidden)) return;
+    if ((row ? gatherRowBatch(row) : gatherBatch(appState.hwndContainer, withHidden)) == 0) {
         WinAlarm(HWND_DESKTOP, WA_WARNING);
         return;
     }
@@ -126,7 +148,9 @@ void directRun(PRECORDCORE row = nullptr)
 void progressRun(HWND hwnd)
 {
     if (refusedDuringComparison()) return;
-    if (gatherBatch(appState.hwndContainer) == 0) {
+    bool withHidden = false;
+    if (!askAboutHiddenRows(hwnd, withHidden)) return;
+    if (gatherBatch(appState.hwndContainer, withHidden) == 0) {
         WinAlarm(HWND_DESKTOP, WA_WARNING);
         return;
     }
@@ -161,6 +185,10 @@ bool stopsReadingFirst(USHORT command)
     case CMD_TARGET_FUNCTIONS:
     case CMD_SELECT:
     case CMD_SELECT_ALL:
+    case CMD_HIDE_EQUAL:
+    case CMD_HIDE_DIFFERING:
+    case CMD_HIDE_SOURCE_ONLY:
+    case CMD_HIDE_TARGET_ONLY:
     case CMD_CONFIGURE:
         return false;
     default:
@@ -213,6 +241,15 @@ void runCommand(HWND hwnd, USHORT command)
     case CMD_SELECT_ALL:
         if (refusedDuringComparison()) break;
         selectEveryRow(appState.hwndContainer);
+        updateTitleStatus(hwnd, FALSE);
+        break;
+    case CMD_HIDE_EQUAL:
+    case CMD_HIDE_DIFFERING:
+    case CMD_HIDE_SOURCE_ONLY:
+    case CMD_HIDE_TARGET_ONLY:
+        // The rows stay as they are, selected or not; only the view changes.
+        if (refusedDuringComparison()) break;
+        toggleHiddenKind(appState.hwndContainer, hiddenKindOf(command));
         updateTitleStatus(hwnd, FALSE);
         break;
     case CMD_FUNCTIONS:

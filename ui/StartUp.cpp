@@ -56,6 +56,7 @@ void initialiseState()
     appState.keepInTrash = 1;  // until the settings are read: nothing is removed for good unasked
     appState.selectRule = SELECT_SOURCE_NEWER;
     appState.screenMode = SCREEN_ALL;
+    appState.hiddenKinds = 0;  // every row shown
 
     std::memset(&appState.batch, 0, sizeof appState.batch);
     appState.operationActive = 0;

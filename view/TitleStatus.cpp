@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -31,6 +32,35 @@ const char* treeNote()
     return "";
 }
 
+// The kinds of rows the view hides, after how it is screened: ", hiding
+// equal, only in target"; with three hidden the one left is named instead,
+// so that the line still fits a third of the window. Empty while every row
+// shows.
+std::string hiddenNote()
+{
+    const struct {
+        ULONG kind;
+        const char* hidden;
+        const char* alone;
+    } kinds[] = {{HIDE_EQUAL, "equal", "equal"},
+                 {HIDE_DIFFERING, "differing", "differing"},
+                 {HIDE_SOURCE_ONLY, "only in source", "source-only"},
+                 {HIDE_TARGET_ONLY, "only in target", "target-only"}};
+    std::string note, left;
+    int hidden = 0;
+    for (const auto& k : kinds) {
+        if (!(appState.hiddenKinds & k.kind)) {
+            left = k.alone;
+            continue;
+        }
+        hidden += 1;
+        note += (note.empty() ? ", hiding " : ", ") + std::string(k.hidden);
+    }
+    if (hidden == 3) return ", showing only the " + left + " rows";
+    if (hidden == 4) return ", hiding every row";
+    return note;
+}
+
 }  // namespace
 
 void updateTitleStatus(HWND hwnd, BOOL title)
@@ -51,8 +81,8 @@ void updateTitleStatus(HWND hwnd, BOOL title)
         std::snprintf(excluded, sizeof excluded, ", %lu excluded", static_cast<unsigned long>(count));
     // Each line short enough for the middle third of a narrow window: what
     // was listed, how it is screened, what the comparison found.
-    std::snprintf(text, 340, "%s%s\n%s\n%lu differences%s", appState.fileMask ? appState.fileMask : "", treeNote(),
-                  label, static_cast<unsigned long>(appState.differences), excluded);
+    std::snprintf(text, 340, "%s%s\n%s%s\n%lu differences%s", appState.fileMask ? appState.fileMask : "", treeNote(),
+                  label, hiddenNote().c_str(), static_cast<unsigned long>(appState.differences), excluded);
     WinSetDlgItemText(hwnd, ID_STATUS_TEXT, text);
     std::free(text);
 }

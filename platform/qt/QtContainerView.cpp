@@ -316,6 +316,17 @@ public:
 
     ContainerModel& containerModel() { return model_; }
 
+    // The view's cursor back on the cursored row after its rows were shown
+    // anew, and that row in view; nothing when it is not shown.
+    void followCursoredRow()
+    {
+        const int row = cursoredRow();
+        if (row < 0) return;
+        const QModelIndex index = model_.index(row, 0);
+        showCursorAt(index);
+        scrollTo(index);
+    }
+
     void fitRowHeight() { verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4); }
 
     // Pixels scrolled down, and scrolling by pixels; the bar counts whole
@@ -780,6 +791,14 @@ void containerRowsChanged(win::WindowRecord& record)
     if (ContainerView* view = viewOf(record)) {
         view->containerModel().refresh();
         view->fitColumns();
+    }
+}
+
+void containerRowsFiltered(win::WindowRecord& record)
+{
+    if (ContainerView* view = viewOf(record)) {
+        view->containerModel().refresh();
+        view->followCursoredRow();
     }
 }
 

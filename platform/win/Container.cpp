@@ -1,6 +1,6 @@
 // The container control in details view: records it allocates, inserts,
 // walks, removes and frees; emphasis with one CN_EMPHASIS per changed row;
-// columns from FIELDINFO. Insertions that ask for no repaint are shown at
+// columns from FIELDINFO; a filter that leaves rows out of the view. Insertions that ask for no repaint are shown at
 // the next refresh (CM_INVALIDATEDETAILFIELDINFO), which also takes the most
 // each column's cells hold, so that the view sizes its columns without
 // reading the rows again.
@@ -80,20 +80,42 @@ void widenExtent(ColumnExtent& extent, const FIELDINFO& field, PRECORDCORE recor
     }
 }
 
-// What the view shows becomes the rows as they are now, and each column's
-// extent what these rows hold.
+// Whether the filter lets the row show; a row it leaves out is marked so.
+bool passesFilter(const ContainerData& data, PRECORDCORE record)
+{
+    const bool passes = !data.filter || data.filter(record, data.filterStorage);
+    if (passes)
+        record->flRecordAttr &= ~CRA_FILTERED;
+    else
+        record->flRecordAttr |= CRA_FILTERED;
+    return passes;
+}
+
+// What the view shows becomes the rows as they are now that the filter lets
+// through, in their order.
+void refilter(ContainerData& data)
+{
+    data.shown.clear();
+    data.shown.reserve(data.liveCount());
+    for (size_t i = data.base; i < data.rows.size(); ++i) {
+        PRECORDCORE record = data.rows[i];
+        RecordHeader* header = headerOf(record);
+        header->shown = passesFilter(data, record);
+        if (!header->shown) continue;
+        header->shownIndex = static_cast<uint32_t>(data.shown.size());
+        data.shown.push_back(record);
+    }
+}
+
+// The rows shown anew, and each column's extent what every row holds,
+// filtered or not, so that a filter never moves the columns.
 void reshow(ContainerData& data)
 {
-    data.shown.assign(data.rows.begin() + static_cast<std::ptrdiff_t>(data.base), data.rows.end());
+    refilter(data);
     data.extents.assign(data.columns.size(), ColumnExtent{});
-    for (size_t i = 0; i < data.shown.size(); ++i) {
-        PRECORDCORE record = data.shown[i];
-        RecordHeader* header = headerOf(record);
-        header->shown = true;
-        header->shownIndex = static_cast<uint32_t>(i);
+    for (size_t i = data.base; i < data.rows.size(); ++i)
         for (size_t column = 0; column < data.columns.size(); ++column)
-            widenExtent(data.extents[column], *data.columns[column], record);
-    }
+            widenExtent(data.extents[column], *data.columns[column], data.rows[i]);
 }
 
 void publish(WindowRecord& window, ContainerData& data)
@@ -302,8 +324,8 @@ ULONG insertFields(WindowRecord& window, ContainerData& data, PFIELDINFO first, 
     // A column that comes after the rows are shown takes them in once.
     data.extents.insert(data.extents.begin() + static_cast<std::ptrdiff_t>(at), adding.size(), ColumnExtent{});
     for (size_t i = at; i < at + adding.size(); ++i)
-        for (PRECORDCORE record : data.shown)
-            if (record) widenExtent(data.extents[i], *data.columns[i], record);
+        for (size_t row = data.base; row < data.rows.size(); ++row)
+            widenExtent(data.extents[i], *data.columns[i], data.rows[row]);
     if (where.fInvalidateFieldInfo) present::containerColumnsChanged(window);
     return static_cast<ULONG>(data.columns.size());
 }
@@ -432,6 +454,13 @@ MRESULT containerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         reshow(*data);
         present::containerColumnsChanged(*window);
         return MRFROMLONG(TRUE);
+    case CM_FILTER:
+        // The rows are only shown anew: none is removed, moved or measured.
+        data->filter = reinterpret_cast<PFNCNRFILTER>(mp1);
+        data->filterStorage = mp2;
+        refilter(*data);
+        present::containerRowsFiltered(*window);
+        return MRFROMLONG(static_cast<ULONG>(data->shown.size()));
     case CM_SETCNRINFO: {
         const auto* info = static_cast<const CNRINFO*>(mp1);
         if (info && (LONGFROMMP(mp2) & CMA_FLWINDOWATTR)) data->flWindowAttr = info->flWindowAttr;

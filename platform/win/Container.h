@@ -48,8 +48,9 @@ struct ContainerData : ControlData {
     // slots, so that removing rows from the top costs nothing.
     std::vector<PRECORDCORE> rows;
     size_t base = 0;
-    // What the view shows: the rows as of the last refresh, with null where
-    // a row was removed since (it shows empty until the next refresh).
+    // What the view shows: the rows as of the last refresh that the filter
+    // lets through, with null where a row was removed since (it shows empty
+    // until the next refresh).
     std::vector<PRECORDCORE> shown;
     ULONG flWindowAttr = 0;
     size_t selected = 0;
@@ -59,6 +60,10 @@ struct ContainerData : ControlData {
     // long selection without walking it from the top each time.
     size_t selectedFrom = 0;
     PRECORDCORE cursored = nullptr;
+    // The owner's filter (CM_FILTER) and what it is passed; none shows every
+    // row. Applied whenever the rows are shown anew.
+    PFNCNRFILTER filter = nullptr;
+    PVOID filterStorage = nullptr;
 
     ~ContainerData() override;
     size_t liveCount() const { return rows.size() - base; }

@@ -59,6 +59,8 @@ void listInsertItem(win::WindowRecord& record, int index, const std::string& tex
 void listRemoveItem(win::WindowRecord& record, int index, int selected);
 void sliderShow(win::WindowRecord& record, int position, int increments);
 void containerRowsChanged(win::WindowRecord& record);  // the shown rows were republished
+// The shown rows were filtered anew (columns unchanged): the cursored row stays the view's cursor, in view.
+void containerRowsFiltered(win::WindowRecord& record);
 void containerRowChanged(win::WindowRecord& record, int row);
 void containerColumnsChanged(win::WindowRecord& record);
 // How far the rows are scrolled down, in pixels, and scrolling them.

@@ -678,3 +678,120 @@ TEST_F(Container, ASixtyFourBitColumnShowsItsWholeNumber)
 }
 
 }  // namespace
+
+namespace {
+
+// Lets through the rows whose size is not in the set passed to it.
+BOOL sizeNotHidden(PRECORDCORE record, PVOID storage)
+{
+    const auto& hidden = *static_cast<const std::vector<ULONG>*>(storage);
+    const ULONG size = reinterpret_cast<const TestRow*>(record)->size;
+    return std::find(hidden.begin(), hidden.end(), size) == hidden.end();
+}
+
+std::vector<std::string> shownNames(HWND view)
+{
+    std::vector<std::string> shown;
+    for (int i = 0; i < desktop::shownRowCount(view); ++i) shown.push_back(desktop::cellText(view, i, 0));
+    return shown;
+}
+
+}  // namespace
+
+// A filter leaves rows out of the view in one step: the rest show in their
+// order, the others stay inserted, walked and selected as they were, and
+// come back where they stood.
+TEST_F(Container, AFilterHidesRowsWithoutRemovingOrMovingThem)
+{
+    insertFive();
+    WinSendMsg(view, CM_SETRECORDEMPHASIS, rows[1], MPFROM2SHORT(TRUE, CRA_SELECTED));
+    struct Case {
+        std::vector<ULONG> hidden;  // sizes of the rows left out
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {{}, {"alpha", "beta", "gamma", "delta", "epsilon"}},
+        {{200, 400}, {"alpha", "gamma", "epsilon"}},
+        {{100, 500}, {"beta", "gamma", "delta"}},
+        {{100, 200, 300, 400, 500}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hidden.size());
+        std::vector<ULONG> hidden = c.hidden;
+        const auto shownCount = LONGFROMMR(WinSendMsg(view, CM_FILTER, reinterpret_cast<MPARAM>(&sizeNotHidden),
+                                                      &hidden));
+        EXPECT_EQ(shownCount, c.shown.size());
+        EXPECT_EQ(shownNames(view), c.shown);
+        for (Row* row : rows) {
+            const bool left = std::count(hidden.begin(), hidden.end(), row->size) != 0;
+            EXPECT_EQ((row->core.flRecordAttr & CRA_FILTERED) != 0, left) << row->name;
+        }
+        // Every row is still there, in its order; the hidden selected row is still selected.
+        auto* walked = static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORD, nullptr, MPFROMSHORT(CMA_FIRST)));
+        for (Row* row : rows) {
+            EXPECT_EQ(walked, &row->core);
+            walked = static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORD, walked, MPFROMSHORT(CMA_NEXT)));
+        }
+        EXPECT_EQ(WinSendMsg(view, CM_QUERYRECORDEMPHASIS, MPFROMLONG(CMA_FIRST), MPFROMSHORT(CRA_SELECTED)),
+                  &rows[1]->core);
+    }
+
+    // Kept for every refresh: a row inserted later is screened too.
+    std::vector<ULONG> hidden{600};
+    WinSendMsg(view, CM_FILTER, reinterpret_cast<MPARAM>(&sizeNotHidden), &hidden);
+    insertRow("zeta", 600);
+    insertRow("eta", 700);
+    WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    EXPECT_EQ(shownNames(view), (std::vector<std::string>{"alpha", "beta", "gamma", "delta", "epsilon", "eta"}));
+
+    // Without a filter every row shows again, none marked.
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(view, CM_FILTER, nullptr, nullptr)), 7u);
+    EXPECT_EQ(desktop::shownRowCount(view), 7);
+    EXPECT_EQ(desktop::cellText(view, 5, 0), "zeta");
+    for (PRECORDCORE r = static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORD, nullptr, MPFROMSHORT(CMA_FIRST)));
+         r; r = static_cast<PRECORDCORE>(WinSendMsg(view, CM_QUERYRECORD, r, MPFROMSHORT(CMA_NEXT))))
+        EXPECT_FALSE(r->flRecordAttr & CRA_FILTERED);
+}
+
+// The user's input reaches only shown rows: a click on the second shown row
+// selects that row, and a hidden row's emphasis change is still reported.
+TEST_F(Container, InputReachesTheShownRowsAndHiddenRowsStillReport)
+{
+    insertFive();
+    std::vector<ULONG> hidden{200};
+    WinSendMsg(view, CM_FILTER, reinterpret_cast<MPARAM>(&sizeNotHidden), &hidden);
+    clearReceived();
+    desktop::clickRow(view, 1);
+    EXPECT_TRUE(rows[2]->core.flRecordAttr & CRA_SELECTED) << "the second shown row is gamma";
+    EXPECT_FALSE(rows[1]->core.flRecordAttr & CRA_SELECTED);
+    desktop::shiftClickRow(view, 3);
+    EXPECT_FALSE(rows[1]->core.flRecordAttr & CRA_SELECTED) << "a range never takes a hidden row";
+    EXPECT_TRUE(rows[4]->core.flRecordAttr & CRA_SELECTED);
+    WinSendMsg(view, CM_SETRECORDEMPHASIS, rows[1], MPFROM2SHORT(TRUE, CRA_SELECTED));
+    EXPECT_EQ(reports(rows[1], CRA_SELECTED), 1);
+}
+
+// After a filter the cursored row is still where the keys go on from, and in
+// view: Down moves to the next shown row below it, not to the top.
+TEST_F(Container, AfterAFilterTheCursoredRowStaysTheCursorAndInView)
+{
+    static std::vector<std::string> names;
+    names.clear();
+    for (int i = 0; i < 300; ++i) names.push_back("row" + std::to_string(1000 + i));
+    std::vector<Row*> many;
+    for (int i = 0; i < 300; ++i) many.push_back(insertRow(names[static_cast<size_t>(i)].c_str(), 100 + i));
+    WinSendMsg(view, CM_INVALIDATEDETAILFIELDINFO, nullptr, nullptr);
+    WinSetFocus(HWND_DESKTOP, view);
+    WinSendMsg(view, CM_SETRECORDEMPHASIS, many[249], MPFROM2SHORT(TRUE, CRA_CURSORED));
+    // Every third row hidden: row 249 stays, row 250 goes, row 251 stays.
+    std::vector<ULONG> hidden;
+    for (int i = 1; i < 300; i += 3) hidden.push_back(100 + static_cast<ULONG>(i));
+    WinSendMsg(view, CM_FILTER, reinterpret_cast<MPARAM>(&sizeNotHidden), &hidden);
+    desktop::pumpPending();
+    RECTL viewport{};
+    WinSendMsg(view, CM_QUERYVIEWPORTRECT, &viewport, MPFROMSHORT(CMA_WORKSPACE));
+    EXPECT_LT(viewport.yTop, 0) << "scrolled down to the cursored row";
+    desktop::pressKey(view, desktop::Key::Down);
+    EXPECT_EQ(WinSendMsg(view, CM_QUERYRECORDEMPHASIS, MPFROMLONG(CMA_FIRST), MPFROMSHORT(CRA_CURSORED)),
+              &many[251]->core);
+}

@@ -97,8 +97,9 @@ TEST_F(FunctionPopups, HangFromTheirFunctionsButtonsInAClient400PixelsWide)
         std::vector<ULONG> stack;  // from top to bottom
     };
     const Case cases[] = {
-        {MAIN, CMD_FUNCTIONS, c, t - 8 * b, 7 * b,
-         {CMD_SELECT, CMD_COMPARE, CMD_COMPARE_CONTENTS, CMD_CONFIGURE, CMD_HELP, CMD_ABOUT, DID_CANCEL}},
+        {MAIN, CMD_FUNCTIONS, c, t - 12 * b, 11 * b,
+         {CMD_SELECT, CMD_COMPARE, CMD_COMPARE_CONTENTS, CMD_HIDE_EQUAL, CMD_HIDE_DIFFERING, CMD_HIDE_SOURCE_ONLY,
+          CMD_HIDE_TARGET_ONLY, CMD_CONFIGURE, CMD_HELP, CMD_ABOUT, DID_CANCEL}},
         {SOURCE, CMD_SOURCE_FUNCTIONS, 0, t - 8 * b, 7 * b,
          {ID_POPUP_OPEN, ID_POPUP_EDIT, ID_POPUP_MOVE, ID_POPUP_DELETE, ID_POPUP_PROTECT, ID_POPUP_UNPROTECT,
           DID_CANCEL}},

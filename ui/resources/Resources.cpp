@@ -189,6 +189,11 @@ void registerFunctionPopups()
                                {{WC_BUTTON, "~Select", CMD_SELECT, FIRST, 0, 0, 0, 0},
                                 {WC_BUTTON, "~Compare", CMD_COMPARE, NEXT, 0, 0, 0, 0},
                                 {WC_BUTTON, "Compare co~ntents", CMD_COMPARE_CONTENTS, NEXT, 0, 0, 0, 0},
+                                // Each says "Show" instead while its rows are hidden.
+                                {WC_BUTTON, "Hide ~equal rows", CMD_HIDE_EQUAL, NEXT, 0, 0, 0, 0},
+                                {WC_BUTTON, "Hide ~differing rows", CMD_HIDE_DIFFERING, NEXT, 0, 0, 0, 0},
+                                {WC_BUTTON, "Hide only in so~urce", CMD_HIDE_SOURCE_ONLY, NEXT, 0, 0, 0, 0},
+                                {WC_BUTTON, "Hide only in ~target", CMD_HIDE_TARGET_ONLY, NEXT, 0, 0, 0, 0},
                                 {WC_BUTTON, "Con~figure", CMD_CONFIGURE, NEXT, 0, 0, 0, 0},
                                 {WC_BUTTON, "~Help", CMD_HELP, NEXT, 0, 0, 0, 0},
                                 {WC_BUTTON, "~About", CMD_ABOUT, NEXT, 0, 0, 0, 0},
@@ -228,6 +233,10 @@ void registerAcceleratorTable()
             table.entries.push_back(
                 {static_cast<USHORT>(AF_CHAR | k.modifier), static_cast<USHORT>(upper ? k.key - 32 : k.key),
                  k.command});
+    // Ctrl+1 to Ctrl+4 hide and show again the rows of one kind.
+    for (USHORT command : {CMD_HIDE_EQUAL, CMD_HIDE_DIFFERING, CMD_HIDE_SOURCE_ONLY, CMD_HIDE_TARGET_ONLY})
+        table.entries.push_back({static_cast<USHORT>(AF_CHAR | AF_CONTROL),
+                                 static_cast<USHORT>('1' + command - CMD_HIDE_EQUAL), command});
     // F5 lists both directories again.
     table.entries.push_back({AF_VIRTUALKEY, VK_F5, CMD_REFRESH});
     // Esc stops a content compare.
