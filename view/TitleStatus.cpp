@@ -32,7 +32,7 @@ const char* treeNote()
 }
 
 // What a listing without subdirectories did not compare, where it left
-// out anything: "; 12 subdirectories and 3 hidden files not compared".
+// out anything: "; 12 subdirectories, 3 hidden files not compared".
 void notComparedNote(char* note, size_t size)
 {
     const unsigned long directories = appState.skippedSubdirectories, hidden = appState.skippedHiddenFiles;
@@ -42,7 +42,7 @@ void notComparedNote(char* note, size_t size)
                       directories == 1 ? "subdirectory" : "subdirectories");
     if (hidden) std::snprintf(parts[1], sizeof parts[1], "%lu hidden %s", hidden, hidden == 1 ? "file" : "files");
     if (directories || hidden)
-        std::snprintf(note, size, "; %s%s%s not compared", parts[0], directories && hidden ? " and " : "", parts[1]);
+        std::snprintf(note, size, "; %s%s%s not compared", parts[0], directories && hidden ? ", " : "", parts[1]);
     else
         note[0] = '\0';
 }

@@ -106,7 +106,7 @@ TEST_F(CompareRun, WithoutSubdirectoriesTheStatusSaysWhatWasNotCompared)
         const char* status;
     };
     const Case cases[] = {
-        {0, 0, "*; 2 subdirectories and 1 hidden file not compared\nAll files\n3 differences"},
+        {0, 0, "*; 2 subdirectories, 1 hidden file not compared\nAll files\n3 differences"},
         {0, 1, "* (hidden files); 2 subdirectories not compared\nAll files\n4 differences"},
         {1, 0, "* (subdirectories)\nAll files\n3 differences"},
     };
