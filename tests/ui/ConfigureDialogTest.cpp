@@ -412,7 +412,7 @@ TEST_F(Configuration, TheDialogEndsWithOneOnlyAfterOk)
         desktop::onDialog(DLG_CONFIGURE, c.end);
         EXPECT_EQ(WinDlgBox(HWND_DESKTOP, appState.hwndClient, configureDlgProc, 0, DLG_CONFIGURE, nullptr), c.result);
         // Only OK writes the profile.
-        EXPECT_EQ(profileKeys().size(), c.result == 1 ? 7u : 0u);
+        EXPECT_EQ(profileKeys().size(), c.result == 1 ? 8u : 0u);
     }
 }
 
