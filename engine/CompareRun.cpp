@@ -140,6 +140,9 @@ void CompareThread(ULONG)
 
     appState.differences = BuildPairList(runReadsContents);
     appState.excludedCount = sourceGaps.excluded + target.gaps.excluded;
+    const NotCompared skipped = notCompared(sourceGaps, target.gaps);
+    appState.skippedSubdirectories = skipped.subdirectories;
+    appState.skippedHiddenFiles = skipped.hiddenFiles;
 
     updateTitleStatus(appState.hwndClient, TRUE);
     updateTitleStatus(appState.hwndClient, FALSE);

@@ -70,6 +70,9 @@ struct Listing {
     bool inOrder = true;  // every directory's files stand after the one before
     const ExcludePatterns* exclude = nullptr;  // null or empty: nothing is left out
     ULONG excluded = 0;
+    // Without subdirectories: what the search found that is not compared.
+    std::vector<std::string> skippedSubdirectories{};
+    std::vector<std::string> skippedHiddenFiles{};
 };
 
 // The directories a walk has read, by their identity.
@@ -147,11 +150,26 @@ bool enteredBefore(HDIR handle, Entered* entered)
            !entered->insert({volumeId, fileId}).second;
 }
 
+// Without subdirectories, whether the search's entry is one the listing
+// does not compare, noted by its name: a subdirectory, or a hidden file
+// while hidden names are not listed.
+bool skippedFlat(Listing& listing, const FILEFINDBUF3L& found)
+{
+    if (found.attrFile & FILE_DIRECTORY)
+        listing.skippedSubdirectories.emplace_back(found.achName, found.cchName);
+    else if ((found.attrFile & FILE_HIDDEN) && !appState.showHiddenFiles)
+        listing.skippedHiddenFiles.emplace_back(found.achName, found.cchName);
+    else
+        return false;
+    return true;
+}
+
 // One result of the search: a file goes at the end of the listing; with a
 // walk's step, a subdirectory goes to the step, and what is left out is said.
 void takeFound(Listing& listing, const FILEFINDBUF3L& found, const std::string& relative, WalkStep* step,
                DirectoryRun& run)
 {
+    if (!step && skippedFlat(listing, found)) return;
     // An excluded name is neither listed, walked nor said to be left out.
     if (listing.exclude && !listing.exclude->patterns.empty() &&
         isExcluded(*listing.exclude, found.achName, (found.attrFile & FILE_DIRECTORY) != 0)) {
@@ -271,6 +289,17 @@ std::string gapsMessage(const ListingGaps& source, const ListingGaps& target)
             }
     if (total > shown) text += "\nand " + std::to_string(total - shown) + " more.";
     return text;
+}
+
+NotCompared notCompared(const ListingGaps& source, const ListingGaps& target)
+{
+    auto onEitherSide = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        std::set<std::string> names(a.begin(), a.end());
+        names.insert(b.begin(), b.end());
+        return static_cast<ULONG>(names.size());
+    };
+    return {onEitherSide(source.skippedSubdirectories, target.skippedSubdirectories),
+            onEitherSide(source.skippedHiddenFiles, target.skippedHiddenFiles)};
 }
 
 bool searchPattern(PCSZ directory, PCSZ mask, char (&pattern)[CCHMAXPATH + 1])
@@ -427,12 +456,19 @@ ULONG ScanDirectory(FileList* list, PCSZ directory, ULONG* count, ULONGLONG* byt
         if (appState.includeSubdirectories) {
             walkTree(listing, directory, attributes | FILE_DIRECTORY | FIND_WALK | FIND_LEFT_OUT, gaps);
         } else {
-            listFound(listing, pattern, attributes, std::string(), nullptr, nullptr);
+            // Every subdirectory and hidden name too, whatever the mask, to
+            // say how many were not compared.
+            listFound(listing, pattern, attributes | FILE_DIRECTORY | FILE_HIDDEN | FIND_WALK, std::string(),
+                      nullptr, nullptr);
         }
         if (!listing.ok) ok = 0;
     }
     if (!listing.inOrder) sortAfter(list);
-    if (gaps) gaps->excluded += listing.excluded;
+    if (gaps) {
+        gaps->excluded += listing.excluded;
+        gaps->skippedSubdirectories = std::move(listing.skippedSubdirectories);
+        gaps->skippedHiddenFiles = std::move(listing.skippedHiddenFiles);
+    }
     std::free(text);
 
     if (!ok) WinPostMsg(appState.hwndClient, WM_COMMAND, MPFROMSHORT(CMD_DIRECTORIES), nullptr);

@@ -35,6 +35,11 @@ struct ListingGaps {
     // The names the exclude patterns left out, counted alone: never named,
     // nor in `count`. A directory counts once, for nothing below it is read.
     ULONG excluded = 0;
+    // Without subdirectories, the names the listing did not compare: the
+    // subdirectories (hidden ones too), and the hidden files when hidden
+    // names are not listed, whether an exclude pattern matches them or not.
+    std::vector<std::string> skippedSubdirectories;
+    std::vector<std::string> skippedHiddenFiles;
     std::vector<std::string> named;    // at most NAMED
     std::vector<std::string> reasons;  // why each of `named` was left out
     std::string lastAdded;
@@ -46,12 +51,21 @@ struct ListingGaps {
 // with why, or an empty text when nothing was.
 std::string gapsMessage(const ListingGaps& source, const ListingGaps& target);
 
+// What a listing without subdirectories did not compare on either side, a
+// name that both sides hold counted once.
+struct NotCompared {
+    ULONG subdirectories = 0;
+    ULONG hiddenFiles = 0;
+};
+NotCompared notCompared(const ListingGaps& source, const ListingGaps& target);
+
 // Lists `directory` (drive letter, colon, path) into `list`; 1 when the
 // directory was reached and every entry stored, else 0. The byte total is
 // kept in 64 bits, so that directories past 2 GB show their true size.
 // With appState.includeSubdirectories the files of every subdirectory are
 // listed as well, named by their path below `directory`; what cannot be
-// listed goes to `gaps` (when given) and the rest is listed. Pipes, sockets
+// listed goes to `gaps` (when given) and the rest is listed. Without, the
+// subdirectories and unlisted hidden names go to `gaps` by name. Pipes, sockets
 // and devices are never listed, nor the user's Trash directories. With
 // appState.showHiddenFiles names beginning with "." are listed (and walked).
 // A name that `exclude` matches is neither listed nor walked, only counted

@@ -195,6 +195,7 @@ void showRows(std::vector<PendingRow>& pending)
             fillHalf(*p.target, row->targetName, row->targetSize, row->targetDate, row->targetTime, row->targetSeconds);
         row->sourceLink = p.source && isLink(*p.source);
         row->targetLink = p.target && isLink(*p.target);
+        setRowKind(*row);
     }
     ULONG refused = static_cast<ULONG>(pending.size()) - filled;  // no record for them
     if (filled > 0) {
@@ -425,6 +426,18 @@ void setMark(PairRecord& row, const char* mark)
 
 }  // namespace
 
+void setRowKind(PairRecord& row)
+{
+    ULONG kind = CRA_KINDEQUAL;
+    if (!row.sourceName || !row.targetName)
+        kind = CRA_KINDONESIDED;
+    else if (markIs(row, ">>") || markIs(row, "<<"))
+        kind = CRA_KINDNEWER;
+    else if (markIs(row, "<>"))
+        kind = CRA_KINDDIFFERENT;
+    row.core.flRecordAttr = (row.core.flRecordAttr & ~CRA_KINDMASK) | kind;
+}
+
 std::string describeRow(const PairRecord& row)
 {
     if (markIs(row, "==")) return "The same bytes under other time stamps";
@@ -445,6 +458,7 @@ bool settleRowContent(PairRecord& row, RowContent content)
         if (!blank) appState.differences -= 1;
         setMark(row, "==");
     }
+    setRowKind(row);
     return appState.screenMode != SCREEN_ALL && markIs(row, "  ") && content == RowContent::SameBytes;
 }
 

@@ -60,6 +60,11 @@ struct PairRecord {
     RowContent content;
 };
 
+// Writes the row's kind (CRA_KIND...) from its mark and halves: one-sided,
+// one side newer (or larger), different with neither newer ("<>"), or equal
+// ("  " and "=="). Whoever writes the mark, as it writes it.
+void setRowKind(PairRecord& row);
+
 // The words for why a row is marked as it is.
 const char* reasonText(RowReason reason);
 // The words for the whole row: why it is marked so, and what its bytes are.

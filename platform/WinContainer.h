@@ -18,6 +18,16 @@ constexpr ULONG CRA_CURSORED = 0x00000004;
 constexpr ULONG CRA_INUSE = 0x00000008;
 // Set by the container on a row its filter leaves out of the view (CM_FILTER).
 constexpr ULONG CRA_FILTERED = 0x00000010;
+// Our own extension: a row's kind, which its colour shows, in these bits of
+// flRecordAttr (one of the CRA_KIND values, or none). The owner writes them
+// in a record before inserting it, or later on the UI thread followed by
+// CM_INVALIDATERECORD; emphasis messages leave them alone. Drawn only while
+// the container has CA_KINDCOLOURS.
+constexpr ULONG CRA_KINDMASK = 0x0F000000;
+constexpr ULONG CRA_KINDNEWER = 0x01000000;      // one side newer (or larger)
+constexpr ULONG CRA_KINDONESIDED = 0x02000000;   // on one side only
+constexpr ULONG CRA_KINDDIFFERENT = 0x03000000;  // they differ, neither newer
+constexpr ULONG CRA_KINDEQUAL = 0x04000000;
 
 // Views and attributes.
 constexpr ULONG CV_TEXT = 0x00000001;
@@ -26,6 +36,9 @@ constexpr ULONG CV_ICON = 0x00000004;
 constexpr ULONG CV_DETAIL = 0x00000008;
 constexpr ULONG CA_OWNERDRAW = 0x00000200;
 constexpr ULONG CA_DETAILSVIEWTITLES = 0x00004000;
+// Our own extension: each row's background shows its CRA_KIND, in colours
+// taken from the palette; a selected row keeps the selection's colours.
+constexpr ULONG CA_KINDCOLOURS = 0x10000000;
 
 // Field (column) attributes.
 constexpr ULONG CFA_LEFT = 0x00000001;

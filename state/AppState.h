@@ -38,8 +38,9 @@ struct AppState {
     // view's filter and the status text read it.
     ULONG hiddenKinds;
     // Whether a comparison walks the directories' subdirectories, and lists
-    // names beginning with "."; 0 at start-up, kept for the life of the
-    // process. Written on the window thread only, before a run starts.
+    // names beginning with "."; read from the profile at start-up (0 when it
+    // holds none), where -r and -a set them for the run. Written on the
+    // window thread only, before a run starts.
     ULONG includeSubdirectories;
     ULONG showHiddenFiles;
     // Whether a tree leaves out the version-control directories (.git, .hg,
@@ -69,6 +70,10 @@ struct AppState {
     // default, or 1). Window thread only: start-up and the Configuration
     // dialog write it, the start of a compare run reads it.
     ULONG contentsAfterListing;
+    // Whether the pair view colours its rows by kind (1, the default, or 0).
+    // Window thread only: start-up and the Configuration dialog write it,
+    // the pair view takes it as it is made and as the dialog ends.
+    ULONG rowColours;
     // The list's font, and the Configuration dialog's choice before its OK:
     // window thread only.
     FATTRS listFont;
@@ -109,6 +114,13 @@ struct AppState {
     // thread once both listings have ended, before the status text that
     // reads it.
     std::atomic<ULONG> excludedCount;
+    // What the last run without subdirectories did not compare: the
+    // subdirectories, and the hidden files when hidden names are not
+    // listed, a name on both sides once; 0 after a run with them. Written by
+    // the compare thread once both listings have ended, before the status
+    // text that reads them.
+    std::atomic<ULONG> skippedSubdirectories;
+    std::atomic<ULONG> skippedHiddenFiles;
     // The files the run did: the worker counts them; the window thread reads
     // them after the run, and clears them while no worker runs.
     std::atomic<ULONG> processedCount;

@@ -88,6 +88,7 @@
 #define ID_EXCLUDE_PATTERNS 1506
 #define ID_EDITOR_IN_USE 1507
 #define ID_COMPARE_IN_USE 1508
+#define ID_ROW_COLOURS 1509
 
 // Buttons of the file pop-up.
 #define ID_POPUP_EDIT 1301

@@ -1,5 +1,6 @@
 #include "ConfigureDialog.h"
 
+#include "PairView.h"
 #include "SettingsStore.h"
 #include "engine/ExcludePatterns.h"
 #include "operations/ProgramChoice.h"
@@ -47,6 +48,7 @@ void initConfigure(HWND hwnd)
     WinSendDlgItemMsg(hwnd, ID_KEEP_IN_TRASH, BM_SETCHECK, MPFROMSHORT(appState.keepInTrash != 0 ? 1 : 0), nullptr);
     WinSendDlgItemMsg(hwnd, ID_CONTENTS_AFTER_LISTING, BM_SETCHECK,
                       MPFROMSHORT(appState.contentsAfterListing != 0 ? 1 : 0), nullptr);
+    WinSendDlgItemMsg(hwnd, ID_ROW_COLOURS, BM_SETCHECK, MPFROMSHORT(appState.rowColours != 0 ? 1 : 0), nullptr);
     appState.pendingFont = appState.listFont;
     appState.pendingFontSize = appState.listFontSize;
     appState.pendingPointSize = static_cast<FIXED>(appState.listFontSize) << 16;
@@ -85,6 +87,9 @@ void storeConfiguration(HWND hwnd)
         SHORT1FROMMR(WinSendDlgItemMsg(hwnd, ID_KEEP_IN_TRASH, BM_QUERYCHECK, nullptr, nullptr)) ? 1 : 0;
     appState.contentsAfterListing =
         SHORT1FROMMR(WinSendDlgItemMsg(hwnd, ID_CONTENTS_AFTER_LISTING, BM_QUERYCHECK, nullptr, nullptr)) ? 1 : 0;
+    appState.rowColours =
+        SHORT1FROMMR(WinSendDlgItemMsg(hwnd, ID_ROW_COLOURS, BM_QUERYCHECK, nullptr, nullptr)) ? 1 : 0;
+    showRowColours(appState.hwndContainer, appState.rowColours != 0);
     appState.listFont = appState.pendingFont;
     appState.listFontSize = appState.pendingFontSize;
     // The choice holds either way; the user learns it will not outlast the run.

@@ -1,5 +1,6 @@
 #include "DirectoriesDialog.h"
 
+#include "SettingsStore.h"
 #include "engine/DirectoryListing.h"
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
@@ -118,6 +119,8 @@ void acceptDialog(HWND dialog)
     appState.includeSubdirectories = isChecked(dialog, ID_INCLUDE_SUBDIRECTORIES);
     appState.showHiddenFiles = isChecked(dialog, ID_SHOW_HIDDEN_FILES);
     appState.skipVersionControl = isChecked(dialog, ID_SKIP_VERSION_CONTROL);
+    // The next start without -r or -a takes them; a failed write loses only that.
+    saveListingChoices();
     for (USHORT mode : {SCREEN_COMMON_MISMATCHES, SCREEN_MISMATCHES, SCREEN_ALL}) {
         if (SHORT1FROMMR(WinSendDlgItemMsg(dialog, mode, BM_QUERYCHECK, nullptr, nullptr))) {
             appState.screenMode = mode;

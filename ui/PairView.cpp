@@ -95,13 +95,24 @@ void createPairView(HWND client)
                                              0, 0, 0, client, HWND_TOP, ID_PAIR_VIEW, nullptr, nullptr);
     CNRINFO info{};
     info.cb = sizeof info;
-    info.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES;
+    info.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES | (appState.rowColours != 0 ? CA_KINDCOLOURS : 0);
     WinSendMsg(appState.hwndContainer, CM_SETCNRINFO, &info, MPFROMLONG(CMA_FLWINDOWATTR));
     applyListFont(appState.hwndContainer, static_cast<FIXED>(static_cast<SHORT>(appState.listFontSize)) << 16,
                   appState.listFont);
     for (const Column& column : COLUMNS)
         cnrAddColumn(appState.hwndContainer, column.title, CFA_CENTER, column.flags, static_cast<ULONG>(column.offset));
     cnrAttachCounter(appState.hwndContainer, 0, 0);
+}
+
+void showRowColours(HWND container, bool on)
+{
+    CNRINFO info{};
+    info.cb = sizeof info;
+    WinSendMsg(container, CM_QUERYCNRINFO, &info, MPFROMSHORT(sizeof info));
+    const ULONG wanted = on ? (info.flWindowAttr | CA_KINDCOLOURS) : (info.flWindowAttr & ~CA_KINDCOLOURS);
+    if (wanted == info.flWindowAttr) return;  // the view keeps its columns as they are
+    info.flWindowAttr = wanted;
+    WinSendMsg(container, CM_SETCNRINFO, &info, MPFROMLONG(CMA_FLWINDOWATTR));
 }
 
 void layoutMainWindow(HWND client, LONG width, LONG height)

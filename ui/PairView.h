@@ -5,6 +5,8 @@
 #include "platform/Platform.h"
 
 void createPairView(HWND client);
+// Colours the pair view's rows by kind, or leaves them plain. Window thread.
+void showRowColours(HWND container, bool on);
 void layoutMainWindow(HWND client, LONG width, LONG height);
 // Sets a window's font to "points.face", the points the integer part of `pointSize`.
 BOOL applyListFont(HWND window, FIXED pointSize, const FATTRS& font);

@@ -19,6 +19,22 @@ PCSZ CONTENTS_AFTER_LISTING = "ContentsAfterListing";
 // The exclude patterns, separated by spaces; empty when the key is missing.
 // Like the Trash setting, not written back on loading.
 PCSZ EXCLUDE = "Exclude";
+// "0" or "1": whether the pair view colours its rows by kind. On unless it
+// holds "0"; like the Trash setting, not written back on loading.
+PCSZ ROW_COLOURS = "RowColours";
+// "0" or "1": the Select Directories dialog's last choice of subdirectories
+// and of hidden files, which a start without -r or -a takes. Off unless
+// "1"; written only as that dialog ends.
+PCSZ SUBDIRECTORIES = "IncludeSubdirectories";
+PCSZ HIDDEN_FILES = "ShowHiddenFiles";
+
+// A switch's value: `fallback` unless the key holds the other one.
+ULONG querySwitch(PCSZ key, bool fallback)
+{
+    char value[8] = "";
+    PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, key, fallback ? "1" : "0", value, sizeof value);
+    return std::strcmp(value, fallback ? "0" : "1") == 0 ? !fallback : fallback;
+}
 
 void queryDefaultFont(HWND window, FONTMETRICS& metrics)
 {
@@ -93,6 +109,9 @@ ULONG loadSettings(HWND window)
     PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, CONTENTS_AFTER_LISTING, "0", contents, sizeof contents);
     appState.contentsAfterListing = std::strcmp(contents, "1") == 0 ? 1 : 0;
     PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, EXCLUDE, "", appState.excludePatterns, 261);
+    appState.rowColours = querySwitch(ROW_COLOURS, true);
+    appState.includeSubdirectories = querySwitch(SUBDIRECTORIES, false);
+    appState.showHiddenFiles = querySwitch(HIDDEN_FILES, false);
     return result;
 }
 
@@ -111,5 +130,17 @@ ULONG saveSettings()
                                   appState.contentsAfterListing != 0 ? "1" : "0") &&
             saved;
     saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, EXCLUDE, appState.excludePatterns) && saved;
+    saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, ROW_COLOURS, appState.rowColours != 0 ? "1" : "0") &&
+            saved;
+    return saved ? 1 : 0;
+}
+
+ULONG saveListingChoices()
+{
+    bool saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, SUBDIRECTORIES,
+                                       appState.includeSubdirectories != 0 ? "1" : "0");
+    saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, HIDDEN_FILES,
+                                  appState.showHiddenFiles != 0 ? "1" : "0") &&
+            saved;
     return saved ? 1 : 0;
 }

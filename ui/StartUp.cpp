@@ -216,12 +216,13 @@ int tandrelMain(int argc, char** argv)
     // Benchmarks time the whole program from its start to a filled view.
     quitAfterComparison(std::getenv("TANDREL_QUIT_AFTER_COMPARE") != nullptr);
     initialiseState();
-    // Before any comparison, as the Select Directories dialog would set them.
-    appState.includeSubdirectories = chosen.includeSubdirectories ? 1 : 0;
-    appState.showHiddenFiles = chosen.showHiddenFiles ? 1 : 0;
     if (chosen.readContents) readContentsInNextRun();
     excludeInEveryRun(chosen.excludePatterns);
     createMainWindow();
+    // Over the profile's last choice, before any comparison: for this run
+    // only, as the Select Directories dialog would set them.
+    if (chosen.includeSubdirectories) appState.includeSubdirectories = 1;
+    if (chosen.showHiddenFiles) appState.showHiddenFiles = 1;
     watchEndSignals();
     attachHelp();
     handleCommandLine(argc, argv);

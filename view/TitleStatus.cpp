@@ -61,6 +61,22 @@ std::string hiddenNote()
     return note;
 }
 
+// What a listing without subdirectories did not compare, where it left
+// out anything: "; 12 subdirectories, 3 hidden files not compared".
+void notComparedNote(char* note, size_t size)
+{
+    const unsigned long directories = appState.skippedSubdirectories, hidden = appState.skippedHiddenFiles;
+    char parts[2][40] = {"", ""};
+    if (directories)
+        std::snprintf(parts[0], sizeof parts[0], "%lu %s", directories,
+                      directories == 1 ? "subdirectory" : "subdirectories");
+    if (hidden) std::snprintf(parts[1], sizeof parts[1], "%lu hidden %s", hidden, hidden == 1 ? "file" : "files");
+    if (directories || hidden)
+        std::snprintf(note, size, "; %s%s%s not compared", parts[0], directories && hidden ? ", " : "", parts[1]);
+    else
+        note[0] = '\0';
+}
+
 }  // namespace
 
 void updateTitleStatus(HWND hwnd, BOOL title)
@@ -79,10 +95,14 @@ void updateTitleStatus(HWND hwnd, BOOL title)
     char excluded[32] = "";
     if (ULONG count = appState.excludedCount; count != 0)
         std::snprintf(excluded, sizeof excluded, ", %lu excluded", static_cast<unsigned long>(count));
+    char skipped[96];
+    notComparedNote(skipped, sizeof skipped);
     // Each line short enough for the middle third of a narrow window: what
-    // was listed, how it is screened, what the comparison found.
-    std::snprintf(text, 340, "%s%s\n%s%s\n%lu differences%s", appState.fileMask ? appState.fileMask : "", treeNote(),
-                  label, hiddenNote().c_str(), static_cast<unsigned long>(appState.differences), excluded);
+    // was listed (and what not), how it is screened (and what it hides), what
+    // the comparison found.
+    std::snprintf(text, 340, "%s%s%s\n%s%s\n%lu differences%s", appState.fileMask ? appState.fileMask : "",
+                  treeNote(), skipped, label, hiddenNote().c_str(), static_cast<unsigned long>(appState.differences),
+                  excluded);
     WinSetDlgItemText(hwnd, ID_STATUS_TEXT, text);
     std::free(text);
 }

@@ -20,6 +20,7 @@
 #include "../win/Container.h"
 #include "../win/Input.h"
 #include "../win/Presentation.h"
+#include "QtRowColours.h"
 #include "QtWidgetHandles.h"
 
 #include <QAbstractTableModel>
@@ -232,6 +233,10 @@ public:
             return QVariant::fromValue(alignmentOf(field.flData));
         case Qt::BackgroundRole:
             if (record->flRecordAttr & CRA_SELECTED) return QApplication::palette().brush(QPalette::Highlight);
+            if (d->flWindowAttr & CA_KINDCOLOURS) {
+                QColor kind = rowKindColour(record->flRecordAttr, QApplication::palette());
+                if (kind.isValid()) return kind;
+            }
             return {};
         case Qt::ForegroundRole:
             if (record->flRecordAttr & CRA_SELECTED) return QApplication::palette().brush(QPalette::HighlightedText);

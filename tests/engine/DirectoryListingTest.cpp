@@ -105,6 +105,75 @@ TEST_F(DirectoryListing, ListsPlainAndReadOnlyFilesInNameOrderWithCountAndBytes)
     EXPECT_TRUE(desktop::messageBoxes().empty());
 }
 
+// Without subdirectories, the listing notes by name what it does not
+// compare: every subdirectory (a hidden one, one the mask does not match,
+// one an exclude pattern matches), and the hidden files while hidden names
+// are not listed; never a pipe, "." or "..". The two sides together count a
+// name they share once.
+TEST_F(DirectoryListing, WithoutSubdirectoriesItNotesWhatItDoesNotCompare)
+{
+    dir.makeDir(".git");
+    dir.makeDir("build");
+    dir.writeFile(".profile", "");
+    TempDir other;
+    other.makeDir("sub");
+    other.makeDir("docs");
+    other.writeFile(".hidden", "");
+    other.writeFile(".env", "");
+    ExcludePatterns exclude;
+    ASSERT_TRUE(addExcludeText(exclude, "build/"));
+    struct Case {
+        const char* mask;
+        ULONG hidden;  // appState.showHiddenFiles
+        std::vector<std::string> subdirectories, hiddenFiles;
+        NotCompared together;
+    };
+    const Case cases[] = {
+        {"*", 0, {".git", "build", "sub"}, {".hidden", ".profile"}, {4, 3}},
+        {"*", 1, {".git", "build", "sub"}, {}, {4, 0}},
+        {"*.c", 0, {".git", "build", "sub"}, {}, {4, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " hidden " + std::to_string(c.hidden));
+        std::strcpy(appState.fileMask, c.mask);
+        appState.showHiddenFiles = c.hidden;
+        ListingGaps gaps, otherGaps;
+        ULONG count;
+        ULONGLONG bytes;
+        freeList(appState.sourceList);
+        ASSERT_EQ(ScanDirectory(&appState.sourceList, dir.platform().c_str(), &count, &bytes, &gaps, &exclude), 1u);
+        freeList(appState.sourceList);
+        ASSERT_EQ(ScanDirectory(&appState.sourceList, other.platform().c_str(), &count, &bytes, &otherGaps), 1u);
+        EXPECT_EQ(gaps.skippedSubdirectories, c.subdirectories);
+        EXPECT_EQ(gaps.skippedHiddenFiles, c.hiddenFiles);
+        EXPECT_EQ(gaps.excluded, 0u) << "a subdirectory is not compared either way";
+        const NotCompared together = notCompared(gaps, otherGaps);
+        EXPECT_EQ(together.subdirectories, c.together.subdirectories);
+        EXPECT_EQ(together.hiddenFiles, c.together.hiddenFiles);
+    }
+    // The files listed are the ones they were.
+    std::strcpy(appState.fileMask, "*");
+    appState.showHiddenFiles = 0;
+    ULONG count;
+    ULONGLONG bytes;
+    EXPECT_EQ(scan(dir.platform(), count, bytes), 1u);
+    EXPECT_EQ(namesOf(appState.sourceList),
+              (std::vector<std::string>{"A.C", "b.c", "README.TXT", "readme.txt", "ro.h"}));
+}
+
+// In a tree nothing is noted: the subdirectories are compared.
+TEST_F(DirectoryListing, AWalkNotesNothingAsNotCompared)
+{
+    appState.includeSubdirectories = 1;
+    ListingGaps gaps;
+    ULONG count;
+    ULONGLONG bytes;
+    ASSERT_EQ(ScanDirectory(&appState.sourceList, dir.platform().c_str(), &count, &bytes, &gaps), 1u);
+    appState.includeSubdirectories = 0;
+    EXPECT_TRUE(gaps.skippedSubdirectories.empty());
+    EXPECT_TRUE(gaps.skippedHiddenFiles.empty());
+}
+
 TEST_F(DirectoryListing, TheListIsWhatInsertingEachEntryInSearchOrderGives)
 {
     // Many names that compare equal but for letter case, and near-ties.

@@ -88,7 +88,41 @@ TEST_F(CompareRun, TheStatusSaysHowManyNamesWereExcluded)
     appState.skipVersionControl = 1;
     std::strcpy(appState.excludePatterns, "*.o");
     compare(source.platform(), target.platform());
-    EXPECT_EQ(itemText(ID_STATUS_TEXT), "* (hidden files)\nAll files\n3 differences, 2 excluded");
+    EXPECT_EQ(itemText(ID_STATUS_TEXT),
+              "* (hidden files); 2 subdirectories not compared\nAll files\n3 differences, 2 excluded");
+}
+
+// Without subdirectories the first line says how many subdirectories, and
+// hidden files while those are not listed, the comparison left out, a name
+// on both sides once; in a tree it says nothing of them.
+TEST_F(CompareRun, WithoutSubdirectoriesTheStatusSaysWhatWasNotCompared)
+{
+    source.makeDir("sub");
+    target.makeDir("sub");
+    target.makeDir("docs");
+    source.writeFile(".hidden", "");
+    struct Case {
+        ULONG subdirectories, hidden;
+        const char* status;
+    };
+    const Case cases[] = {
+        {0, 0, "*; 2 subdirectories, 1 hidden file not compared\nAll files\n3 differences"},
+        {0, 1, "* (hidden files); 2 subdirectories not compared\nAll files\n4 differences"},
+        {1, 0, "* (subdirectories)\nAll files\n3 differences"},
+    };
+    for (const Case& c : cases) {
+        appState.includeSubdirectories = c.subdirectories;
+        appState.showHiddenFiles = c.hidden;
+        compare(source.platform(), target.platform());
+        EXPECT_EQ(itemText(ID_STATUS_TEXT), c.status);
+    }
+    target.makeDir("sub/deeper");
+    ASSERT_EQ(rmdir(target.host("docs").c_str()), 0);
+    ASSERT_EQ(unlink(source.host(".hidden").c_str()), 0);
+    appState.includeSubdirectories = 0;
+    appState.showHiddenFiles = 0;
+    compare(source.platform(), target.platform());
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*; 1 subdirectory not compared\nAll files\n3 differences");
 }
 
 TEST_F(CompareRun, LeavesTheSelectionButtonsOffUntilARowIsSelected)

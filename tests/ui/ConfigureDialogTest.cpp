@@ -181,9 +181,9 @@ TEST_F(Configuration, OkWithoutAChangeRewritesEverySettingAndAppliesTheFontAgain
     expectSameSettings(before);
     std::vector<std::string> keys = profileKeys();
     for (const char* key :
-         {"Editor", "Compare", "FAttrs", "PSize", "KeepInTrash", "ContentsAfterListing", "Exclude"})
+         {"Editor", "Compare", "FAttrs", "PSize", "KeepInTrash", "ContentsAfterListing", "Exclude", "RowColours"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
-    EXPECT_EQ(keys.size(), 7u);
+    EXPECT_EQ(keys.size(), 8u);
     EXPECT_EQ(storedString("Editor"), before.editor);
     EXPECT_EQ(storedString("Compare"), before.compare);
     EXPECT_TRUE(sameFont(storedFont(), before.font));
@@ -412,7 +412,7 @@ TEST_F(Configuration, TheDialogEndsWithOneOnlyAfterOk)
         desktop::onDialog(DLG_CONFIGURE, c.end);
         EXPECT_EQ(WinDlgBox(HWND_DESKTOP, appState.hwndClient, configureDlgProc, 0, DLG_CONFIGURE, nullptr), c.result);
         // Only OK writes the profile.
-        EXPECT_EQ(profileKeys().size(), c.result == 1 ? 7u : 0u);
+        EXPECT_EQ(profileKeys().size(), c.result == 1 ? 8u : 0u);
     }
 }
 
@@ -451,6 +451,7 @@ TEST_F(Configuration, TheCheckBoxesShowAndStoreTheirSettings)
         {ID_KEEP_IN_TRASH, "Keep deleted and replaced files in the Trash", &AppState::keepInTrash, "KeepInTrash"},
         {ID_CONTENTS_AFTER_LISTING, "Compare contents after listing", &AppState::contentsAfterListing,
          "ContentsAfterListing"},
+        {ID_ROW_COLOURS, "Colour rows by kind", &AppState::rowColours, "RowColours"},
     };
     struct Case {
         ULONG opening;
@@ -508,6 +509,18 @@ TEST_F(Configuration, AProfileWithoutASwitchReadsItsSafeDefault)
         {"ContentsAfterListing", &AppState::contentsAfterListing, "1", 1},
         {"ContentsAfterListing", &AppState::contentsAfterListing, "", 0},
         {"ContentsAfterListing", &AppState::contentsAfterListing, "yes", 0},
+        {"RowColours", &AppState::rowColours, nullptr, 1},
+        {"RowColours", &AppState::rowColours, "0", 0},
+        {"RowColours", &AppState::rowColours, "1", 1},
+        {"RowColours", &AppState::rowColours, "", 1},
+        {"RowColours", &AppState::rowColours, "off", 1},
+        {"IncludeSubdirectories", &AppState::includeSubdirectories, nullptr, 0},
+        {"IncludeSubdirectories", &AppState::includeSubdirectories, "1", 1},
+        {"IncludeSubdirectories", &AppState::includeSubdirectories, "0", 0},
+        {"IncludeSubdirectories", &AppState::includeSubdirectories, "yes", 0},
+        {"ShowHiddenFiles", &AppState::showHiddenFiles, nullptr, 0},
+        {"ShowHiddenFiles", &AppState::showHiddenFiles, "1", 1},
+        {"ShowHiddenFiles", &AppState::showHiddenFiles, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + (c.stored ? std::string("\"") + c.stored + "\"" : "missing"));

@@ -164,6 +164,51 @@ TEST_F(ContentCompare, ALinkPutOnThePathAfterTheListingIsNotReadThrough)
     EXPECT_EQ(rows.at("swapped\\c.txt")->content, RowContent::Unreadable);
 }
 
+// Each row carries its kind for the view's colours, from its mark and
+// halves as the listing left them, and again as its bytes are known: equal,
+// one side newer, different with neither newer, or on one side only.
+TEST_F(ContentCompare, EachRowCarriesTheKindItsColourShows)
+{
+    pair("same.txt", "twelve bytes", "twelve bytes");
+    pair("source-newer.txt", "abc", "abd", true);
+    pair("target-newer.txt", "abc", "abd");
+    setLocalMtime(target.host("target-newer.txt"), 2026, 3, 15, 13, 46, 10);
+    pair("other-size.txt", "short", "longer");
+    pair("other-bytes.txt", "twelve bytes", "twelve bytez");
+    pair("copied.txt", "copied bytes", "copied bytes", true);
+    source.writeFile("source-only.txt", "x");
+    target.writeFile("target-only.txt", "x");
+    struct Case {
+        const char* name;
+        ULONG listed;  // the kind after the listing
+        ULONG read;    // and once the bytes are known
+    };
+    const Case cases[] = {
+        {"same.txt", CRA_KINDEQUAL, CRA_KINDEQUAL},
+        {"source-newer.txt", CRA_KINDNEWER, CRA_KINDNEWER},
+        {"target-newer.txt", CRA_KINDNEWER, CRA_KINDNEWER},
+        {"other-size.txt", CRA_KINDDIFFERENT, CRA_KINDDIFFERENT},
+        {"other-bytes.txt", CRA_KINDEQUAL, CRA_KINDDIFFERENT},
+        {"copied.txt", CRA_KINDNEWER, CRA_KINDEQUAL},
+        {"source-only.txt", CRA_KINDONESIDED, CRA_KINDONESIDED},
+        {"target-only.txt", CRA_KINDONESIDED, CRA_KINDONESIDED},
+    };
+    listForContents();
+    auto rows = rowsByName();
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (const Case& c : cases)
+        EXPECT_EQ(rows.at(c.name)->core.flRecordAttr & CRA_KINDMASK, c.listed) << c.name << " listed";
+    readToTheEnd();
+    rows = rowsByName();
+    for (const Case& c : cases)
+        EXPECT_EQ(rows.at(c.name)->core.flRecordAttr & CRA_KINDMASK, c.read) << c.name << " read";
+    // Selecting a row leaves its kind as it was.
+    PairRecord* same = const_cast<PairRecord*>(rows.at("same.txt"));
+    WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, &same->core, MPFROM2SHORT(TRUE, CRA_SELECTED));
+    EXPECT_EQ(same->core.flRecordAttr & CRA_KINDMASK, CRA_KINDEQUAL);
+    EXPECT_NE(same->core.flRecordAttr & CRA_SELECTED, 0u);
+}
+
 // Showing mismatches, a pair of one size and time waits in the view while
 // it is read, and goes once its bytes prove the same; other bytes stay.
 TEST_F(ContentCompare, MismatchesKeepOnlyThePairsWhoseBytesDiffer)

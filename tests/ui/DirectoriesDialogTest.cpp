@@ -227,7 +227,8 @@ TEST_F(DirectoriesDialog, OkStoresEveryFieldAndStartsOneComparison)
 }
 
 // Whole trees and hidden files: both off at the start; OK stores the boxes
-// as they stand and the next opening shows them so; Cancel keeps what was.
+// as they stand, in the profile too for the next start, and the next
+// opening shows them so; Cancel keeps what was and writes nothing.
 // The status text names what is on after its count, and stays as it was
 // with both off.
 TEST_F(DirectoriesDialog, TheTreeChoicesAreKeptAcrossOpeningsAndNamedInTheStatus)
@@ -250,7 +251,7 @@ TEST_F(DirectoriesDialog, TheTreeChoicesAreKeptAcrossOpeningsAndNamedInTheStatus
         {true, true, DID_CANCEL, false, true, ""},
         {false, true, DID_OK, false, false, "\nAll files\n0 differences"},
     };
-    bool shownSubdirectories = false, shownHidden = false;
+    bool shownSubdirectories = false, shownHidden = false, stored = false;
     int round = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(round++);
@@ -266,6 +267,12 @@ TEST_F(DirectoriesDialog, TheTreeChoicesAreKeptAcrossOpeningsAndNamedInTheStatus
         EXPECT_EQ(appState.compareBySize, 0u) << "a box of its own";
         shownSubdirectories = step.subdirectories;
         shownHidden = step.hidden;
+        stored = stored || step.button == DID_OK;
+        char subdirectories[16], hidden[16];
+        PrfQueryProfileString(HINI_USERPROFILE, "Tandrel", "IncludeSubdirectories", "none", subdirectories, 16);
+        PrfQueryProfileString(HINI_USERPROFILE, "Tandrel", "ShowHiddenFiles", "none", hidden, 16);
+        EXPECT_STREQ(subdirectories, !stored ? "none" : step.subdirectories ? "1" : "0");
+        EXPECT_STREQ(hidden, !stored ? "none" : step.hidden ? "1" : "0");
         if (step.button == DID_OK) {
             waitForRun();
             EXPECT_EQ(itemText(ID_STATUS_TEXT), "*" + step.status);
@@ -296,7 +303,7 @@ TEST_F(DirectoriesDialog, TheVersionControlBoxIsOnAtFirstOfferedInTreesAndKept)
         {false, false, true, DID_OK, true, true, true, 0, " (subdirectories)\nAll files\n0 differences"},
         {false, true, true, DID_CANCEL, false, true, false, 0, ""},
         {false, false, true, DID_OK, false, true, true, 1, " (subdirectories)\nAll files\n0 differences, 2 excluded"},
-        {false, true, false, DID_OK, true, true, false, 1, "\nAll files\n0 differences"},
+        {false, true, false, DID_OK, true, true, false, 1, "; 1 subdirectory not compared\nAll files\n0 differences"},
     };
     int round = 0;
     for (const Step& step : steps) {

@@ -273,8 +273,10 @@ Ran runProgramWithoutDisplay(const std::vector<std::string>& words)
 }
 
 // -r and -a in front of the directories reach the comparison settings
-// before the first comparison; without them both stay off. The whole main
-// routine runs, in a child process, until that comparison has filled the view.
+// before the first comparison; without them each is the profile's last
+// choice (off when it holds none), and they are not written back. The whole
+// main routine runs, in a child process, until that comparison has filled
+// the view.
 class StartUpOptions : public WindowTest {};
 
 TEST_F(StartUpOptions, RecursiveAndAllSetTheComparisonSettings)
@@ -283,10 +285,24 @@ TEST_F(StartUpOptions, RecursiveAndAllSetTheComparisonSettings)
     TempDir dir;
     struct Case {
         std::vector<std::string> options;
+        const char* remembered[2];  // the profile's subdirectories and hidden files; null: none
         int code;  // 10, plus 2 for subdirectories, plus 1 for hidden files
     };
-    const Case cases[] = {{{}, 10}, {{"-r"}, 12}, {{"--all"}, 11}, {{"-r", "-a"}, 13}, {{"-ar"}, 13}};
+    const Case cases[] = {
+        {{}, {}, 10},
+        {{"-r"}, {}, 12},
+        {{"--all"}, {}, 11},
+        {{"-r", "-a"}, {}, 13},
+        {{"-ar"}, {}, 13},
+        {{}, {"1", "0"}, 12},
+        {{}, {"0", "1"}, 11},
+        {{"-a"}, {"1", nullptr}, 13},
+        {{"-r"}, {"0", "0"}, 12},
+    };
     for (const Case& c : cases) {
+        PrfWriteProfileString(HINI_USERPROFILE, "Tandrel", "IncludeSubdirectories", c.remembered[0]);
+        PrfWriteProfileString(HINI_USERPROFILE, "Tandrel", "ShowHiddenFiles", c.remembered[1]);
+        const std::string before = profileText();
         EXPECT_EXIT(
             {
                 desktop::onDialog(DLG_ABOUT, [](HWND about) { desktop::pressEnter(WinWindowFromID(about, DID_OK)); });
@@ -302,6 +318,9 @@ TEST_F(StartUpOptions, RecursiveAndAllSetTheComparisonSettings)
             },
             testing::ExitedWithCode(c.code), "")
             << c.code;
+        if (c.remembered[0]) {
+            EXPECT_EQ(profileText(), before) << "the command line's choice is not kept";
+        }
     }
 }
 

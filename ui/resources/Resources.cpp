@@ -88,7 +88,9 @@ void registerConfigureDialog()
     // Exclude group, with a line of example under its field, stands under
     // the programs: they and the dialog's top are 44 units higher. Each
     // program's group is as tall as the Exclude group, for the line under its
-    // field that tells the program it will run: 24 units more in all.
+    // field that tells the program it will run: 24 units more in all. The
+    // colours' check box, under the contents', put all but the buttons 12
+    // units higher.
     WinRegisterDialogTemplate({DLG_CONFIGURE,
                                "Configuration",
                                DIALOG_STYLE,
@@ -96,19 +98,21 @@ void registerConfigureDialog()
                                0,
                                0,
                                216,
-                               185,
-                               {{WC_STATIC, "Editor", 999, GROUP_BOX, 3, 137, 210, 40},
-                                {WC_ENTRYFIELD, "", ID_EDITOR_PROGRAM, ENTRY_FIELD, 8, 157, 200, 8},
-                                {WC_STATIC, "", ID_EDITOR_IN_USE, PATH_LINE, 8, 142, 200, 8},
-                                {WC_STATIC, "Compare", 999, GROUP_BOX, 3, 93, 210, 40},
-                                {WC_ENTRYFIELD, "", ID_COMPARE_PROGRAM, ENTRY_FIELD, 8, 113, 200, 8},
-                                {WC_STATIC, "", ID_COMPARE_IN_USE, PATH_LINE, 8, 98, 200, 8},
-                                {WC_STATIC, "Exclude (patterns separated by spaces)", 999, GROUP_BOX, 3, 48, 210, 40},
-                                {WC_ENTRYFIELD, "", ID_EXCLUDE_PATTERNS, ENTRY_FIELD, 8, 68, 200, 8},
-                                {WC_STATIC, "For example: .git *.o build/", NO_ID, PATH_LINE, 8, 53, 200, 8},
+                               197,
+                               {{WC_STATIC, "Editor", 999, GROUP_BOX, 3, 149, 210, 40},
+                                {WC_ENTRYFIELD, "", ID_EDITOR_PROGRAM, ENTRY_FIELD, 8, 169, 200, 8},
+                                {WC_STATIC, "", ID_EDITOR_IN_USE, PATH_LINE, 8, 154, 200, 8},
+                                {WC_STATIC, "Compare", 999, GROUP_BOX, 3, 105, 210, 40},
+                                {WC_ENTRYFIELD, "", ID_COMPARE_PROGRAM, ENTRY_FIELD, 8, 125, 200, 8},
+                                {WC_STATIC, "", ID_COMPARE_IN_USE, PATH_LINE, 8, 110, 200, 8},
+                                {WC_STATIC, "Exclude (patterns separated by spaces)", 999, GROUP_BOX, 3, 60, 210, 40},
+                                {WC_ENTRYFIELD, "", ID_EXCLUDE_PATTERNS, ENTRY_FIELD, 8, 80, 200, 8},
+                                {WC_STATIC, "For example: .git *.o build/", NO_ID, PATH_LINE, 8, 65, 200, 8},
                                 {WC_BUTTON, "Keep deleted and replaced files in the Trash", ID_KEEP_IN_TRASH,
-                                 BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 3, 33, 210, 10},
+                                 BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 3, 45, 210, 10},
                                 {WC_BUTTON, "Compare contents after listing", ID_CONTENTS_AFTER_LISTING,
+                                 BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 3, 33, 210, 10},
+                                {WC_BUTTON, "Colour rows by kind", ID_ROW_COLOURS,
                                  BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 3, 21, 210, 10},
                                 {WC_BUTTON, "OK", DID_OK, OK_BUTTON, 3, 3, 40, 14},
                                 {WC_BUTTON, "Cancel", DID_CANCEL, PUSH_BUTTON, 48, 3, 40, 14},
