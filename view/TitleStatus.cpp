@@ -62,14 +62,15 @@ std::string hiddenNote()
 }
 
 // What a listing without subdirectories did not compare, where it left
-// out anything: "; 12 subdirectories, 3 hidden files not compared".
+// out anything: "; 12 subdirs, 3 hidden files not compared" (short words,
+// so that the line fits the middle third of a window of 800 pixels).
 void notComparedNote(char* note, size_t size)
 {
     const unsigned long directories = appState.skippedSubdirectories, hidden = appState.skippedHiddenFiles;
     char parts[2][40] = {"", ""};
     if (directories)
         std::snprintf(parts[0], sizeof parts[0], "%lu %s", directories,
-                      directories == 1 ? "subdirectory" : "subdirectories");
+                      directories == 1 ? "subdir" : "subdirs");
     if (hidden) std::snprintf(parts[1], sizeof parts[1], "%lu hidden %s", hidden, hidden == 1 ? "file" : "files");
     if (directories || hidden)
         std::snprintf(note, size, "; %s%s%s not compared", parts[0], directories && hidden ? ", " : "", parts[1]);

@@ -89,7 +89,7 @@ TEST_F(CompareRun, TheStatusSaysHowManyNamesWereExcluded)
     std::strcpy(appState.excludePatterns, "*.o");
     compare(source.platform(), target.platform());
     EXPECT_EQ(itemText(ID_STATUS_TEXT),
-              "* (hidden files); 2 subdirectories not compared\nAll files\n3 differences, 2 excluded");
+              "* (hidden files); 2 subdirs not compared\nAll files\n3 differences, 2 excluded");
 }
 
 // Without subdirectories the first line says how many subdirectories, and
@@ -106,8 +106,8 @@ TEST_F(CompareRun, WithoutSubdirectoriesTheStatusSaysWhatWasNotCompared)
         const char* status;
     };
     const Case cases[] = {
-        {0, 0, "*; 2 subdirectories, 1 hidden file not compared\nAll files\n3 differences"},
-        {0, 1, "* (hidden files); 2 subdirectories not compared\nAll files\n4 differences"},
+        {0, 0, "*; 2 subdirs, 1 hidden file not compared\nAll files\n3 differences"},
+        {0, 1, "* (hidden files); 2 subdirs not compared\nAll files\n4 differences"},
         {1, 0, "* (subdirectories)\nAll files\n3 differences"},
     };
     for (const Case& c : cases) {
@@ -122,7 +122,7 @@ TEST_F(CompareRun, WithoutSubdirectoriesTheStatusSaysWhatWasNotCompared)
     appState.includeSubdirectories = 0;
     appState.showHiddenFiles = 0;
     compare(source.platform(), target.platform());
-    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*; 1 subdirectory not compared\nAll files\n3 differences");
+    EXPECT_EQ(itemText(ID_STATUS_TEXT), "*; 1 subdir not compared\nAll files\n3 differences");
 }
 
 TEST_F(CompareRun, LeavesTheSelectionButtonsOffUntilARowIsSelected)

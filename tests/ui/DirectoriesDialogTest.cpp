@@ -303,7 +303,7 @@ TEST_F(DirectoriesDialog, TheVersionControlBoxIsOnAtFirstOfferedInTreesAndKept)
         {false, false, true, DID_OK, true, true, true, 0, " (subdirectories)\nAll files\n0 differences"},
         {false, true, true, DID_CANCEL, false, true, false, 0, ""},
         {false, false, true, DID_OK, false, true, true, 1, " (subdirectories)\nAll files\n0 differences, 2 excluded"},
-        {false, true, false, DID_OK, true, true, false, 1, "; 1 subdirectory not compared\nAll files\n0 differences"},
+        {false, true, false, DID_OK, true, true, false, 1, "; 1 subdir not compared\nAll files\n0 differences"},
     };
     int round = 0;
     for (const Step& step : steps) {
