@@ -195,22 +195,37 @@ void useComponentWalk(bool on) { componentWalkOnly = on; }
 
 using namespace dos;
 
-APIRET DosSetBaseDirs(PCSZ pszFirst, PCSZ pszSecond)
+namespace {
+
+// Resolves each of the two paths a call names (either may be null) and lets
+// `open(host, entry)` open it into its entry: the first failure, the other
+// opened all the same.
+template <typename Entry, typename Open>
+APIRET openNamed(PCSZ firstPath, PCSZ secondPath, std::array<Entry, 2>& named, Open open)
 {
-    std::array<BaseDirectory, 2> named;
-    const PCSZ paths[2] = {pszFirst, pszSecond};
+    const PCSZ paths[2] = {firstPath, secondPath};
     APIRET first = NO_ERROR;
     for (size_t i = 0; i < named.size(); ++i) {
         if (!paths[i]) continue;
         ResolvedPath resolved;
         APIRET rc = resolvePath(paths[i], resolved);
-        if (rc == NO_ERROR) {
-            named[i].fd.reset(open(resolved.host.c_str(), DIRECTORY_FLAGS));
-            named[i].host = resolved.host;
-            if (!named[i].fd.valid()) rc = named[i].failure = directoryError(errno);
-        }
+        if (rc == NO_ERROR) rc = open(resolved.host, named[i]);
         if (first == NO_ERROR) first = rc;
     }
+    return first;
+}
+
+}  // namespace
+
+APIRET DosSetBaseDirs(PCSZ pszFirst, PCSZ pszSecond)
+{
+    std::array<BaseDirectory, 2> named;
+    APIRET first = openNamed(pszFirst, pszSecond, named, [](const std::string& host, BaseDirectory& base) {
+        base.fd.reset(open(host.c_str(), DIRECTORY_FLAGS));
+        base.host = host;
+        if (!base.fd.valid()) base.failure = directoryError(errno);
+        return base.failure;
+    });
     bases = std::move(named);
     held = {};
     return first;
@@ -219,17 +234,12 @@ APIRET DosSetBaseDirs(PCSZ pszFirst, PCSZ pszSecond)
 APIRET DosHoldDirs(PCSZ pszFirst, PCSZ pszSecond)
 {
     std::array<HeldDirectory, 2> named;
-    const PCSZ paths[2] = {pszFirst, pszSecond};
-    APIRET first = NO_ERROR;
-    for (size_t i = 0; i < named.size(); ++i) {
-        if (!paths[i]) continue;
-        ResolvedPath resolved;
-        APIRET rc = resolvePath(paths[i], resolved);
-        if (rc == NO_ERROR) rc = reachDirectory(resolved.host, named[i].fd);
-        if (rc == NO_ERROR) named[i].host = resolved.host;
-        else named[i].fd.reset();
-        if (first == NO_ERROR) first = rc;
-    }
+    APIRET first = openNamed(pszFirst, pszSecond, named, [](const std::string& host, HeldDirectory& directory) {
+        APIRET rc = reachDirectory(host, directory.fd);
+        if (rc == NO_ERROR) directory.host = host;
+        else directory.fd.reset();
+        return rc;
+    });
     held = std::move(named);
     return first;
 }

@@ -7,6 +7,7 @@
 #include "platform/win/WindowRecord.h"
 #include "state/AppState.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/xvfb/ListedEntry.h"
 #include "ui/PairView.h"
 #include "ui/StartUp.h"
 #include "view/ContainerOperations.h"
@@ -53,20 +54,6 @@ double contrast(QColor a, QColor b)
 int distance(QColor a, QColor b)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
-
-FileEntry* listedEntry(const std::string& name, ULONGLONG size, int hour)
-{
-    auto* entry = static_cast<FileEntry*>(std::calloc(1, listedEntrySize(name.size())));
-    entry->lastWriteYear = 125;
-    entry->fileSize = size;
-    entry->lastWriteSeconds = 1766966338LL + hour * 3600LL;
-    entry->find.cbFile = clampedToRecord(size);
-    entry->find.fdateLastWrite = FDATE{28, 12, 45};
-    entry->find.ftimeLastWrite = FTIME{29, 58, static_cast<USHORT>(hour)};
-    entry->find.cchName = static_cast<UCHAR>(name.size());
-    std::memcpy(entry->find.achName, name.c_str(), name.size() + 1);
-    return entry;
 }
 
 QPalette darkPalette()
