@@ -28,7 +28,8 @@ APIRET regularOnly(const struct stat& status)
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Opens by name what was looked at as `status`, without blocking on a pipe
-// swapped in since, and keeps it only when it is that very file.
+// swapped in since, and keeps it only when it is that very file. With
+// AtLink::Refuse a link put there since is not followed (O_NOFOLLOW).
 APIRET openLookedAt(int directory, const std::string& name, int access, AtLink link, const struct stat& status,
                     OwnedFd& out)
 {
@@ -42,13 +43,41 @@ APIRET openLookedAt(int directory, const std::string& name, int access, AtLink l
     return NO_ERROR;
 }
 
-// Reading: looked at, then opened by name and checked.
+// Opened again through a bare reference: the very file just looked at,
+// whatever the name holds by then.
+APIRET openThroughReference(int directory, const std::string& name, int access, AtLink link, OwnedFd& out,
+                            struct stat& status)
+{
+    OwnedFd reference(openat(directory, name.c_str(), O_PATH | O_CLOEXEC | (link == AtLink::Refuse ? O_NOFOLLOW : 0)));
+    if (!reference.valid()) return errorFromErrno(errno);
+    if (fstat(reference.get(), &status) != 0) return errorFromErrno(errno);
+    APIRET rc = regularOnly(status);
+    if (rc != NO_ERROR) return rc;
+    const std::string self = "/proc/self/fd/" + std::to_string(reference.get());
+    OwnedFd file(open(self.c_str(), access | OPEN_FLAGS));
+    if (file.valid()) {
+        out = std::move(file);
+        return NO_ERROR;
+    }
+    if (errno != ENOENT) return errorFromErrno(errno);
+    // No /proc: by name, then blocking again.
+    rc = openLookedAt(directory, name, access, link, status, file);
+    if (rc != NO_ERROR) return rc;
+    fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    out = std::move(file);
+    return NO_ERROR;
+}
+
+// Reading a name that is no link: looked at, then opened by name and
+// checked. A name that is a link, to be followed, goes through a reference:
+// a look through a link tells nothing of what the link holds a moment later.
 APIRET openToRead(int directory, const std::string& name, AtLink link, OwnedFd& out, struct stat& status)
 {
-    if (fstatat(directory, name.c_str(), &status, link == AtLink::Refuse ? AT_SYMLINK_NOFOLLOW : 0) != 0)
-        return errorFromErrno(errno);
+    if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errorFromErrno(errno);
+    if (S_ISLNK(status.st_mode) && link == AtLink::Follow)
+        return openThroughReference(directory, name, O_RDONLY, link, out, status);
     APIRET rc = regularOnly(status);
-    return rc == NO_ERROR ? openLookedAt(directory, name, O_RDONLY, link, status, out) : rc;
+    return rc == NO_ERROR ? openLookedAt(directory, name, O_RDONLY, AtLink::Refuse, status, out) : rc;
 }
 
 }  // namespace
@@ -57,25 +86,7 @@ APIRET openRegular(int directory, const std::string& name, int access, AtLink li
                    struct stat& status)
 {
     if (access == O_RDONLY) return openToRead(directory, name, link, out, status);
-    OwnedFd reference(openat(directory, name.c_str(), O_PATH | O_CLOEXEC | (link == AtLink::Refuse ? O_NOFOLLOW : 0)));
-    if (!reference.valid()) return errorFromErrno(errno);
-    if (fstat(reference.get(), &status) != 0) return errorFromErrno(errno);
-    APIRET rc = regularOnly(status);
-    if (rc != NO_ERROR) return rc;
-    // Opened again through the reference: the very file just looked at.
-    const std::string self = "/proc/self/fd/" + std::to_string(reference.get());
-    OwnedFd file(open(self.c_str(), access | OPEN_FLAGS));
-    if (file.valid()) {
-        out = std::move(file);
-        return NO_ERROR;
-    }
-    if (errno != ENOENT) return errorFromErrno(errno);
-    // No /proc: by name, as a read is opened, then blocking again.
-    rc = openLookedAt(directory, name, access, link, status, file);
-    if (rc != NO_ERROR) return rc;
-    fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-    out = std::move(file);
-    return NO_ERROR;
+    return openThroughReference(directory, name, access, link, out, status);
 }
 
 }  // namespace dos

@@ -8,13 +8,18 @@
 //
 // For reading, the one open a content compare makes twice per pair, the
 // reference and the reopen through /proc cost more than the reading of a
-// small file. There the name is looked at (fstatat), a regular file is then
-// opened by name without blocking (O_NONBLOCK: a pipe swapped in meanwhile
-// does not hold the open, and no byte of it is read), and the file opened is
-// kept only when it is the one looked at (device and inode). What could slip
-// through is a device put in place within those few microseconds, and only
-// a process that may make devices can put one there. O_NONBLOCK stays on the
-// descriptor; it does nothing for a regular file.
+// small file. There the name itself is looked at (fstatat, not following a
+// link); a regular file is then opened by name without following a link
+// (O_NOFOLLOW: a link put in its place, to a device say, is refused) and
+// without blocking (O_NONBLOCK: a pipe swapped in meanwhile does not hold
+// the open, and no byte of it is read), and the file opened is kept only
+// when it is the one looked at (device and inode). A name that is a link,
+// where the link is to be followed, is opened through a reference as for
+// writing: what a link leads to can change between a look and an open. What
+// could slip through is a pipe or a device renamed into the file's place
+// within those few microseconds: the pipe's writer may see its reader come
+// and go, and only a process that may make devices can make one. O_NONBLOCK
+// stays on the descriptor; it does nothing for a regular file.
 #pragma once
 
 #include "../PlatformTypes.h"
