@@ -200,17 +200,23 @@ void settleAnswers(ContentRun& run)
     if (answers.empty()) return;
     run.settled += answers.size();
     std::vector<PRECORDCORE> leaving, changed;
-    bool kindChanged = false;
+    bool showsOrHides = false;
     for (const auto& [index, verdict] : answers) {
         PRECORDCORE record = &run.rows[index]->core;
-        const ULONG kind = rowKindOf(*run.rows[index]);
+        const bool hidden = (rowKindOf(*run.rows[index]) & appState.hiddenKinds) != 0;
         (settleRowContent(*run.rows[index], rowContent(verdict)) ? leaving : changed).push_back(record);
-        kindChanged = kindChanged || rowKindOf(*run.rows[index]) != kind;
+        showsOrHides = showsOrHides || ((rowKindOf(*run.rows[index]) & appState.hiddenKinds) != 0) != hidden;
     }
     sendInPieces(CM_REMOVERECORD, leaving, CMA_FREE | CMA_INVALIDATE);
     sendInPieces(CM_INVALIDATERECORD, changed, CMA_TEXTCHANGED);
-    // A row its bytes made equal or differing shows or hides as its new kind does.
-    if (kindChanged && appState.hiddenKinds != 0) applyRowFilter(appState.hwndContainer);
+    // A row its bytes made equal or differing shows or hides as its new kind
+    // does, the view staying where the user scrolled it: the filter alone
+    // would bring the cursored row into view five times a second.
+    if (showsOrHides) {
+        const LONG scrolledDown = cnrScrolledDown(appState.hwndContainer);
+        applyRowFilter(appState.hwndContainer);
+        cnrScrollDownTo(appState.hwndContainer, scrolledDown);
+    }
     updateTitleStatus(appState.hwndClient, FALSE);
 }
 

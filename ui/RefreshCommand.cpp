@@ -26,9 +26,7 @@ bool refreshKeeping(HWND container, KeptSelection selection)
 {
     if (appState.sourceDir[0] == '\0' || appState.targetDir[0] == '\0') return false;
     kept = std::move(selection);
-    RECTL viewport{};
-    if (WinSendMsg(container, CM_QUERYVIEWPORTRECT, &viewport, MPFROMSHORT(CMA_WORKSPACE)))
-        kept.scrolledDown = -viewport.yTop;
+    kept.scrolledDown = cnrScrolledDown(container);
     kept.waiting = true;
     requestCompareRun();
     return true;
@@ -62,14 +60,9 @@ void refreshEnded(HWND container)
     // fills the view last: the selection comes back after it.
     if (!kept.waiting || compareRunActive()) return;
     kept.waiting = false;
-    // The view stands where it stood, as far as its rows now reach. The
-    // scroll is relative: it goes from wherever the refilled view now stands,
-    // which need not be its top yet.
-    RECTL viewport{};
-    LONG scrolledNow = 0;
-    if (WinSendMsg(container, CM_QUERYVIEWPORTRECT, &viewport, MPFROMSHORT(CMA_WORKSPACE)))
-        scrolledNow = -viewport.yTop;
-    WinSendMsg(container, CM_SCROLLWINDOW, MPFROMSHORT(CMA_VERTICAL), MPFROMLONG(kept.scrolledDown - scrolledNow));
+    // The view stands where it stood, as far as its rows now reach, from
+    // wherever the refilled view now stands (not yet its top, maybe).
+    cnrScrollDownTo(container, kept.scrolledDown);
     for (PRECORDCORE r = cnrNextRecord(container, nullptr); r; r = cnrNextRecord(container, r)) {
         const auto* row = reinterpret_cast<const PairRecord*>(r);
         if ((row->sourceName && kept.sourceNames.count(row->sourceName)) ||

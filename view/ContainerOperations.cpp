@@ -135,3 +135,15 @@ LONG cnrSelectedCount(HWND hwndCnr)
     SelectionCounter* counter = counterOf(hwndCnr);
     return counter ? std::atomic_ref<LONG>(counter->selectedCount).load() : 0;
 }
+
+LONG cnrScrolledDown(HWND hwndCnr)
+{
+    RECTL viewport{};
+    return WinSendMsg(hwndCnr, CM_QUERYVIEWPORTRECT, &viewport, MPFROMSHORT(CMA_WORKSPACE)) ? -viewport.yTop : 0;
+}
+
+void cnrScrollDownTo(HWND hwndCnr, LONG pixels)
+{
+    // The scroll is relative: from wherever the view now stands.
+    WinSendMsg(hwndCnr, CM_SCROLLWINDOW, MPFROMSHORT(CMA_VERTICAL), MPFROMLONG(pixels - cnrScrolledDown(hwndCnr)));
+}

@@ -27,3 +27,7 @@ ULONG cnrCounterActive(HWND hwndCnr);
 ULONG cnrSuspendCounter(HWND hwndCnr);
 ULONG cnrResumeCounter(HWND hwndCnr);
 LONG cnrSelectedCount(HWND hwndCnr);
+// How many pixels the view is scrolled down from its top (0 when it cannot say).
+LONG cnrScrolledDown(HWND hwndCnr);
+// Scrolls the view to `pixels` down from its top, as far as its rows reach.
+void cnrScrollDownTo(HWND hwndCnr, LONG pixels);

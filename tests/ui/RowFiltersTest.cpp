@@ -269,4 +269,39 @@ TEST_F(RowFilters, ARowWhoseBytesDifferComesIntoViewWhileEqualRowsAreHidden)
     EXPECT_EQ(appState.differences.load(), 1u);
 }
 
+// Rows that a content compare shows or hides leave the view where the user
+// scrolled it: the cursored row, at the top, is not brought back into view.
+TEST_F(RowFilters, RowsTheBytesShowLeaveTheViewWhereTheUserScrolledIt)
+{
+    TempDir from, to;
+    for (int i = 0; i < 200; ++i) {
+        // "n…" newer with other bytes, shown throughout; "w…" of one time,
+        // hidden as equal until their other bytes are read.
+        for (const char* kind : {"n", "w"}) {
+            const std::string name = kind + std::to_string(1000 + i);
+            from.writeFile(name, "twelve bytes");
+            to.writeFile(name, "twelve bytez");
+            setLocalMtime(from.host(name), 2026, 3, 15, 13, 45, kind[0] == 'n' ? 58 : 50);
+            setLocalMtime(to.host(name), 2026, 3, 15, 13, 45, 50);
+        }
+    }
+    press("1");
+    std::strcpy(appState.sourceDir, from.platform().c_str());
+    std::strcpy(appState.targetDir, to.platform().c_str());
+    listForContents();
+    ASSERT_EQ(shownNames().size(), 200u);
+    WinSendMsg(appState.hwndContainer, CM_SETRECORDEMPHASIS, cnrNextRecord(appState.hwndContainer, nullptr),
+               MPFROM2SHORT(TRUE, CRA_CURSORED));
+    cnrScrollDownTo(appState.hwndContainer, 1000);
+    desktop::pumpPending();
+    const LONG scrolled = cnrScrolledDown(appState.hwndContainer);
+    ASSERT_GT(scrolled, 0);
+
+    ASSERT_GT(startContentCompare(), 0u);
+    EXPECT_TRUE(desktop::pumpUntil([] { return !contentCompareActive(); }));
+    desktop::pumpPending();
+    EXPECT_EQ(shownNames().size(), 400u);
+    EXPECT_EQ(cnrScrolledDown(appState.hwndContainer), scrolled);
+}
+
 }  // namespace
