@@ -34,8 +34,10 @@ struct AppState {
     USHORT selectRule;
     // The kinds of rows the view hides (HIDE_* below), 0 from start-up on:
     // nothing hidden. Kept for the life of the process, across listings.
-    // Window thread only: the commands that hide and show write it, the pair
-    // view's filter and the status text read it.
+    // Written by the window thread's commands that hide and show, which are
+    // refused while a compare run is under way; read by the pair view's
+    // filter (window thread) and the status text (either thread: a compare
+    // run writes it as it ends, while this cannot change).
     ULONG hiddenKinds;
     // Whether a comparison walks the directories' subdirectories, and lists
     // names beginning with "."; read from the profile at start-up (0 when it

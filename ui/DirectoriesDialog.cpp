@@ -116,11 +116,14 @@ void acceptDialog(HWND dialog)
     std::memcpy(appState.targetDir, appState.pickedTargetPath, PATH);
     WinQueryDlgItemText(dialog, ID_FILE_MASK, PATH, appState.fileMask);
     appState.compareBySize = isChecked(dialog, ID_COMPARE_BY_SIZE);
+    const ULONG subdirectories = appState.includeSubdirectories, hiddenFiles = appState.showHiddenFiles;
     appState.includeSubdirectories = isChecked(dialog, ID_INCLUDE_SUBDIRECTORIES);
     appState.showHiddenFiles = isChecked(dialog, ID_SHOW_HIDDEN_FILES);
     appState.skipVersionControl = isChecked(dialog, ID_SKIP_VERSION_CONTROL);
-    // The next start without -r or -a takes them; a failed write loses only that.
-    saveListingChoices();
+    // The next start without -r or -a takes the choices the user changed
+    // here; one left as -r or -a made it is that run's alone. A failed write
+    // loses only that.
+    saveListingChoices(appState.includeSubdirectories != subdirectories, appState.showHiddenFiles != hiddenFiles);
     for (USHORT mode : {SCREEN_COMMON_MISMATCHES, SCREEN_MISMATCHES, SCREEN_ALL}) {
         if (SHORT1FROMMR(WinSendDlgItemMsg(dialog, mode, BM_QUERYCHECK, nullptr, nullptr))) {
             appState.screenMode = mode;

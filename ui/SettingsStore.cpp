@@ -135,12 +135,12 @@ ULONG saveSettings()
     return saved ? 1 : 0;
 }
 
-ULONG saveListingChoices()
+ULONG saveListingChoices(bool subdirectories, bool hiddenFiles)
 {
-    bool saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, SUBDIRECTORIES,
-                                       appState.includeSubdirectories != 0 ? "1" : "0");
-    saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, HIDDEN_FILES,
-                                  appState.showHiddenFiles != 0 ? "1" : "0") &&
-            saved;
+    auto write = [](PCSZ key, ULONG on) {
+        return PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, key, on != 0 ? "1" : "0") != FALSE;
+    };
+    bool saved = !subdirectories || write(SUBDIRECTORIES, appState.includeSubdirectories);
+    saved = (!hiddenFiles || write(HIDDEN_FILES, appState.showHiddenFiles)) && saved;
     return saved ? 1 : 0;
 }

@@ -14,6 +14,7 @@ ULONG loadSettings(HWND window);
 // 0 when one could not be written (the program goes on with them until it
 // ends).
 ULONG saveSettings();
-// Writes the choice of subdirectories and hidden files alone, as the Select
-// Directories dialog ends; 1, or 0 when it could not be written.
-ULONG saveListingChoices();
+// Writes the choice of subdirectories, of hidden files, or both, as the
+// Select Directories dialog ends with them changed; 1, or 0 when one could
+// not be written.
+ULONG saveListingChoices(bool subdirectories, bool hiddenFiles);

@@ -251,7 +251,7 @@ TEST_F(DirectoriesDialog, TheTreeChoicesAreKeptAcrossOpeningsAndNamedInTheStatus
         {true, true, DID_CANCEL, false, true, ""},
         {false, true, DID_OK, false, false, "\nAll files\n0 differences"},
     };
-    bool shownSubdirectories = false, shownHidden = false, stored = false;
+    bool shownSubdirectories = false, shownHidden = false, storedSubdirectories = false, storedHidden = false;
     int round = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(round++);
@@ -267,17 +267,46 @@ TEST_F(DirectoriesDialog, TheTreeChoicesAreKeptAcrossOpeningsAndNamedInTheStatus
         EXPECT_EQ(appState.compareBySize, 0u) << "a box of its own";
         shownSubdirectories = step.subdirectories;
         shownHidden = step.hidden;
-        stored = stored || step.button == DID_OK;
+        // A choice is kept once the user has changed it and pressed OK.
+        storedSubdirectories = storedSubdirectories || (step.button == DID_OK && step.clickSubdirectories);
+        storedHidden = storedHidden || (step.button == DID_OK && step.clickHidden);
         char subdirectories[16], hidden[16];
         PrfQueryProfileString(HINI_USERPROFILE, "Tandrel", "IncludeSubdirectories", "none", subdirectories, 16);
         PrfQueryProfileString(HINI_USERPROFILE, "Tandrel", "ShowHiddenFiles", "none", hidden, 16);
-        EXPECT_STREQ(subdirectories, !stored ? "none" : step.subdirectories ? "1" : "0");
-        EXPECT_STREQ(hidden, !stored ? "none" : step.hidden ? "1" : "0");
+        EXPECT_STREQ(subdirectories, !storedSubdirectories ? "none" : step.subdirectories ? "1" : "0");
+        EXPECT_STREQ(hidden, !storedHidden ? "none" : step.hidden ? "1" : "0");
         if (step.button == DID_OK) {
             waitForRun();
             EXPECT_EQ(itemText(ID_STATUS_TEXT), "*" + step.status);
         }
     }
+}
+
+// A choice -r or -a made for the run is not kept by an OK that left it as
+// it was (only the mask changed, say); changed here, it is kept.
+TEST_F(DirectoriesDialog, ACommandLineChoiceIsKeptOnlyOnceChangedHere)
+{
+    TempDir started;
+    std::strcpy(appState.sourceDir, started.platform().c_str());
+    std::strcpy(appState.targetDir, started.platform().c_str());
+    appState.includeSubdirectories = 1;  // as -r
+    appState.showHiddenFiles = 1;        // as -a
+    auto stored = [](const char* key) {
+        char value[16];
+        PrfQueryProfileString(HINI_USERPROFILE, "Tandrel", key, "none", value, sizeof value);
+        return std::string(value);
+    };
+    openDialog([&](HWND dialog) { desktop::click(item(dialog, DID_OK)); });
+    waitForRun();
+    EXPECT_EQ(stored("IncludeSubdirectories"), "none");
+    EXPECT_EQ(stored("ShowHiddenFiles"), "none");
+    openDialog([&](HWND dialog) {
+        desktop::click(item(dialog, ID_SHOW_HIDDEN_FILES));
+        desktop::click(item(dialog, DID_OK));
+    });
+    waitForRun();
+    EXPECT_EQ(stored("IncludeSubdirectories"), "none");
+    EXPECT_EQ(stored("ShowHiddenFiles"), "0");
 }
 
 // The version-control directories: skipped from the start, the box offered
