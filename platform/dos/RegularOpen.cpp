@@ -17,6 +17,8 @@ namespace {
 
 constexpr int OPEN_FLAGS = O_CLOEXEC | O_NOCTTY;
 
+void (*beforeOpenByName)() = nullptr;
+
 // Only a regular file is opened; a link is told as such.
 APIRET regularOnly(const struct stat& status)
 {
@@ -33,6 +35,7 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 APIRET openLookedAt(int directory, const std::string& name, int access, AtLink link, const struct stat& status,
                     OwnedFd& out)
 {
+    if (beforeOpenByName) beforeOpenByName();
     OwnedFd file(openat(directory, name.c_str(),
                         access | OPEN_FLAGS | O_NONBLOCK | (link == AtLink::Refuse ? O_NOFOLLOW : 0)));
     if (!file.valid()) return errorFromErrno(errno);
@@ -88,5 +91,7 @@ APIRET openRegular(int directory, const std::string& name, int access, AtLink li
     if (access == O_RDONLY) return openToRead(directory, name, link, out, status);
     return openThroughReference(directory, name, access, link, out, status);
 }
+
+void setBeforeOpenByName(void (*hook)()) { beforeOpenByName = hook; }
 
 }  // namespace dos

@@ -42,4 +42,8 @@ enum class AtLink { Follow, Refuse };
 APIRET openRegular(int directory, const std::string& name, int access, AtLink link, OwnedFd& out,
                    struct stat& status);
 
+// For tests: called between the look at a name and its open by name, where
+// a test puts something else in the file's place; nullptr for none.
+void setBeforeOpenByName(void (*hook)());
+
 }  // namespace dos

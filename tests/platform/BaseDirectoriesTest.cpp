@@ -4,6 +4,7 @@
 #include "platform/DosFiles.h"
 #include "platform/PlatformDrives.h"
 #include "platform/dos/ReachedPath.h"
+#include "platform/dos/RegularOpen.h"
 #include "tests/support/FileTestHost.h"
 #include "tests/support/TempDir.h"
 
@@ -252,6 +253,53 @@ bool makeSpecial(const TempDir& dir, const std::string& name, char kind)
     bool made = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     close(fd);
     return made;
+}
+
+// A read looks at the name, then opens it by name: what is put in the
+// file's place between the two is refused, and a link put there is never
+// followed (it could lead to a device, or a pipe: here a pipe, whose open
+// inotify would tell).
+TEST(SpecialFiles, WhatTakesAFilesPlaceBetweenTheLookAndTheOpenIsNotRead)
+{
+    platformResetDrives();
+    static TempDir* at = nullptr;
+    struct Case {
+        const char* what;
+        void (*swap)();
+    };
+    const Case cases[] = {
+        {"a link to a pipe",
+         [] {
+             EXPECT_EQ(symlink(at->host("pipe").c_str(), at->host("link").c_str()), 0);
+             EXPECT_EQ(rename(at->host("link").c_str(), at->host("file").c_str()), 0);
+         }},
+        {"another file",
+         [] {
+             at->writeFile("other", "other bytes");
+             EXPECT_EQ(rename(at->host("other").c_str(), at->host("file").c_str()), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        at = &dir;
+        dir.writeFile("file", "the file looked at");
+        ASSERT_EQ(mkfifo(dir.host("pipe").c_str(), 0666), 0);
+        int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir.host("pipe").c_str(), IN_OPEN), 0);
+        dos::setBeforeOpenByName(c.swap);
+        HFILE file;
+        ULONG action;
+        const APIRET rc = DosOpen(dir.platform("file").c_str(), &file, &action, 0, FILE_NORMAL,
+                                  OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr);
+        dos::setBeforeOpenByName(nullptr);
+        if (rc == NO_ERROR) DosClose(file);
+        EXPECT_NE(rc, NO_ERROR);
+        char events[4096];
+        EXPECT_LT(read(watch, events, sizeof events), 0) << "the pipe was opened";
+        close(watch);
+    }
 }
 
 TEST(SpecialFiles, NoCallOpensAPipeASocketOrADevice)
