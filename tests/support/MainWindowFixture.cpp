@@ -6,6 +6,7 @@
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "ui/StartUp.h"
+#include "view/ContainerOperations.h"
 
 #include <cstring>
 
@@ -46,6 +47,15 @@ void MainWindowTest::compare(const std::string& source, const std::string& targe
     requestCompareRun();
     EXPECT_TRUE(desktop::pumpUntil([] { return !compareRunActive(); }, maxMilliseconds));
     desktop::pumpPending();
+}
+
+int MainWindowTest::selectedRows()
+{
+    int count = 0;
+    for (PRECORDCORE r = cnrNextSelected(appState.hwndContainer, nullptr); r;
+         r = cnrNextSelected(appState.hwndContainer, r))
+        ++count;
+    return count;
 }
 
 void MainWindowTest::listForContents(USHORT screenMode)

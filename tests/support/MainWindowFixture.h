@@ -20,6 +20,9 @@ protected:
     // Lists appState's two directories into the view on this thread, as a
     // run that reads contents does, leaving its rows waiting to be read.
     static void listForContents(USHORT screenMode = SCREEN_ALL);
+    // How many rows of the pair view are selected, shown or hidden: walked,
+    // not the title's count.
+    static int selectedRows();
     std::string textOf(HWND window);
     std::string itemText(ULONG id);
     bool enabled(ULONG id);

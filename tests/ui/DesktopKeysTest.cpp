@@ -33,15 +33,6 @@ protected:
         ASSERT_EQ(desktop::shownRowCount(appState.hwndContainer), count);
     }
 
-    static int selectedRows()
-    {
-        int count = 0;
-        for (PRECORDCORE r = cnrNextSelected(appState.hwndContainer, nullptr); r;
-             r = cnrNextSelected(appState.hwndContainer, r))
-            ++count;
-        return count;
-    }
-
     static std::string title() { return "Tandrel - " + std::to_string(selectedRows()) + " selected"; }
 
     TempDir source, target;

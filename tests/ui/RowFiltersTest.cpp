@@ -85,15 +85,6 @@ protected:
         return records;
     }
 
-    static int selectedRows()
-    {
-        int count = 0;
-        for (PRECORDCORE r = cnrNextSelected(appState.hwndContainer, nullptr); r;
-             r = cnrNextSelected(appState.hwndContainer, r))
-            ++count;
-        return count;
-    }
-
     // The status text's middle line: how the rows are screened.
     std::string screeningLine()
     {
