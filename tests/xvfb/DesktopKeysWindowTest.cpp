@@ -6,6 +6,7 @@
 #include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/xvfb/WindowManager.h"
 #include "ui/StartUp.h"
 #include "view/ContainerOperations.h"
 
@@ -20,12 +21,6 @@
 #include <string>
 
 namespace {
-
-std::string screenshotPath(const std::string& name)
-{
-    const char* dir = std::getenv("TANDREL_SCREENSHOT_DIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
-}
 
 class DesktopKeysWindow : public MainWindowTest {
 protected:

@@ -10,8 +10,9 @@
 #include "state/AppState.h"
 #include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
-#include "tests/xvfb/ListedEntry.h"
 #include "tests/support/TempDir.h"
+#include "tests/xvfb/ListedEntry.h"
+#include "tests/xvfb/WindowManager.h"
 #include "ui/StartUp.h"
 
 #include <QApplication>
@@ -36,12 +37,6 @@ namespace {
 constexpr int SOURCE_FILE = 0, SOURCE_SIZE = 1, SOURCE_DATE = 2, SOURCE_TIME = 3, MARK = 4, TARGET_FILE = 5,
               TARGET_SIZE = 6, TARGET_DATE = 7, TARGET_TIME = 8;
 const int WHOLE_COLUMNS[] = {SOURCE_SIZE, SOURCE_DATE, SOURCE_TIME, MARK, TARGET_SIZE, TARGET_DATE, TARGET_TIME};
-
-std::string screenshotPath(const std::string& name)
-{
-    const char* dir = std::getenv("TANDREL_SCREENSHOT_DIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
-}
 
 struct Listed {
     std::string name;

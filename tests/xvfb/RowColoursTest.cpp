@@ -8,6 +8,7 @@
 #include "state/AppState.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/xvfb/ListedEntry.h"
+#include "tests/xvfb/WindowManager.h"
 #include "ui/PairView.h"
 #include "ui/StartUp.h"
 #include "view/ContainerOperations.h"
@@ -28,12 +29,6 @@
 namespace {
 
 constexpr int SOURCE_FILE = 0, SOURCE_SIZE = 1, MARK = 4, TARGET_FILE = 5;
-
-std::string screenshotPath(const std::string& name)
-{
-    const char* dir = std::getenv("TANDREL_SCREENSHOT_DIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
-}
 
 double channel(int value)
 {

@@ -9,6 +9,7 @@
 #include "state/TandrelRes.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/xvfb/WindowManager.h"
 #include "ui/StartUp.h"
 #include "view/ContainerOperations.h"
 
@@ -16,12 +17,6 @@
 #include <string>
 
 namespace {
-
-std::string screenshotPath(const std::string& name)
-{
-    const char* dir = std::getenv("TANDREL_SCREENSHOT_DIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
-}
 
 class RowFiltersWindow : public MainWindowTest {
 protected:
