@@ -341,25 +341,26 @@ void click(HWND window)
     QTest::mouseClick(widget, Qt::LeftButton, {}, where);
 }
 
-void clickRow(HWND container, int row)
+namespace {
+
+// A container's view with a cell scrolled into it, and the cell's centre;
+// nullptr when the window is no container's.
+QTableView* cellInView(HWND container, int row, int column, QPoint& centre)
 {
     auto* view = qobject_cast<QTableView*>(widgetOf(container));
-    if (!view) return;
-    QModelIndex index = view->model()->index(row, 0);
+    if (!view) return nullptr;
+    QModelIndex index = view->model()->index(row, column);
     view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    centre = view->visualRect(index).center();
+    return view;
 }
-
-namespace {
 
 // Clicks a cell of a container's view with `button` and `modifiers`.
 void clickCell(HWND container, int row, int column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    auto* view = qobject_cast<QTableView*>(widgetOf(container));
-    if (!view) return;
-    QModelIndex index = view->model()->index(row, column);
-    view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), button, modifiers, view->visualRect(index).center());
+    QPoint centre;
+    if (QTableView* view = cellInView(container, row, column, centre))
+        QTest::mouseClick(view->viewport(), button, modifiers, centre);
 }
 
 QTextBrowser* helpWindow()
@@ -378,14 +379,15 @@ void rightClickRow(HWND container, int row, int column)
     clickCell(container, row, column, Qt::RightButton, Qt::NoModifier);
 }
 
+void clickRow(HWND container, int row) { clickCell(container, row, 0, Qt::LeftButton, Qt::NoModifier); }
+
 void doubleClickRow(HWND container, int row)
 {
-    auto* view = qobject_cast<QTableView*>(widgetOf(container));
+    QPoint centre;
+    QTableView* view = cellInView(container, row, 0, centre);
     if (!view) return;
-    QModelIndex index = view->model()->index(row, 0);
-    view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
 }
 
 void pressKey(HWND window, Key key, bool shift)
