@@ -36,6 +36,12 @@ ULONG querySwitch(PCSZ key, bool fallback)
     return std::strcmp(value, fallback ? "0" : "1") == 0 ? !fallback : fallback;
 }
 
+// Writes a switch as "1" or "0"; whether it could be written.
+bool writeSwitch(PCSZ key, ULONG on)
+{
+    return PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, key, on != 0 ? "1" : "0") != FALSE;
+}
+
 void queryDefaultFont(HWND window, FONTMETRICS& metrics)
 {
     HPS ps = WinGetPS(window);
@@ -102,12 +108,8 @@ ULONG loadSettings(HWND window)
                             sizeof appState.listFontSize);
     }
 
-    char keep[8] = "";
-    PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, KEEP_IN_TRASH, "1", keep, sizeof keep);
-    appState.keepInTrash = std::strcmp(keep, "0") == 0 ? 0 : 1;
-    char contents[8] = "";
-    PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, CONTENTS_AFTER_LISTING, "0", contents, sizeof contents);
-    appState.contentsAfterListing = std::strcmp(contents, "1") == 0 ? 1 : 0;
+    appState.keepInTrash = querySwitch(KEEP_IN_TRASH, true);
+    appState.contentsAfterListing = querySwitch(CONTENTS_AFTER_LISTING, false);
     PrfQueryProfileString(HINI_USERPROFILE, APPLICATION, EXCLUDE, "", appState.excludePatterns, 261);
     appState.rowColours = querySwitch(ROW_COLOURS, true);
     appState.includeSubdirectories = querySwitch(SUBDIRECTORIES, false);
@@ -123,24 +125,16 @@ ULONG saveSettings()
     saved = PrfWriteProfileData(HINI_USERPROFILE, APPLICATION, "PSize", &appState.listFontSize,
                                 sizeof appState.listFontSize) &&
             saved;
-    saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, KEEP_IN_TRASH,
-                                  appState.keepInTrash != 0 ? "1" : "0") &&
-            saved;
-    saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, CONTENTS_AFTER_LISTING,
-                                  appState.contentsAfterListing != 0 ? "1" : "0") &&
-            saved;
+    saved = writeSwitch(KEEP_IN_TRASH, appState.keepInTrash) && saved;
+    saved = writeSwitch(CONTENTS_AFTER_LISTING, appState.contentsAfterListing) && saved;
     saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, EXCLUDE, appState.excludePatterns) && saved;
-    saved = PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, ROW_COLOURS, appState.rowColours != 0 ? "1" : "0") &&
-            saved;
+    saved = writeSwitch(ROW_COLOURS, appState.rowColours) && saved;
     return saved ? 1 : 0;
 }
 
 ULONG saveListingChoices(bool subdirectories, bool hiddenFiles)
 {
-    auto write = [](PCSZ key, ULONG on) {
-        return PrfWriteProfileString(HINI_USERPROFILE, APPLICATION, key, on != 0 ? "1" : "0") != FALSE;
-    };
-    bool saved = !subdirectories || write(SUBDIRECTORIES, appState.includeSubdirectories);
-    saved = (!hiddenFiles || write(HIDDEN_FILES, appState.showHiddenFiles)) && saved;
+    bool saved = !subdirectories || writeSwitch(SUBDIRECTORIES, appState.includeSubdirectories);
+    saved = (!hiddenFiles || writeSwitch(HIDDEN_FILES, appState.showHiddenFiles)) && saved;
     return saved ? 1 : 0;
 }
