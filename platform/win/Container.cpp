@@ -1,9 +1,10 @@
 // The container control in details view: records it allocates, inserts,
 // walks, removes and frees; emphasis with one CN_EMPHASIS per changed row;
-// columns from FIELDINFO; a filter that leaves rows out of the view. Insertions that ask for no repaint are shown at
-// the next refresh (CM_INVALIDATEDETAILFIELDINFO), which also takes the most
-// each column's cells hold, so that the view sizes its columns without
-// reading the rows again.
+// columns from FIELDINFO; a filter that leaves rows out of the view.
+// Insertions that ask for no repaint are shown at the next refresh
+// (CM_INVALIDATEDETAILFIELDINFO), which also takes the most each column's
+// cells hold, so that the view sizes its columns without reading the rows
+// again.
 #include "Container.h"
 
 #include "../WinControls.h"
